@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace vz {
+
+// The one error type of the suite: every layer raises it with a text meant for the
+// user (Turkish where the user sees it), and callers show Message().
+class Error : public std::exception
+{
+public:
+    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+
+    const QString& Message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// Raised by an operation that a module or class leaves without an implementation.
+class AbstractError : public Error
+{
+public:
+    AbstractError() : Error(QStringLiteral("Abstract Error")) {}
+};
+
+} // namespace vz
