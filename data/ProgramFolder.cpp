@@ -23,8 +23,7 @@ QString findFileNoCase(const QString& folder, const QString& name)
         QDir dir(current);
         QString match = part;
         if (!dir.exists(part)) {
-            const QStringList entries
-                = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     match = entry;
