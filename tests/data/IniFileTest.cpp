@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/QtPrint.h"
+
 #include <gtest/gtest.h>
 
 using vz::IniFile;
