@@ -355,3 +355,36 @@ TEST(FireBirdTables, DatabaseFileOperations)
     catalogue.ReadSchemaName(none);
     EXPECT_TRUE(catalogue.FSchemaName.isEmpty());
 }
+
+TEST(SchemaBuild, PrefixChangesTheCreatedNamesButNotTheTexts)
+{
+    FirebirdFile file;
+    TFireBirdTables catalogue;
+    schema::TableBuilder table;
+    catalogue.FTablePrefix = "X";
+    catalogue.FSubeTableName = "SUBE";
+    QStringList messages;
+    catalogue.OnMessage = [&](TFBTablolarDatabase*, const QString& msg) { messages << msg; };
+    // The longest key is exactly 31 characters: behind any prefix the engine refuses its name.
+    EXPECT_THROW(catalogue.CreateTables(file.db(), table), vz::Error);
+    EXPECT_EQ(table.TableName, "XTBLSTOKURETIMISEMRIHAREKETDETAY");
+
+    const QStringList names = file.tableNames();
+    EXPECT_EQ(names.size(), 285); // positions 1 to 286 but the diagram table
+    for (const QString& name : names)
+        EXPECT_TRUE(name.startsWith("XTBL") || name == "XIDRESERV" || name == "XKVRTBLETIKET") << name.toStdString();
+    EXPECT_TRUE(names.contains("XTBLSTOKURTMISEMRHARAKS"));
+    EXPECT_EQ(messages, sharedBuild().messages.mid(0, 287));
+}
+
+TEST(SchemaBuild, AnEmptyBranchNameEndsTheWalkAtTheBranchTable)
+{
+    FirebirdFile file;
+    TFireBirdTables catalogue;
+    schema::TableBuilder table;
+    QStringList messages;
+    catalogue.OnMessage = [&](TFBTablolarDatabase*, const QString& msg) { messages << msg; };
+    EXPECT_THROW(catalogue.CreateTables(file.db(), table), vz::Error);
+    EXPECT_EQ(messages.last(), "TBLSUBELER Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(file.tableNames().size(), 291); // positions 1 to 292 but the diagram table
+}
