@@ -388,3 +388,47 @@ TEST(SchemaBuild, AnEmptyBranchNameEndsTheWalkAtTheBranchTable)
     EXPECT_EQ(messages.last(), "TBLSUBELER Tablosu Yeniden Oluşturuluyor...");
     EXPECT_EQ(file.tableNames().size(), 291); // positions 1 to 292 but the diagram table
 }
+
+TEST(SchemaBuild, DocumentTablesHoldEveryColumnThePostingWrites)
+{
+    const QStringList headerCore = { "CARIID", "TUTARI", "BELGENO", "ACIKLAMA", "TARIH", "ISKONTOTIP", "ALTISKONTO1Y",
+        "ALTISKONTO2Y", "ALTISKONTO1", "ALTISKONTO2", "SATIRISKONTOSU", "OZELKOD1", "OZELKOD2", "OZELKOD3", "OZELKOD4",
+        "OZELKOD5", "DOVIZID", "KUR", "DEPOID", "PERSONELID", "CARIDOVIZTUTARI", "KDV", "AY", "YIL", "DELETED",
+        "KAYITTARIHI", "KARTNO", "VADE", "MASRAF", "ENTEGRE", "OTVTUTARI" };
+    const QStringList lineCore = { "FATURAID", "STOKID", "BIRIMID", "MIKTARI", "KDV", "KDVTUTARI", "ISKONTO1",
+        "ISKONTO2", "ISKONTO3", "ISKONTO4", "FIYATI", "DOVIZID", "KUR", "ISKONTOTOPLAMI", "SIRANO", "SERINO", "DEPOID",
+        "PERSONEL", "MALIYET", "RENKID", "DESEN", "BEDENID", "OTVYUZDE", "OTVTUTARI", "PRIM" };
+    struct Kind
+    {
+        const char* code;
+        QStringList header; // beyond the core
+        QStringList line;
+    };
+    const Kind kinds[] = {
+        { "ALFAT", {}, { "SIPARISID" } },
+        { "SATFAT", { "SUBEID" }, { "SIPARISID" } },
+        { "ALFATIADE", {}, {} },
+        { "SATFATIADE", {}, {} },
+        { "ALIRS", { "FATURALASTI" }, { "SIPARISID" } },
+        { "SATIRS", { "FATURALASTI", "SUBEID" }, { "SIPARISID" } },
+        { "ALSIP", {}, {} },
+        { "VERSIP", {}, {} },
+    };
+    SharedBuild& build = sharedBuild();
+    const auto namesOf = [&](const QString& table) {
+        QStringList names;
+        for (const DbColumn& c : dbColumns(build.file.db(), table))
+            names << c.name;
+        return names;
+    };
+    for (const Kind& kind : kinds) {
+        const QString header = QString("TBL%1BASLIK").arg(kind.code);
+        const QString line = QString("TBL%1HAREKET").arg(kind.code);
+        const QStringList headerColumns = namesOf(header);
+        const QStringList lineColumns = namesOf(line);
+        for (const QString& c : headerCore + kind.header)
+            EXPECT_TRUE(headerColumns.contains(c)) << header.toStdString() << "." << c.toStdString();
+        for (const QString& c : lineCore + kind.line)
+            EXPECT_TRUE(lineColumns.contains(c)) << line.toStdString() << "." << c.toStdString();
+    }
+}
