@@ -177,6 +177,15 @@ INSTANTIATE_TEST_SUITE_P(Account, ViewCases,
             "SELECT CARIID, ISLEM, TUTARI, BORC, ALACAK, TLALACAK FROM CARIDOKUM ORDER BY CARIID",
             "7|Cari Karta Virman|300|300|0|0\n8|Cari Karttan Virman\\\\YEDİ TİC.|300|0|100|100\n"
             "9|Cari Karttan Virman\\\\YEDİ TİC.|300|0|200|200" },
+        // The carry-over, transfer and income rows of the statement reach the detailed statement too.
+        ViewCase { "CarryOverAndIncomeInTheDetailedStatement",
+            "INSERT INTO TBLDEVIR (MODULID, KARTNO, DEVIR, TLDEVIR, DOVIZDEVIR, KUR) VALUES (1, 7, 100, 300, 100, 3);\n"
+            "INSERT INTO TBLKASAISLEMLER (ID, TIP, ISLEMADI) VALUES (55, 0, 'KİRA');\n"
+            "INSERT INTO TBLCARIGELIRGIDER (ID, CARIID, TUTAR, KUR, CARIDOVIZTUTARI, ISLEM, TARIH) "
+            "VALUES (900, 7, 50, 2, 25, 55, '2024-03-01')",
+            "SELECT ISLEMTIPI, ISLEM, STOKKODU, BORC, ALACAK, DOVIZID, CARIDOVIZKURU FROM DETAYCARIDOKUM "
+            "ORDER BY ISLEMTIPI",
+            "-1|Devir|NAKİT|100|0|1|3\n184|KİRA|NAKİT|50|0|1|2" },
         ViewCase { "IncomeWithoutItsCashOperation",
             "INSERT INTO TBLCARIGELIRGIDER (CARIID, TUTAR, KUR, ISLEM, TARIH) VALUES (7, 50, 1, 99, '2024-03-01')",
             "SELECT ACIKLAMA, BORC, ALACAK, ISLEMTIPI, AY, YIL FROM CARIDOKUM", "CARİDEN GİDER|0|0|184|3|2024" },
