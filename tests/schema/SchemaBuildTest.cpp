@@ -359,3 +359,80 @@ TEST(FireBirdTables, DatabaseFileOperations)
     catalogue.ReadSchemaName(none);
     EXPECT_TRUE(catalogue.FSchemaName.isEmpty());
 }
+
+TEST(SchemaBuild, PrefixChangesTheCreatedNamesButNotTheTexts)
+{
+    FirebirdFile file;
+    TFireBirdTables catalogue;
+    schema::TableBuilder table;
+    catalogue.FTablePrefix = "X";
+    catalogue.FSubeTableName = "SUBE";
+    QStringList messages;
+    catalogue.OnMessage = [&](TFBTablolarDatabase*, const QString& msg) { messages << msg; };
+    // The longest key is exactly 31 characters: behind any prefix the engine refuses its name.
+    EXPECT_THROW(catalogue.CreateTables(file.db(), table), vz::Error);
+    EXPECT_EQ(table.TableName, "XTBLSTOKURETIMISEMRIHAREKETDETAY");
+
+    const QStringList names = file.tableNames();
+    EXPECT_EQ(names.size(), 285); // positions 1 to 286 but the diagram table
+    for (const QString& name : names)
+        EXPECT_TRUE(name.startsWith("XTBL") || name == "XIDRESERV" || name == "XKVRTBLETIKET") << name.toStdString();
+    EXPECT_TRUE(names.contains("XTBLSTOKURTMISEMRHARAKS"));
+    EXPECT_EQ(messages, sharedBuild().messages.mid(0, 287));
+}
+
+TEST(SchemaBuild, AnEmptyBranchNameEndsTheWalkAtTheBranchTable)
+{
+    FirebirdFile file;
+    TFireBirdTables catalogue;
+    schema::TableBuilder table;
+    QStringList messages;
+    catalogue.OnMessage = [&](TFBTablolarDatabase*, const QString& msg) { messages << msg; };
+    EXPECT_THROW(catalogue.CreateTables(file.db(), table), vz::Error);
+    EXPECT_EQ(messages.last(), "TBLSUBELER Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(file.tableNames().size(), 291); // positions 1 to 292 but the diagram table
+}
+
+TEST(SchemaBuild, DocumentTablesHoldEveryColumnThePostingWrites)
+{
+    const QStringList headerCore = { "CARIID", "TUTARI", "BELGENO", "ACIKLAMA", "TARIH", "ISKONTOTIP", "ALTISKONTO1Y",
+        "ALTISKONTO2Y", "ALTISKONTO1", "ALTISKONTO2", "SATIRISKONTOSU", "OZELKOD1", "OZELKOD2", "OZELKOD3", "OZELKOD4",
+        "OZELKOD5", "DOVIZID", "KUR", "DEPOID", "PERSONELID", "CARIDOVIZTUTARI", "KDV", "AY", "YIL", "DELETED",
+        "KAYITTARIHI", "KARTNO", "VADE", "MASRAF", "ENTEGRE", "OTVTUTARI" };
+    const QStringList lineCore = { "FATURAID", "STOKID", "BIRIMID", "MIKTARI", "KDV", "KDVTUTARI", "ISKONTO1",
+        "ISKONTO2", "ISKONTO3", "ISKONTO4", "FIYATI", "DOVIZID", "KUR", "ISKONTOTOPLAMI", "SIRANO", "SERINO", "DEPOID",
+        "PERSONEL", "MALIYET", "RENKID", "DESEN", "BEDENID", "OTVYUZDE", "OTVTUTARI", "PRIM" };
+    struct Kind
+    {
+        const char* code;
+        QStringList header; // beyond the core
+        QStringList line;
+    };
+    const Kind kinds[] = {
+        { "ALFAT", {}, { "SIPARISID" } },
+        { "SATFAT", { "SUBEID" }, { "SIPARISID" } },
+        { "ALFATIADE", {}, {} },
+        { "SATFATIADE", {}, {} },
+        { "ALIRS", { "FATURALASTI" }, { "SIPARISID" } },
+        { "SATIRS", { "FATURALASTI", "SUBEID" }, { "SIPARISID" } },
+        { "ALSIP", {}, {} },
+        { "VERSIP", {}, {} },
+    };
+    SharedBuild& build = sharedBuild();
+    const auto namesOf = [&](const QString& table) {
+        QStringList names;
+        for (const DbColumn& c : dbColumns(build.file.db(), table))
+            names << c.name;
+        return names;
+    };
+    for (const Kind& kind : kinds) {
+        const QString header = QString("TBL%1BASLIK").arg(kind.code);
+        const QString line = QString("TBL%1HAREKET").arg(kind.code);
+        const QStringList headerColumns = namesOf(header);
+        const QStringList lineColumns = namesOf(line);
+        for (const QString& c : headerCore + kind.header)
+            EXPECT_TRUE(headerColumns.contains(c)) << header.toStdString() << "." << c.toStdString();
+        for (const QString& c : lineCore + kind.line)
+            EXPECT_TRUE(lineColumns.contains(c)) << line.toStdString() << "." << c.toStdString();
+    }
+}
