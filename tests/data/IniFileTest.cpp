@@ -136,9 +136,12 @@ TEST(IniFile, ValuesReadBackAsWritten)
     ini.writeString("S", "K", "x\nINJECTED=1");
     EXPECT_EQ(ini.readString("S", "K", ""), "x INJECTED=1");
     EXPECT_EQ(ini.keys("S"), QStringList({ "K" }));
+    ini.writeString("S\n[X]", "K2\r\nY", "v");
+    EXPECT_EQ(ini.sections(), QStringList({ "S", "S [X]" }));
+    EXPECT_EQ(ini.keys("S [X]"), QStringList({ "K2 Y" }));
     // Written as UTF-8 without signature bytes.
     ini.writeString("S", "K", "Ğ");
-    EXPECT_EQ(folder.read("a.ini"), QByteArray("[S]\nK=\xC4\x9E\n"));
+    EXPECT_EQ(folder.read("a.ini"), QByteArray("[S]\nK=\xC4\x9E\n\n[S [X]]\nK2 Y=v\n"));
 }
 
 TEST(IniFile, ReadsWindows1254File)
