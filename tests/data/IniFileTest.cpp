@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "support/QtPrint.h"
@@ -199,4 +200,20 @@ TEST(IniFile, WriteIntoMissingFolderRaises)
     } catch (const vz::Error& e) {
         EXPECT_TRUE(e.Message().startsWith("Ayar dosyasına yazılamadı"));
     }
+}
+
+TEST(IniFile, WritersInTwoThreadsLoseNothing)
+{
+    TempFolder folder;
+    const QString path = folder.file("VESKORA.DAT");
+    const auto writeKeys = [path](const QString& prefix) {
+        IniFile ini(path);
+        for (int i = 0; i < 30; ++i)
+            ini.writeInteger("TERVO", prefix + QString::number(i), i);
+    };
+    std::thread first(writeKeys, QStringLiteral("A"));
+    std::thread second(writeKeys, QStringLiteral("B"));
+    first.join();
+    second.join();
+    EXPECT_EQ(IniFile(path).keys("TERVO").size(), 60);
 }
