@@ -390,3 +390,24 @@ TEST(PanelExTest, DefaultsFillTheParentAndDrawTheBand)
     EXPECT_NE(image.pixel(495, 300 - 80), background);
     EXPECT_EQ(image.pixel(250, 300 - 82), background);
 }
+
+TEST(PanelExTest, TaskPanelDrawsFooterSeparatorAndGlyph)
+{
+    QWidget host;
+    host.resize(400, 200);
+    auto* panel = new TTaskPanelEx(&host);
+    host.show();
+    QPixmap glyph(16, 16);
+    glyph.fill(QColor(0, 200, 0));
+    panel->SetFooterGlyph(glyph);
+    glyph.fill(QColor(200, 0, 0)); // the panel keeps its own copy
+    QImage image = panel->grab().toImage();
+    const QRgb background = image.pixel(200, 200 - 30);
+    EXPECT_EQ(image.pixel(200, 200 - 20), background) << "no footer text, no separator";
+    EXPECT_EQ(image.pixelColor(16, 200 - 10), QColor(0, 200, 0));
+
+    panel->SetFooter(QStringLiteral("Daha Fazla Bilgi için"));
+    image = panel->grab().toImage();
+    EXPECT_NE(image.pixel(200, 200 - 20), background);
+    EXPECT_EQ(image.pixel(200, 200 - 22), background);
+}
