@@ -52,6 +52,7 @@ int TVZTaskDialog::Execute()
     const bool hasVerify = !FVerify.isEmpty();
     const bool hasFooter = !FFooter.isEmpty() || FFooterGlyph.width() > 0;
     FStandardButtons = UseVCLStyles && !FSetupLayout;
+    FLaidOut = false;
 
     int y = 90;
     QWidget* owner = ownerWindow(parent());
@@ -175,6 +176,10 @@ bool TVZTaskDialog::eventFilter(QObject* watched, QEvent* event)
 // the window when a control would not fit.
 void TVZTaskDialog::layoutOnShow()
 {
+    // A window shown again (after being minimised) keeps the layout it got the first time.
+    if (FLaidOut)
+        return;
+    FLaidOut = true;
     QDialog* form = FTaskDialogForm;
     auto* panel = form->findChild<TTaskPanelEx*>();
     if (!panel)

@@ -109,6 +109,7 @@ private:
     int FAddExtraHeight = 0;
     bool FSetupLayout = false;
     bool FStandardButtons = false;
+    bool FLaidOut = false;
 };
 
 } // namespace vz
