@@ -1,25 +1,31 @@
 #include "fiscal/COMPortPrinter.h"
 
 #include "data/Error.h"
-#include "fiscal/FiscalText.h"
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
 #include "fiscal/SaleRows.h"
 #include "fiscal/SerialPortPath.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace fiscal {
+
+using vz::PadText;
+using vz::TurkishToAscii;
 
 namespace {
 
 constexpr int kWriteTimeoutMs = 10000;
 
-// "#,#0.#0": grouped by ",", two decimals after ".", whatever the process-wide format.
+const QString kAmountPicture = QStringLiteral("#,#0.#0");
+
+// Grouped by ",", two decimals after ".", whatever the process-wide format.
 QString amountText(double value)
 {
-    QLocale c(QLocale::C);
-    c.setNumberOptions(QLocale::DefaultNumberOptions);
-    return c.toString(value, 'f', 2);
+    vz::FormatSettings settings;
+    settings.DecimalSeparator = QLatin1Char('.');
+    settings.ThousandSeparator = QLatin1Char(',');
+    return vz::FormatFloat(kAmountPicture, value, settings);
 }
 
 // A number right-aligned in its column. One too wide for it is printed whole, set off by a
@@ -31,9 +37,10 @@ QString numberColumn(const QString& number, int width)
     return QLatin1Char(' ') + number;
 }
 
+// The total alone follows the process-wide separators.
 QString totalText(double value)
 {
-    return QString::number(value, 'f', 2);
+    return vz::FormatFloat(kAmountPicture, value);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "fiscal/INPOS.h"
 
-#include "fiscal/FiscalText.h"
+#include "data/Helpers.h"
 #include "fiscal/InposExt.h"
 #include "fiscal/SaleRows.h"
 
@@ -9,6 +9,8 @@
 #include <cstring>
 
 namespace fiscal {
+
+using vz::RoundDecimals;
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "fiscal/COMPortPrinter.h"
 #include "PseudoTerminal.h"
 #include "data/Error.h"
+#include "data/NumberFormat.h"
 #include "fiscal/SaleRows.h"
+#include "support/QtPrint.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -28,12 +30,16 @@ class COMPortPrinterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // As with a back-office data module loaded: '.' and no thousands separator.
+        saved = vz::NumberFormat::current();
+        vz::NumberFormat::set(vz::FixedFormat());
         ASSERT_TRUE(pty.isOpen());
         printer.setDeviceSerialPort(pty.slavePath());
         printer.setDeviceBaudRate(19200);
         printer.setDeviceDataBit(8);
         printer.setDeviceStopBit(1);
     }
+    void TearDown() override { vz::NumberFormat::set(saved); }
 
     // Prints and answers the bytes that reached the line, with the date line as printed.
     QByteArray print(TSaleRows& rows, double nakit, double visa, QDateTime* at)
@@ -43,6 +49,7 @@ protected:
         return pty.readAll();
     }
 
+    vz::FormatSettings saved;
     PseudoTerminal pty;
     TCOMPortPrinter printer;
 };
@@ -106,6 +113,13 @@ TEST_F(COMPortPrinterTest, PaymentBlockFollowsTheAmounts)
     // Amounts wider than a payment column are not cut either.
     const QStringList big = printer.ReceiptLines(rows, 1234567.5, 0, at);
     EXPECT_EQ(big.at(8), "    NAKIT:  1,234,567.50");
+
+    // The total alone follows the process-wide separators.
+    vz::NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
+    TSaleRowList dear({ { "Saat", 1, "AD", 20, 1234.5, 1234.5 } });
+    const QStringList turkish = printer.ReceiptLines(dear, 0, 0, at);
+    EXPECT_EQ(turkish.at(3), "       1.00 AD       1,234.50     1,234.50");
+    EXPECT_EQ(turkish.at(5), QString(32, ' ') + "1.234,50");
 }
 
 TEST_F(COMPortPrinterTest, LongTextsAreCutToTheirColumns)

@@ -3,6 +3,7 @@
 #include "PseudoTerminal.h"
 #include "data/ProgramFolder.h"
 #include "fiscal/SaleRows.h"
+#include "support/QtPrint.h"
 
 #include <QSerialPort>
 #include <QTcpServer>

@@ -3,6 +3,7 @@
 #include "data/ProgramFolder.h"
 #include "fiscal/InposExt.h"
 #include "fiscal/SaleRows.h"
+#include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
 #include <QLibrary>

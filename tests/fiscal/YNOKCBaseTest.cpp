@@ -1,6 +1,8 @@
 #include "fiscal/YNOKCBase.h"
 #include "fiscal/SaleRows.h"
 #include "fiscal/SerialPortPath.h"
+#include "support/QtPrint.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +73,11 @@ TEST(YNOKCBase, FreshStateAndDoNothingOperations)
 
 TEST(SerialPortPath, MapsWindowsNamesToDevicePaths)
 {
-    EXPECT_EQ(SerialPortPath("COM1"), "/dev/ttyS0");
-    EXPECT_EQ(SerialPortPath("com4"), "/dev/ttyS3");
-    EXPECT_EQ(SerialPortPath("/dev/pts/3"), "/dev/pts/3");
-    EXPECT_EQ(SerialPortPath("COM0"), "COM0");
+    TempFolder folder;
+    const QString settings = folder.write("veskora.dat", "[SeriPort]\ncom4 = /dev/ttyUSB0\n");
+    EXPECT_EQ(SerialPortPath("COM1", settings), "/dev/ttyS0");
+    EXPECT_EQ(SerialPortPath("com4", settings), "/dev/ttyUSB0");
+    EXPECT_EQ(SerialPortPath("COM4", folder.file("YOK.DAT")), "/dev/ttyS3");
+    EXPECT_EQ(SerialPortPath("/dev/pts/3", settings), "/dev/pts/3");
+    EXPECT_EQ(SerialPortPath("COM0", settings), "COM0");
 }
