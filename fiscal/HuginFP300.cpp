@@ -1,6 +1,7 @@
 #include "fiscal/HuginFP300.h"
 
 #include "data/Error.h"
+#include "data/NumberFormat.h"
 #include "data/ProgramFolder.h"
 #include "fiscal/SaleRows.h"
 #include "fiscal/SerialPortPath.h"
@@ -30,9 +31,10 @@ bool isSuccess(const QString& reply)
     return reply.startsWith(QLatin1Char('0'));
 }
 
+// Decimals as given, '.' as separator, no grouping, whatever the process-wide format.
 QString fixed(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals);
+    return vz::FormatFloat(QStringLiteral("0.") + QString(decimals, QLatin1Char('0')), value, vz::FixedFormat());
 }
 
 } // namespace

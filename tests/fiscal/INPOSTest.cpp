@@ -151,6 +151,11 @@ TEST_F(INPOSTest, SendsEachRowAsARecord)
 TEST_F(INPOSTest, TheLastRowTakesTheRestOfTheDiscount)
 {
     connect();
+    TSaleRowList plain({ { "A", 2, "ADET", 10, 30, 60 } });
+    EXPECT_TRUE(driver->FisKes(&plain, 60, 0));
+    EXPECT_EQ(items().at(0).discountAmount, 0u);
+    device.reset();
+
     // 10.00 off 90.00: each line's share is 333.33 hundredths.
     driver->setIndirimTutari(10);
     driver->setIndirimYuzdesi(10.0 * 100 / 90);
@@ -163,6 +168,16 @@ TEST_F(INPOSTest, TheLastRowTakesTheRestOfTheDiscount)
     EXPECT_EQ(sent[1].discountAmount, 333u);
     EXPECT_EQ(sent[2].discountAmount, 334u);
     EXPECT_TRUE(log().endsWith("end_sale 8000\n"));
+
+    // Hundredths that have no exact binary form still add up.
+    device.reset();
+    driver->setIndirimTutari(0.29);
+    driver->setIndirimYuzdesi(0.29 * 100 / 5);
+    TSaleRowList one({ { "A", 1, "ADET", 10, 5, 5 } });
+    EXPECT_TRUE(driver->FisKes(&one, 4.71, 0));
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0].discountAmount, 29u);
+    EXPECT_TRUE(log().endsWith("end_sale 471\n"));
 }
 
 TEST_F(INPOSTest, ADeviceCodeMakesTheReceiptFail)
