@@ -167,6 +167,21 @@ bool TCOMPortPrinter::FisKes(TSaleRows* Q, double Nakit, double VISA)
         bytes += line.toLatin1() + '\r';
     bytes += '\n';
     bytes += "\x1bi";
+    writeAll(bytes);
+    return true;
+}
+
+void TCOMPortPrinter::paraCekmecesiAc()
+{
+    if (!Fconnected || !FComPort) {
+        FErrorString = QStringLiteral("Bağlı Değil");
+        return;
+    }
+    writeAll(FParaCekmecesiKomutu);
+}
+
+void TCOMPortPrinter::writeAll(const QByteArray& bytes)
+{
     const auto failed = [this] {
         return vz::Error(QStringLiteral("Fiş yazıcısına yazılamadı (%1): %2. Yazıcının açık ve bağlı olduğunu kontrol "
                                         "edin.")
@@ -177,7 +192,6 @@ bool TCOMPortPrinter::FisKes(TSaleRows* Q, double Nakit, double VISA)
     while (FComPort->bytesToWrite() > 0)
         if (!FComPort->waitForBytesWritten(kWriteTimeoutMs))
             throw failed();
-    return true;
 }
 
 } // namespace fiscal

@@ -20,9 +20,16 @@ public:
     bool DisConnect() override;
     // Throws vz::Error when the port does not take the receipt.
     bool FisKes(TSaleRows* Q, double Nakit, double VISA) override;
+    // Sends the drawer command on the printer's line, where the drawer hangs. Throws
+    // vz::Error when the port does not take it.
+    void paraCekmecesiAc() override;
 
     // The receipt's lines for Q, printed at `now`.
     QStringList ReceiptLines(TSaleRows& Q, double Nakit, double VISA, const QDateTime& now) const;
+
+    // The bytes that open the drawer; the till gives the shop's own drawer command.
+    QByteArray ParaCekmecesiKomutu() const { return FParaCekmecesiKomutu; }
+    void setParaCekmecesiKomutu(const QByteArray& value) { FParaCekmecesiKomutu = value; }
 
     QString UstBaslik1() const { return FUstBaslik1; }
     void setUstBaslik1(const QString& value) { FUstBaslik1 = value; }
@@ -51,7 +58,10 @@ public:
     static QSerialPort::StopBits StopBitsFor(int stopBit);
 
 private:
+    void writeAll(const QByteArray& bytes);
+
     std::unique_ptr<QSerialPort> FComPort;
+    QByteArray FParaCekmecesiKomutu = QByteArray("\x1b\x07", 2);
     QString FUstBaslik1, FUstBaslik2, FAltBaslik3, FAltBaslik4, FAltBaslik5, FAltBaslik1, FAltBaslik2, FUstBaslik3,
         FUstBaslik4, FUstBaslik5;
 };

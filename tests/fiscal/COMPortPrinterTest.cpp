@@ -96,6 +96,22 @@ TEST_F(COMPortPrinterTest, WritesTheReceiptByteForByte)
     EXPECT_FALSE(rows.ControlsDisabled());
 }
 
+TEST_F(COMPortPrinterTest, OpensTheDrawerOnItsLine)
+{
+    printer.paraCekmecesiAc();
+    EXPECT_EQ(printer.ErrorString(), "Bağlı Değil");
+    ASSERT_TRUE(printer.Connect());
+    printer.paraCekmecesiAc();
+    EXPECT_EQ(pty.readAll(), QByteArray("\x1b\x07", 2));
+    printer.setParaCekmecesiKomutu(QByteArray("\x1bp\x00\x19\xfa", 5));
+    printer.paraCekmecesiAc();
+    TSaleRowList rows({ { "Kalem", 1, "AD", 20, 5, 5 } });
+    EXPECT_TRUE(printer.FisKes(&rows, 5, 0));
+    const QByteArray bytes = pty.readAll();
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x1bp\x00\x19\xfa", 5) + QByteArray(25, ' ')));
+    EXPECT_TRUE(bytes.endsWith("\r\r\r\r\n\x1bi"));
+}
+
 TEST_F(COMPortPrinterTest, PaymentBlockFollowsTheAmounts)
 {
     ASSERT_TRUE(printer.Connect());

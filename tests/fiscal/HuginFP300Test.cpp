@@ -5,6 +5,9 @@
 #include "fiscal/SaleRows.h"
 #include "support/QtPrint.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -217,6 +220,14 @@ TEST_F(HuginFP300Test, PrintsTheSaleAsOneJsonDocument)
         rows.Next();
         EXPECT_TRUE(driver->FisKes(&rows, c.nakit, c.visa)) << driver->ErrorString().toStdString();
         EXPECT_EQ(shared.json, crlf(QString::fromUtf8(c.json)));
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(shared.json.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        const QJsonArray items = parsed.object().value("FiscalItems").toArray();
+        const auto priced
+            = std::find_if(c.rows.begin(), c.rows.end(), [](const TSaleRow& r) { return r.KDVDAHILFIYATI > 0; });
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items.first().toObject().value("Name").toString(), priced->CINSI);
         EXPECT_EQ(shared.calls, c.calls);
         EXPECT_EQ(rows.RecNo(), 1);
         EXPECT_FALSE(rows.ControlsDisabled());
