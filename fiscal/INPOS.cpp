@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMaxNameBytes = 52;
 constexpr InposEcrState kStateNeedsReconnect = 2;
+const QString kOpenReceipt = QStringLiteral("Fiş tamamlanmadı; yazarkasadaki açık fişi kontrol edin.");
 
 // A value cut to a whole number after rounding away the binary noise of its product.
 int64_t wholeHundredths(long double value)
@@ -23,11 +24,9 @@ int64_t wholeHundredths(long double value)
     return int64_t(std::trunc(RoundDecimals(value, 4)));
 }
 
-QString deviceError(const QString& what, int code)
+QString deviceError(const QString& what, int code, const QString& advice)
 {
-    return QStringLiteral("Yazarkasa %1 (hata kodu %2). Yazarkasanın açık ve bağlı olduğunu kontrol edip satışı "
-                          "yeniden yazdırın.")
-        .arg(what, QString::number(code));
+    return QStringLiteral("Yazarkasa %1 (hata kodu %2). %3").arg(what, QString::number(code), advice);
 }
 
 } // namespace
@@ -112,11 +111,14 @@ bool TINPOS::FisKes(TSaleRows* Q, double Nakit, double)
         Connect();
     if (!Fconnected)
         return false;
+    FErrorString.clear();
 
     // A code the device answers means the receipt is not what the till booked.
     const int started = FInpos->startSale(TimeoutMs);
     if (started != 0) {
-        FErrorString = deviceError(QStringLiteral("satışı başlatamadı"), started);
+        FErrorString = deviceError(QStringLiteral("satışı başlatamadı"), started,
+            QStringLiteral("Yazarkasanın açık ve bağlı olduğunu kontrol edip fişi yeniden "
+                           "yazdırın."));
         return false;
     }
     {
@@ -149,7 +151,8 @@ bool TINPOS::FisKes(TSaleRows* Q, double Nakit, double)
             std::memset(&totals, 0, sizeof totals);
             const int added = FInpos->addSaleItem(TimeoutMs, item, totals);
             if (added != 0) {
-                FErrorString = deviceError(QStringLiteral("\"%1\" satırını kabul etmedi").arg(Q->CINSI()), added);
+                FErrorString
+                    = deviceError(QStringLiteral("\"%1\" satırını kabul etmedi").arg(Q->CINSI()), added, kOpenReceipt);
                 return false;
             }
         }
@@ -157,7 +160,7 @@ bool TINPOS::FisKes(TSaleRows* Q, double Nakit, double)
     // Cash goes in hundredths, like prices and discounts.
     const int ended = FInpos->endSale(int32_t(wholeHundredths((long double)Nakit * 100)));
     if (ended != 0) {
-        FErrorString = deviceError(QStringLiteral("satışı kapatamadı"), ended);
+        FErrorString = deviceError(QStringLiteral("satışı kapatamadı"), ended, kOpenReceipt);
         return false;
     }
     return true;

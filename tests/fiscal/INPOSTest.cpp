@@ -191,17 +191,15 @@ TEST_F(INPOSTest, ADeviceCodeMakesTheReceiptFail)
     };
     const Case cases[] = {
         { "start", 5, 0, 0, 0,
-            "Yazarkasa satışı başlatamadı (hata kodu 5). Yazarkasanın açık ve bağlı olduğunu kontrol edip satışı "
-            "yeniden yazdırın.",
+            "Yazarkasa satışı başlatamadı (hata kodu 5). Yazarkasanın açık ve bağlı olduğunu kontrol edip fişi yeniden "
+            "yazdırın.",
             "start_sale 7000\n" },
         { "second item", 0, 7, 0, 2,
-            "Yazarkasa \"Süt\" satırını kabul etmedi (hata kodu 7). Yazarkasanın açık ve bağlı olduğunu kontrol edip "
-            "satışı yeniden yazdırın.",
+            "Yazarkasa \"Süt\" satırını kabul etmedi (hata kodu 7). Fiş tamamlanmadı; yazarkasadaki açık fişi kontrol "
+            "edin.",
             "add_sale_item 7000\nadd_sale_item 7000\n" },
         { "end", 0, 0, 9, 0,
-            "Yazarkasa satışı kapatamadı (hata kodu 9). Yazarkasanın açık ve bağlı olduğunu kontrol edip satışı "
-            "yeniden "
-            "yazdırın.",
+            "Yazarkasa satışı kapatamadı (hata kodu 9). Fiş tamamlanmadı; yazarkasadaki açık fişi kontrol edin.",
             "end_sale 1000\n" },
     };
     for (const Case& c : cases) {
