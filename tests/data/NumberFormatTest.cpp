@@ -1,6 +1,8 @@
 #include "data/NumberFormat.h"
 #include "data/Error.h"
 
+#include "support/QtPrint.h"
+
 #include <gtest/gtest.h>
 
 using namespace vz;

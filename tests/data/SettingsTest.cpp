@@ -3,6 +3,8 @@
 #include "data/ProgramFolder.h"
 #include "support/TempFolder.h"
 
+#include "support/QtPrint.h"
+
 #include <gtest/gtest.h>
 
 using namespace vz;
