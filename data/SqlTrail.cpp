@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace vz {
 
@@ -29,6 +32,14 @@ bool nameTaken(const QStringList& entries, const QString& base)
     return false;
 }
 
+// Names answered within the current second: two threads asking before either has written its
+// file must still get different names.
+QMutex namesLock;
+QString namesStamp;
+QSet<QString> namesGiven;
+
+QMutex logLock;
+
 } // namespace
 
 QString trailFolder(const QString& exeDir, bool err, const QDate& day)
@@ -43,11 +54,18 @@ QString trailFileName(const QString& exeDir, const QString& prefix, bool err, co
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("SQL kayıt klasörü oluşturulamadı: %1. Klasörün yazılabilir olduğunu kontrol edin.")
                         .arg(QDir::toNativeSeparators(folder)));
+    const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString base = prefix + '_' + now.time().toString(QStringLiteral("HHmmss"));
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QMutexLocker lock(&namesLock);
+    if (stamp != namesStamp) {
+        namesStamp = stamp;
+        namesGiven.clear();
+    }
     QString name = base;
-    for (int n = 1; nameTaken(entries, name); ++n)
+    for (int n = 1; nameTaken(entries, name) || namesGiven.contains(folder + '/' + name.toUpper()); ++n)
         name = base + '_' + QString::number(n);
+    namesGiven.insert(folder + '/' + name.toUpper());
     return folder + '/' + name;
 }
 
@@ -103,6 +121,7 @@ QString logFilePath(const QString& exeDir)
 
 void appendLogLine(const QString& path, const QString& text, const QDateTime& now)
 {
+    QMutexLocker lock(&logLock);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw Error(QStringLiteral("%1 kayıt dosyası açılamadı: %2. Klasörün yazılabilir olduğunu kontrol edin.")
