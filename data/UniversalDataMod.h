@@ -80,7 +80,8 @@ public:
     QString DriverName() const;
     QString tempName(const QString& TN) const;
     void SaveData();
-    // Report designs are not part of the data layer yet; kept so callers compile. Does nothing.
+    // Sets the SQL of a named query of the loaded report design; with no report engine in the data layer
+    // yet no design is loaded, so no name is found and nothing changes.
     void SetQuerySQL(const QString& qName, const QString& SQL);
 
     const TExecuteSQL& OnExecuteSQL() const { return FExecuteSQL; }
