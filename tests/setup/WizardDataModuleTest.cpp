@@ -1,7 +1,7 @@
+#include "setup/WizardDataModule.h"
 #include "data/Error.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
-#include "setup/WizardDataModule.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -69,18 +69,23 @@ TEST_F(WizardDataModule, GetDBValueDefaultsFollowTheColumnType)
         QVariant expected;
     };
     const Case cases[] = {
-        { "ID", 0 }, { "TUTAR", 0 }, { "TARIH", 0 }, { "AD", QString() }, { "BUYUK", QString() }, { "EVET", false },
+        { "ID", 0 },
+        { "TUTAR", 0 },
+        { "TARIH", 0 },
+        { "AD", QString() },
+        { "BUYUK", QString() },
+        { "EVET", false },
     };
     for (const Case& c : cases) {
         const QString noRow = QStringLiteral("SELECT %1 FROM TBLTEST WHERE ID = -1").arg(c.column);
         EXPECT_EQ(dm->GetDBValue(noRow, nullptr), c.expected) << c.column;
     }
-    dm->conn().ExecSQL("INSERT INTO TBLTEST (ID) VALUES (1)");
+    dm->conn().ExecSQL("INSERT INTO TBLTEST (AD) VALUES (NULL)");
     for (const Case& c : cases) {
-        const QString nullValue = QStringLiteral("SELECT %1 FROM TBLTEST WHERE ID = 1").arg(c.column);
+        const QString nullValue = QStringLiteral("SELECT %1 FROM TBLTEST WHERE ID IS NULL").arg(c.column);
         EXPECT_EQ(dm->GetDBValue(nullValue, nullptr), c.expected) << c.column;
     }
-    dm->conn().ExecSQL("UPDATE TBLTEST SET AD = 'Çağrı' WHERE ID = 1");
+    dm->conn().ExecSQL("UPDATE TBLTEST SET AD = 'Çağrı'");
     EXPECT_EQ(dm->GetDBValue("SELECT AD FROM TBLTEST", nullptr).toString(), QString::fromUtf8("Çağrı"));
 }
 
