@@ -14,7 +14,8 @@ class Query;
 // A database connection defined by parameter lines ("DriverID=FB", "Database=...", "user_Name=...", ...).
 // "DriverID" selects the Qt driver: FB -> QIBASE (embedded when no server is named), MSSQL -> QODBC
 // through FreeTDS, SQLite -> QSQLITE. Each object owns one uniquely named Qt connection, removed when
-// the object is destroyed; the Qt connection belongs to the thread that created the object.
+// the object is destroyed; the Qt connection belongs to the thread that first opens it, and use from
+// any other thread raises vz::Error.
 class Connection
 {
 public:
@@ -61,7 +62,7 @@ public:
     void SetAutoCommit(bool on) { m_autoCommit = on; }
 
     QString ConnectionName() const { return m_name; }
-    // The Qt connection; raises vz::Error when called from another thread than its owner's.
+    // The Qt connection; raises vz::Error when called from another thread than the one that opened it.
     QSqlDatabase Database() const;
 
     // Called by every statement before it runs: checks the connection and opens the implicit
@@ -79,7 +80,7 @@ private:
     [[noreturn]] void fail(const QString& what, const QString& detail) const;
 
     QString m_name;
-    QThread* m_thread;
+    QThread* m_thread = nullptr;
     QStringList m_params;
     QString m_qtDriver;
     bool m_autoCommit = true;

@@ -246,9 +246,27 @@ TEST(Connection, ErrorsCarryTheEngineText)
     }
 }
 
-TEST(Connection, BelongsToTheThreadThatMadeIt)
+TEST(Connection, BelongsToTheThreadThatOpenedIt)
 {
     FirebirdDb fb;
+    // Made here, opened and used by a worker: the worker owns it.
+    Connection forWorker(FirebirdDb::params(fb.path()));
+    QString workerFailure = "not run";
+    QThread* w = QThread::create([&] {
+        try {
+            forWorker.Open();
+            forWorker.ExecSQL("CREATE TABLE W (ID INTEGER)");
+            workerFailure.clear();
+        } catch (const vz::Error& e) {
+            workerFailure = e.Message();
+        }
+    });
+    w->start();
+    w->wait();
+    delete w;
+    EXPECT_EQ(workerFailure, "");
+    EXPECT_THROW(forWorker.ExecSQL("DROP TABLE W"), vz::Error);
+
     bool refused = false;
     QThread* t = QThread::create([&] {
         try {
