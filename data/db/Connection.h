@@ -40,6 +40,9 @@ public:
     // value can add a key of its own.
     QString OdbcConnectionString() const;
 
+    // Opens the connection (see the class comment for the mapping). For Firebird, "OpenMode=OpenOrCreate"
+    // creates a missing local file first ("PAGE_SIZE", default 4096, and "CharacterSet" give its page
+    // size and character set); the client always talks UTF-8 with the engine. Raises vz::Error.
     void Open();
     void Close();
     bool Connected() const;
@@ -53,7 +56,8 @@ public:
 
     // Transactions. Outside an explicit transaction every statement commits on its own unless
     // autocommit is off ("AUTOCOMMIT=FALSE" in the definition, or SetAutoCommit(false)); then the
-    // first statement opens a transaction that stays open until Commit or Rollback.
+    // first statement opens a transaction that stays open until Commit or Rollback. Starting while a
+    // transaction is open keeps that one; Close rolls back what was never committed.
     void StartTransaction();
     void Commit();
     void Rollback();
