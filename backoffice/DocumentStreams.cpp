@@ -1,23 +1,33 @@
 #include "backoffice/DocumentStreams.h"
 
-#include <QDate>
-#include <QTime>
-#include <cmath>
+#include "data/Helpers.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace vz::stream {
 
 void writeText(char* slot, int units, const QString& text, TextRule rule)
 {
-    std::memset(slot, 0, static_cast<std::size_t>(units) * 2);
-    QString stored = text;
-    if (rule == TextRule::Sender && units == kText256Units) {
-        stored.truncate(units - 1);
-    } else if (stored.size() > units - 2) {
-        return; // too long for the converters: the slot stays zero
+    if (units == kText65Units) {
+        vz::text65 field;
+        StrToShortWideArray(text, field);
+        std::memcpy(slot, field.bytes, sizeof field.bytes);
+        return;
     }
-    for (qsizetype i = 0; i < stored.size(); ++i)
-        qToLittleEndian<quint16>(stored.at(i).unicode(), slot + i * 2);
+    vz::text256 field;
+    if (rule == TextRule::Converter) {
+        StrToWideArray(text, field);
+    } else {
+        std::memset(field.bytes, 0, sizeof field.bytes);
+        int count = std::min<int>(text.size(), kText256Units - 1);
+        // Never keep half of a surrogate pair.
+        if (count < text.size() && count > 0 && text.at(count - 1).isHighSurrogate())
+            --count;
+        for (int i = 0; i < count; ++i)
+            qToLittleEndian<quint16>(text.at(i).unicode(), field.bytes + i * 2);
+    }
+    std::memcpy(slot, field.bytes, sizeof field.bytes);
 }
 
 QString readText(const char* slot, int units)
@@ -46,36 +56,6 @@ double readF64(const char* at)
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-namespace {
-const QDate kDayZero(1899, 12, 30);
-constexpr double kMsecsPerDay = 86400000.0;
-} // namespace
-
-double dateTimeToDays(const QDateTime& value)
-{
-    if (!value.isValid())
-        return 0;
-    const double days = static_cast<double>(kDayZero.daysTo(value.date()));
-    const double fraction = value.time().msecsSinceStartOfDay() / kMsecsPerDay;
-    // Before day zero the fraction still counts forward from midnight of that day.
-    return days >= 0 ? days + fraction : days - fraction;
-}
-
-QDateTime daysToDateTime(double days)
-{
-    if (!std::isfinite(days))
-        return QDateTime();
-    const double whole = std::trunc(days);
-    const double fraction = std::fabs(days - whole);
-    qint64 msecs = std::llround(fraction * kMsecsPerDay);
-    qint64 dayNumber = static_cast<qint64>(whole);
-    if (msecs >= static_cast<qint64>(kMsecsPerDay)) {
-        msecs -= static_cast<qint64>(kMsecsPerDay);
-        dayNumber += days >= 0 ? 1 : -1;
-    }
-    return QDateTime(kDayZero.addDays(dayNumber), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
 }
 
 QByteArray writeFaturaStream(const FaturaStream& doc, TextRule rule)

@@ -8,7 +8,7 @@
 // Records of the streams through which documents reach a back office: the document
 // (header and lines), the collection, the cash-box entry, the depot movement, the incoming
 // bank transfer and the summary in front of a terminal transfer. Dates are doubles of days
-// since 30 December 1899 (see dateTimeToDays). Fields that a writer does not set stay zero.
+// since 30 December 1899 (vz::DateTimeToDays). Fields that a writer does not set stay zero.
 namespace vz::stream {
 
 struct TFaturaBaslik

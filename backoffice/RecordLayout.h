@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QtEndian>
 #include <cstddef>
@@ -90,9 +89,9 @@ template <class R, std::size_t N> constexpr int offsetOf(const FieldSpec<R> (&fi
     return index < N ? fields[index].offset : -1;
 }
 
-// How a writer fills a text slot. The till's converters store a text only when it fits
-// with room to spare (254 units in text256, 63 in text65) and leave the slot zero otherwise;
-// the sender keeps the first 255 units of a long text in a text256 slot.
+// How a writer fills a text slot: the shared fixed-field converters (at most 254 units in
+// text256, 63 in text65), or the sender's rule, which keeps up to 255 units in a text256 slot.
+// Either way the text is followed by a zero unit.
 enum class TextRule
 {
     Converter,
@@ -112,10 +111,6 @@ inline qint32 readI32(const char* at)
 }
 void writeF64(char* at, double value);
 double readF64(const char* at);
-
-// Days since 30 December 1899 00:00, time of day as the fraction.
-double dateTimeToDays(const QDateTime& value);
-QDateTime daysToDateTime(double days);
 
 template <class R> struct RecordLayout; // specialised per record: Size and Fields
 

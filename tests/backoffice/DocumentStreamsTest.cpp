@@ -152,12 +152,12 @@ TEST(DocumentStreams, TextSlotRules)
     };
     const Case cases[] = {
         { kText256Units, TextRule::Converter, 254, 254 },
-        { kText256Units, TextRule::Converter, 255, 0 },
+        { kText256Units, TextRule::Converter, 255, 254 },
         { kText256Units, TextRule::Sender, 255, 255 },
         { kText256Units, TextRule::Sender, 300, 255 },
         { kText65Units, TextRule::Converter, 63, 63 },
-        { kText65Units, TextRule::Converter, 64, 0 },
-        { kText65Units, TextRule::Sender, 64, 0 },
+        { kText65Units, TextRule::Converter, 64, 63 },
+        { kText65Units, TextRule::Sender, 64, 63 },
     };
     for (const Case& c : cases) {
         // The slot sits between two sentinels that must survive the write.
@@ -312,19 +312,4 @@ TEST(DocumentStreams, DepotMovementAndSingleRecords)
 
     TSendSummary summary;
     EXPECT_EQ(i32At(encodeRecord(summary), 44), 1);
-}
-
-TEST(DocumentStreams, DaysSinceDayZero)
-{
-    const QDate zero(1899, 12, 30);
-    EXPECT_EQ(dateTimeToDays(QDateTime(zero, QTime(12, 0))), 0.5);
-    EXPECT_EQ(dateTimeToDays(QDateTime(QDate(2024, 1, 1), QTime(0, 0))), 45292.0);
-    EXPECT_EQ(dateTimeToDays(QDateTime(QDate(2024, 1, 1), QTime(18, 0))), 45292.75);
-    EXPECT_EQ(dateTimeToDays(QDateTime()), 0.0);
-    EXPECT_EQ(daysToDateTime(45292.75), QDateTime(QDate(2024, 1, 1), QTime(18, 0)));
-    EXPECT_EQ(daysToDateTime(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
-    EXPECT_EQ(dateTimeToDays(daysToDateTime(-1.25)), -1.25);
-    EXPECT_FALSE(daysToDateTime(std::nan("")).isValid());
-    const QDateTime moment(QDate(2025, 3, 9), QTime(13, 45, 30, 250));
-    EXPECT_EQ(daysToDateTime(dateTimeToDays(moment)), moment);
 }
