@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ProgramFolder.h"
+
 #include <QDateTime>
 #include <QRect>
 #include <QSize>

@@ -73,7 +73,7 @@ bool isHeader(const QString& line, QString* name = nullptr)
     if (!trimmed.startsWith(QLatin1Char('[')))
         return false;
     if (name) {
-        int close = trimmed.indexOf(QLatin1Char(']'));
+        int close = trimmed.lastIndexOf(QLatin1Char(']'));
         if (close < 0)
             close = trimmed.size();
         *name = trimmed.mid(1, close - 1).trimmed();
@@ -142,14 +142,21 @@ QString unquote(const QString& raw)
     return value;
 }
 
-// The text stored for a value, so that reading it back gives the same value: a line break
-// would start a new entry, and outer blanks or quotes would be dropped on reading.
-QString storedForm(const QString& value)
+// A line break inside a name or value would start a new entry: it becomes a blank.
+QString oneLine(const QString& text)
 {
-    QString v = value;
+    QString v = text;
     v.replace(QLatin1String("\r\n"), QLatin1String(" "));
     v.replace(QLatin1Char('\r'), QLatin1Char(' '));
     v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+// The text stored for a value, so that reading it back gives the same value: outer blanks
+// or quotes would otherwise be dropped on reading.
+QString storedForm(const QString& value)
+{
+    const QString v = oneLine(value);
     const bool outerBlank = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace());
     const bool enclosed = v.size() >= 2 && isQuote(v.front()) && v.back() == v.front();
     if (outerBlank || enclosed)
@@ -231,14 +238,16 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Content content;
     load(path, content);
     const QString stored = storedForm(value);
-    const int header = findSection(content.lines, section);
+    const QString sectionName = oneLine(section).trimmed();
+    const QString keyName = oneLine(key).trimmed();
+    const int header = findSection(content.lines, sectionName);
     if (header < 0) {
         if (!content.lines.isEmpty() && !content.lines.last().trimmed().isEmpty())
             content.lines.append(QString());
-        content.lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
-        content.lines.append(key.trimmed() + QLatin1Char('=') + stored);
+        content.lines.append(QLatin1Char('[') + sectionName + QLatin1Char(']'));
+        content.lines.append(keyName + QLatin1Char('=') + stored);
     } else {
-        const int line = findKey(content.lines, header, key);
+        const int line = findKey(content.lines, header, keyName);
         if (line >= 0) {
             // The key keeps the spelling it has in the file.
             const QString& text = content.lines.at(line);
@@ -248,7 +257,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             int at = sectionEnd(content.lines, header);
             while (at > header + 1 && content.lines.at(at - 1).trimmed().isEmpty())
                 --at;
-            content.lines.insert(at, key.trimmed() + QLatin1Char('=') + stored);
+            content.lines.insert(at, keyName + QLatin1Char('=') + stored);
         }
     }
     save(path, content);

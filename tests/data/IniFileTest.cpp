@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "support/QtPrint.h"
@@ -136,9 +137,12 @@ TEST(IniFile, ValuesReadBackAsWritten)
     ini.writeString("S", "K", "x\nINJECTED=1");
     EXPECT_EQ(ini.readString("S", "K", ""), "x INJECTED=1");
     EXPECT_EQ(ini.keys("S"), QStringList({ "K" }));
+    ini.writeString("S\n[X]", "K2\r\nY", "v");
+    EXPECT_EQ(ini.sections(), QStringList({ "S", "S [X]" }));
+    EXPECT_EQ(ini.keys("S [X]"), QStringList({ "K2 Y" }));
     // Written as UTF-8 without signature bytes.
     ini.writeString("S", "K", "Ğ");
-    EXPECT_EQ(folder.read("a.ini"), QByteArray("[S]\nK=\xC4\x9E\n"));
+    EXPECT_EQ(folder.read("a.ini"), QByteArray("[S]\nK=\xC4\x9E\n\n[S [X]]\nK2 Y=v\n"));
 }
 
 TEST(IniFile, ReadsWindows1254File)
@@ -196,4 +200,20 @@ TEST(IniFile, WriteIntoMissingFolderRaises)
     } catch (const vz::Error& e) {
         EXPECT_TRUE(e.Message().startsWith("Ayar dosyasına yazılamadı"));
     }
+}
+
+TEST(IniFile, WritersInTwoThreadsLoseNothing)
+{
+    TempFolder folder;
+    const QString path = folder.file("VESKORA.DAT");
+    const auto writeKeys = [path](const QString& prefix) {
+        IniFile ini(path);
+        for (int i = 0; i < 30; ++i)
+            ini.writeInteger("TERVO", prefix + QString::number(i), i);
+    };
+    std::thread first(writeKeys, QStringLiteral("A"));
+    std::thread second(writeKeys, QStringLiteral("B"));
+    first.join();
+    second.join();
+    EXPECT_EQ(IniFile(path).keys("TERVO").size(), 60);
 }
