@@ -8,6 +8,7 @@
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 namespace vz {
@@ -64,6 +65,7 @@ public:
 
     void open(const QStringList& params) override
     {
+        QMutexLocker lock(&m_module.connectionLock());
         m_module.conn->Close();
         m_module.conn->SetParams(params);
         m_module.conn->SetAutoCommit(true);
@@ -72,12 +74,15 @@ public:
 
     void close() override
     {
+        QMutexLocker lock(&m_module.connectionLock());
         m_module.conn->Close();
         m_module.conn->ClearParams();
     }
 
     TSqlRows rows(const QString& sql) override
     {
+        // The shared query stays ours from opening to closing.
+        QMutexLocker lock(&m_module.connectionLock());
         TSqlRows result;
         m_module.openQ(sql, m_module.tempQ.get());
         db::Query& q = *m_module.tempQ;
