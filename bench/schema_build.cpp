@@ -3,6 +3,8 @@
 //
 //   bench_schema_build [runs]        (isql-fb must be on PATH; default 3 runs of each case)
 #include "schema/FireBirdTables.h"
+#include "schema/Procedures.h"
+#include "schema/SqlExec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,6 +105,9 @@ double runCatalogue(const QString& path, bool forcedWrites)
         schema::TFireBirdTables catalogue;
         catalogue.FSubeTableName = QStringLiteral("TBLSUBELER");
         schema::TableBuilder table;
+        // The views select from the utility procedures, which the setup step defines before the catalogue.
+        for (const QString& procedure : schema::procedures::Utility())
+            schema::execSQL(db, procedure);
         QElapsedTimer timer;
         timer.start();
         catalogue.ReadSchemaName(db);

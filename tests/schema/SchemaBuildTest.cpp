@@ -378,7 +378,16 @@ TEST(SchemaBuild, PrefixChangesTheCreatedNamesButNotTheTexts)
     for (const QString& name : names)
         EXPECT_TRUE(name.startsWith("XTBL") || name == "XIDRESERV" || name == "XKVRTBLETIKET") << name.toStdString();
     EXPECT_TRUE(names.contains("XTBLSTOKURTMISEMRHARAKS"));
-    EXPECT_EQ(messages, sharedBuild().messages.mid(0, 287));
+    // The table texts name the keys; the index drops before them name the prefixed tables.
+    const auto tableTexts = [](const QStringList& all) {
+        QStringList texts;
+        for (const QString& text : all) {
+            if (!text.contains(" Tablosu İçin "))
+                texts << text;
+        }
+        return texts;
+    };
+    EXPECT_EQ(tableTexts(messages), tableTexts(sharedBuild().messages).mid(0, 287));
 }
 
 TEST(SchemaBuild, AnEmptyBranchNameEndsTheWalkAtTheBranchTable)
