@@ -133,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(Stock, ViewCases,
                          "INSERT INTO TBLSATFATHAREKET (FATURAID, STOKID, BIRIMID, MIKTARI, FIYATI, ISKONTOTOPLAMI, "
                          "DEPOID) VALUES (5, 100, 11, 40, 1500.25, 0, 3)",
             "SELECT CIKAN, NETFIYATI, BORC, ALACAK, AY, YIL FROM STOKDURUMU", "40|1500.25|0|60010|1|2024" },
+        // A unit price above ten million still reads: the net price is not worked out at twelve decimals.
+        ViewCase { "NetPriceOfAnExpensiveLine",
+            STOCK_MASTER "INSERT INTO TBLSATFATBASLIK (KARTNO, CARIID, DELETED, TARIH, ALTISKONTO1Y, ALTISKONTO2Y) "
+                         "VALUES (5, 7, 0, '2024-01-02', 10, 0);\n"
+                         "INSERT INTO TBLSATFATHAREKET (FATURAID, STOKID, BIRIMID, MIKTARI, FIYATI, ISKONTOTOPLAMI, "
+                         "DEPOID) VALUES (5, 100, 11, 3, 12500000, 1500000, 3)",
+            "SELECT NETFIYATI, ISKONTOTOPLAMI FROM STOKHAREKET", "10800000|5100000" },
         ViewCase { "StockPerDepot",
             STOCK_MASTER "INSERT INTO TBLSTOKLAR (KARTNO, ANABIRIM, DELETED) VALUES (200, 11, 1);\n"
                          "INSERT INTO TBLSTOKLAR (KARTNO, ANABIRIM, DELETED) VALUES (300, 99, 0);\n"
