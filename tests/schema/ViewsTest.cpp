@@ -1,6 +1,9 @@
+#include "FirebirdFile.h"
 #include "SharedBuild.h"
 #include "SqlRows.h"
 
+#include "data/Error.h"
+#include "schema/FireBirdTables.h"
 #include "schema/Indexes.h"
 #include "schema/Views.h"
 
@@ -328,6 +331,29 @@ TEST(ViewsAndIndexes, TheBuildAnnouncesEveryViewInOrder)
     EXPECT_EQ(viewTexts.last(), "URUNAGACI Viewi Oluşturuluyor...");
     for (int i = 0; i < schema::kViewCount; ++i)
         EXPECT_EQ(viewTexts[i], schema::viewProgressText(QString::fromLatin1(schema::kViewEntries[i].name)));
+}
+
+TEST(ViewsAndIndexes, AFailingIndexEndsTheWalkAndASecondRunCompletesIt)
+{
+    FirebirdFile file;
+    QSqlDatabase& db = file.db();
+    schema::TFireBirdTables catalogue;
+    catalogue.FSubeTableName = "TBLSUBELER";
+    schema::TableBuilder table;
+    const int missing = schema::TFBTablolarDatabase::IndexOfKey("TBLCARI");
+    for (int i = 0; i < schema::TFBTablolarDatabase::TableCount(); ++i) {
+        if (i != missing && QLatin1String(schema::TFBTablolarDatabase::Table(i).key) != QLatin1String("sysdiagrams"))
+            catalogue.CreateTable(db, i, table);
+    }
+    EXPECT_THROW(catalogue.CreateIndex(db), vz::Error);
+    int before = 0;
+    while (QLatin1String(schema::kIndexList[before].table) != QLatin1String("TBLCARI"))
+        ++before;
+    EXPECT_EQ(names(db, kIndexNames).size(), before);
+
+    catalogue.CreateTable(db, missing, table);
+    ASSERT_NO_THROW(catalogue.CreateIndex(db));
+    EXPECT_EQ(names(db, kIndexNames), expectedIndexNames());
 }
 
 TEST(ViewsAndIndexes, IndexStatementsAndLookups)
