@@ -1,5 +1,10 @@
 // Statements of the views of the small edition's database, in the order the build runs them. Entries without a
 // statement are views of the back-office server that this database does not have; the build only announces them.
+//
+// Where the plain forms fail on ordinary data the statements take a sound form instead: divisors that can be 0
+// go through NULLIF, amounts are DECIMAL(18, 4) rather than REAL, products of two scaled amounts are cast back to
+// four decimals before they meet a third, the cash view's staff rows keep TARIH a timestamp, and a currency
+// carry-over reads the rate of its carry-over date rather than comparing a timestamp with a year text.
 #include "schema/Views.h"
 
 namespace schema {
