@@ -4,19 +4,19 @@
 
 namespace schema {
 
-void TFBTablolarDatabase::DropIndexes(QSqlDatabase& /*Conn*/) { }
+void TFBTablolarDatabase::DropIndexes(db::Connection& /*Conn*/) { }
 
-void TFBTablolarDatabase::CreateView(QSqlDatabase& /*Conn*/) { }
+void TFBTablolarDatabase::CreateView(db::Connection& /*Conn*/) { }
 
-void TFBTablolarDatabase::CreateIndex(QSqlDatabase& /*Conn*/) { }
+void TFBTablolarDatabase::CreateIndex(db::Connection& /*Conn*/) { }
 
 void TFireBirdTables::DropIndex(
-    QSqlDatabase& /*Conn*/, const QString& /*ixName*/, const QString& /*tblName*/, const QString& /*fld*/)
+    db::Connection& /*Conn*/, const QString& /*ixName*/, const QString& /*tblName*/, const QString& /*fld*/)
 {
 }
 
 void TFireBirdTables::CheckIndex(
-    QSqlDatabase& /*Conn*/, const QString& /*ixName*/, const QString& /*tblName*/, const QString& /*fld*/)
+    db::Connection& /*Conn*/, const QString& /*ixName*/, const QString& /*tblName*/, const QString& /*fld*/)
 {
 }
 

@@ -9,12 +9,12 @@ SharedBuild& sharedBuild()
     if (!built) {
         built = true;
         schema::TFireBirdTables catalogue;
-        schema::TableBuilder table;
+        TFireBirdTable table;
         catalogue.FSubeTableName = QStringLiteral("TBLSUBELER");
         catalogue.OnMessage = [](schema::TFBTablolarDatabase*, const QString& msg) { build.messages << msg; };
-        catalogue.ReadSchemaName(build.file.db());
-        catalogue.CreateTables(build.file.db(), table);
-        catalogue.CreateGenerators(build.file.db());
+        catalogue.ReadSchemaName(build.file.conn());
+        catalogue.CreateTables(build.file.conn(), table);
+        catalogue.CreateGenerators(build.file.conn());
     }
     return build;
 }
