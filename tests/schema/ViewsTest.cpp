@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(DocumentsAndCash, ViewCases,
             "2024-05-01 00:00:00|15|1|5|5|NULL|\n"
             "2024-05-06 10:00:00|87|1|500|0|ALİ\\ VELİ|PERSONEL AVANS" }));
 
-QStringList names(QSqlDatabase& db, const QString& sql)
+QStringList names(QSqlDatabase db, const QString& sql)
 {
     QStringList result;
     for (const QStringList& row : sqlRows(db, sql))
@@ -326,7 +326,7 @@ QStringList expectedIndexNames()
 
 TEST(ViewsAndIndexes, TheBuildCreatesEightViewsAndEveryIndex)
 {
-    QSqlDatabase& db = sharedBuild().file.db();
+    QSqlDatabase db = sharedBuild().file.db();
     EXPECT_EQ(names(db, kViewNames),
         QStringList({ "CARIDOKUM", "DEPOSTOKDURUMU", "DETAYCARIDOKUM", "FINANSMANHAREKET", "KASAHAREKET", "STOKDURUMU",
             "STOKHAREKET", "TUMEVRAKLAR" }));
@@ -359,23 +359,24 @@ TEST(ViewsAndIndexes, TheBuildAnnouncesEveryViewInOrder)
 TEST(ViewsAndIndexes, AFailingIndexEndsTheWalkAndASecondRunCompletesIt)
 {
     FirebirdFile file;
-    QSqlDatabase& db = file.db();
+    QSqlDatabase db = file.db();
+    db::Connection& conn = file.conn();
     schema::TFireBirdTables catalogue;
     catalogue.FSubeTableName = "TBLSUBELER";
-    schema::TableBuilder table;
+    TFireBirdTable table;
     const int missing = schema::TFBTablolarDatabase::IndexOfKey("TBLCARI");
     for (int i = 0; i < schema::TFBTablolarDatabase::TableCount(); ++i) {
         if (i != missing && QLatin1String(schema::TFBTablolarDatabase::Table(i).key) != QLatin1String("sysdiagrams"))
-            catalogue.CreateTable(db, i, table);
+            catalogue.CreateTable(conn, i, table);
     }
-    EXPECT_THROW(catalogue.CreateIndex(db), vz::Error);
+    EXPECT_THROW(catalogue.CreateIndex(conn), vz::Error);
     int before = 0;
     while (QLatin1String(schema::kIndexList[before].table) != QLatin1String("TBLCARI"))
         ++before;
     EXPECT_EQ(names(db, kIndexNames).size(), before);
 
-    catalogue.CreateTable(db, missing, table);
-    ASSERT_NO_THROW(catalogue.CreateIndex(db));
+    catalogue.CreateTable(conn, missing, table);
+    ASSERT_NO_THROW(catalogue.CreateIndex(conn));
     EXPECT_EQ(names(db, kIndexNames), expectedIndexNames());
 }
 
