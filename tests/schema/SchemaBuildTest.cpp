@@ -307,6 +307,17 @@ TEST(SchemaBuild, EveryTableNumbersItsKeyFromItsGenerator)
                   .toString(),
         "TBLSTKURTMISEMRHARISLMSZGELEN");
 
+    // The engine keeps the trigger body without the statement's last blank.
+    EXPECT_EQ(build.file.value("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TBLCARI_BI'")
+                  .toString()
+                  .toStdString(),
+        "AS  BEGIN    if (NEW.ID is NULL) then NEW.ID = GEN_ID(TBLCARI_GEN, 1);   END");
+    EXPECT_EQ(
+        build.file.value("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TBLLIMANCIKIS_BI'")
+            .toString()
+            .toStdString(),
+        "AS  BEGIN    if (NEW.IND is NULL) then NEW.IND = GEN_ID(TBLLIMANCIKIS_GEN, 1);   END");
+
     // A row that brings its own key keeps it; the generator does not follow it.
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec("INSERT INTO TBLCARI (ID, KARTNO) VALUES (100, 7)"));
