@@ -1,8 +1,10 @@
 #include "setup/DatabaseCreation.h"
 
 #include "data/Error.h"
+#include "data/FirebirdAdmin.h"
 #include "data/TableModel.h"
 #include "data/db/Connection.h"
+#include "data/db/Firebird.h"
 #include "schema/CatalogueData.h"
 #include "schema/FireBirdTables.h"
 #include "schema/Procedures.h"
@@ -96,6 +98,10 @@ void DatabaseCreation::checkFirstUser(const QString& userName, const QString& pa
 void DatabaseCreation::createDatabase(const QString& path, const QString& userName, const QString& password)
 {
     TDM dm(m_folder);
+    // Nobody can see the new file until it is renamed, so it is built without synchronous writes;
+    // they are switched on again and the file is synced before the rename.
+    db::createFirebirdDatabase(path, vz::firebirdAdminUser(), dm.adminPassword());
+    db::setFirebirdForcedWrites(path, vz::firebirdAdminUser(), dm.adminPassword(), false);
     dm.connectToFB(path);
     db::Connection& conn = dm.conn();
 
@@ -137,6 +143,7 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
     if (conn.InTransaction())
         conn.Commit();
     conn.Close();
+    db::setFirebirdForcedWrites(path, vz::firebirdAdminUser(), dm.adminPassword(), true);
 }
 
 void DatabaseCreation::buildDatabase(const QString& userName, const QString& password)

@@ -67,9 +67,13 @@ TDM::~TDM()
     m_conn.reset();
 }
 
+QString TDM::adminPassword() const
+{
+    return vz::firebirdAdminPassword(vz::IniFile(m_exeDir + QStringLiteral("VESKORA.DAT")));
+}
+
 void TDM::connectToFB(const QString& N)
 {
-    const vz::IniFile settings(m_exeDir + QStringLiteral("VESKORA.DAT"));
     m_conn->Close();
     m_conn->SetParams({
         QStringLiteral("DriverID=FB"),
@@ -79,7 +83,7 @@ void TDM::connectToFB(const QString& N)
         QStringLiteral("CharacterSet=WIN1254"),
         QStringLiteral("Database=") + N,
         QStringLiteral("user_Name=") + vz::firebirdAdminUser(),
-        QStringLiteral("password=") + vz::firebirdAdminPassword(settings),
+        QStringLiteral("password=") + adminPassword(),
         QStringLiteral("OpenMode=OpenOrCreate"),
     });
     m_conn->Open();

@@ -27,6 +27,9 @@ public:
     db::Query& tempQ() { return *m_tempQ; }
     const QString& FExeDir() const { return m_exeDir; }
 
+    // The Firebird administrator's password: [DATABASE] PASSWORD of the settings file, or its default.
+    QString adminPassword() const;
+
     // Opens the database file `N` in-process, creating it (page size 4096, WIN1254) when missing.
     void connectToFB(const QString& N);
 

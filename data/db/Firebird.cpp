@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/Helpers.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -53,6 +54,26 @@ void createFirebirdDatabase(
     if (isc_dsql_execute_immediate(status, &dbHandle, &trHandle, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
         throw vz::Error(QStringLiteral("Veritabanı oluşturulamadı (%1): %2").arg(path, statusText(status)));
     }
+    isc_detach_database(status, &dbHandle);
+}
+
+void setFirebirdForcedWrites(const QString& path, const QString& user, const QString& password, bool on)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray userName = user.toUtf8();
+    const QByteArray pass = password.toUtf8();
+    if (userName.size() > 255 || pass.size() > 255)
+        throw vz::Error(QStringLiteral("Geçersiz kullanıcı adı veya şifre."));
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name)).append(char(userName.size())).append(userName);
+    dpb.append(char(isc_dpb_password)).append(char(pass.size())).append(pass);
+    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(on ? 1 : 0));
+
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle dbHandle = 0;
+    if (isc_attach_database(status, 0, file.constData(), &dbHandle, short(dpb.size()), dpb.constData()))
+        throw vz::Error(QStringLiteral("Veritabanı ayarı değiştirilemedi (%1): %2").arg(path, statusText(status)));
     isc_detach_database(status, &dbHandle);
 }
 

@@ -9,4 +9,8 @@ namespace db {
 void createFirebirdDatabase(const QString& path, const QString& user, const QString& password, int pageSize = 4096,
     const QString& charset = QStringLiteral("WIN1254"));
 
+// Switches the forced (synchronous) writes of a database file on or off. A file that nobody else
+// can see yet may be built with them off and switched on before it is put in place.
+void setFirebirdForcedWrites(const QString& path, const QString& user, const QString& password, bool on);
+
 } // namespace db

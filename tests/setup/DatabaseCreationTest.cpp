@@ -61,6 +61,12 @@ TEST_F(DatabaseCreation, BuildsTheWholeDatabaseAndWritesTheSettings)
     EXPECT_FALSE(QFileInfo::exists(folder->file("VESKORA.FDB.kurulum")));
     EXPECT_TRUE(QFileInfo::exists(folder->file("VESKORA.DAT")));
     EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(intValue(*conn, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), 4096);
+    // Built without synchronous writes, put in place with them on.
+    EXPECT_EQ(intValue(*conn, "SELECT MON$FORCED_WRITES FROM MON$DATABASE"), 1);
+    db::Query charset(conn);
+    charset.Open("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE");
+    EXPECT_EQ(charset.Fields(0).AsString().trimmed(), "WIN1254");
 
     EXPECT_EQ(intValue(*conn,
                   "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
