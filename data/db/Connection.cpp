@@ -1,0 +1,370 @@
+#include "data/db/Connection.h"
+
+#include "data/Error.h"
+#include "data/db/Firebird.h"
+#include "data/db/Query.h"
+#include "data/db/SqlText.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace db {
+
+namespace {
+
+QAtomicInteger<quint64> connectionCounter;
+
+bool isWord(const QString& s)
+{
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return word.match(s).hasMatch();
+}
+
+bool isTrue(const QString& s, bool def)
+{
+    const QString v = s.trimmed().toLower();
+    if (v.isEmpty())
+        return def;
+    return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1")
+        || v == QLatin1String("on");
+}
+
+// One ODBC value between braces; a closing brace inside is doubled, so the value cannot end early.
+QString braced(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+QString errorText(const QSqlError& e)
+{
+    const QString dbText = e.databaseText().trimmed();
+    return dbText.isEmpty() ? e.text().trimmed() : dbText;
+}
+
+} // namespace
+
+Connection::Connection()
+    : m_name(QStringLiteral("vzdb-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , m_thread(QThread::currentThread())
+{
+}
+
+Connection::Connection(const QStringList& params)
+    : Connection()
+{
+    SetParams(params);
+}
+
+Connection::~Connection()
+{
+    try {
+        Close();
+    } catch (const vz::Error&) {
+    }
+    for (Query* q : std::as_const(m_queries))
+        q->connectionGone();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::SetParams(const QStringList& params)
+{
+    m_params = params;
+    m_autoCommit = isTrue(ParamValue(QStringLiteral("AUTOCOMMIT")), true);
+}
+
+void Connection::AddParam(const QString& line)
+{
+    QStringList p = m_params;
+    p.append(line);
+    SetParams(p);
+}
+
+QString Connection::ParamValue(const QString& key) const
+{
+    for (const QString& line : m_params) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString k = (eq < 0 ? line : line.left(eq)).trimmed();
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString() : line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString Connection::QtDriverName() const
+{
+    const QString id = DriverName().trimmed();
+    if (id.compare(QLatin1String("FB"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("QIBASE");
+    if (id.compare(QLatin1String("MSSQL"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("QODBC");
+    if (id.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("QSQLITE");
+    if (id.isEmpty())
+        throw vz::Error(
+            QStringLiteral("Bağlantı tanımında sürücü (DriverID) yok. Veritabanı ayarlarını kontrol edin."));
+    throw vz::Error(QStringLiteral("Bilinmeyen veritabanı sürücüsü: %1. Veritabanı ayarlarını kontrol edin.").arg(id));
+}
+
+QString Connection::OdbcConnectionString() const
+{
+    QString server = ParamValue(QStringLiteral("Server")).trimmed();
+    QString port = ParamValue(QStringLiteral("Port")).trimmed();
+    // "host,port" is how the settings carry a port; FreeTDS takes it as a key of its own.
+    const int comma = server.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        if (port.isEmpty())
+            port = server.mid(comma + 1).trimmed();
+        server = server.left(comma).trimmed();
+    }
+    QString driver = ParamValue(QStringLiteral("ODBCDriver")).trimmed();
+    if (driver.isEmpty())
+        driver = QStringLiteral("FreeTDS");
+    // Fixed words go unquoted: FreeTDS reads the character set name with its braces.
+    static const QRegularExpression version(QStringLiteral("^[0-9]+\\.[0-9]+$"));
+    QString tds = ParamValue(QStringLiteral("TDS_Version")).trimmed();
+    if (!version.match(tds).hasMatch())
+        tds = QStringLiteral("7.4");
+
+    QStringList parts;
+    parts << QStringLiteral("DRIVER=") + braced(driver) << QStringLiteral("SERVER=") + braced(server);
+    if (!port.isEmpty())
+        parts << QStringLiteral("PORT=") + braced(port);
+    parts << QStringLiteral("DATABASE=") + braced(ParamValue(QStringLiteral("Database")))
+          << QStringLiteral("UID=") + braced(ParamValue(QStringLiteral("User_Name")))
+          << QStringLiteral("PWD=") + braced(ParamValue(QStringLiteral("Password")))
+          << QStringLiteral("TDS_Version=") + tds << QStringLiteral("ClientCharset=UTF-8");
+    if (isTrue(ParamValue(QStringLiteral("MARS")), false))
+        parts << QStringLiteral("MARS_Connection=Yes");
+    return parts.join(QLatin1Char(';'));
+}
+
+QSqlDatabase Connection::Database() const
+{
+    if (QThread::currentThread() != m_thread)
+        throw vz::Error(QStringLiteral("Veritabanı bağlantısı yalnızca onu açan iş parçacığında kullanılabilir."));
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::fail(const QString& what, const QString& detail) const
+{
+    throw vz::Error(detail.isEmpty() ? what : what + QStringLiteral(": ") + detail);
+}
+
+void Connection::Open()
+{
+    if (Connected())
+        return;
+    if (QThread::currentThread() != m_thread)
+        throw vz::Error(QStringLiteral("Veritabanı bağlantısı yalnızca onu açan iş parçacığında kullanılabilir."));
+    const QString driver = QtDriverName();
+    if (QSqlDatabase::contains(m_name) && m_qtDriver != driver)
+        QSqlDatabase::removeDatabase(m_name);
+    m_qtDriver = driver;
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(driver, m_name);
+    if (!db.isValid())
+        fail(QStringLiteral("Veritabanı sürücüsü yüklenemedi (%1)").arg(driver), errorText(db.lastError()));
+    db.setConnectOptions();
+    db.setHostName(QString());
+    db.setPort(-1);
+    db.setUserName(QString());
+    db.setPassword(QString());
+    if (driver == QLatin1String("QIBASE"))
+        openFirebird(db);
+    else if (driver == QLatin1String("QODBC"))
+        openOdbc(db);
+    else
+        openSqlite(db);
+    m_inTransaction = false;
+}
+
+void Connection::openFirebird(QSqlDatabase& db)
+{
+    const QString path = ParamValue(QStringLiteral("Database")).trimmed();
+    if (path.isEmpty())
+        fail(QStringLiteral("Veritabanı bağlantısı açılamadı"), QStringLiteral("veritabanı dosyası belirtilmemiş"));
+    const QString server = ParamValue(QStringLiteral("Server")).trimmed();
+    const bool local = server.isEmpty()
+        || ParamValue(QStringLiteral("Protocol")).trimmed().compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0;
+    const QString user = ParamValue(QStringLiteral("User_Name"));
+    const QString password = ParamValue(QStringLiteral("Password"));
+    QString charset = ParamValue(QStringLiteral("CharacterSet")).trimmed();
+    if (!charset.isEmpty() && !isWord(charset))
+        fail(QStringLiteral("Geçersiz karakter seti"), charset);
+
+    const QString mode = ParamValue(QStringLiteral("OpenMode")).trimmed();
+    const bool create = mode.compare(QLatin1String("Create"), Qt::CaseInsensitive) == 0;
+    const bool openOrCreate = mode.compare(QLatin1String("OpenOrCreate"), Qt::CaseInsensitive) == 0;
+    if (local && (create || (openOrCreate && !QFileInfo::exists(path)))) {
+        bool ok = false;
+        int pageSize = ParamValue(QStringLiteral("PAGE_SIZE")).trimmed().toInt(&ok);
+        if (!ok)
+            pageSize = 4096;
+        createFirebirdDatabase(path, user, password, pageSize, charset.isEmpty() ? QStringLiteral("WIN1254") : charset);
+    }
+
+    db.setDatabaseName(path);
+    if (!local) {
+        db.setHostName(server);
+        bool ok = false;
+        const int port = ParamValue(QStringLiteral("Port")).trimmed().toInt(&ok);
+        if (ok)
+            db.setPort(port);
+    }
+    // The client talks UTF-8 with the server; the engine converts to and from the columns'
+    // own character set, so Turkish letters survive whatever the database's set is.
+    QString options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+    const QString role = ParamValue(QStringLiteral("RoleName")).trimmed();
+    if (!role.isEmpty()) {
+        if (!isWord(role))
+            fail(QStringLiteral("Geçersiz rol adı"), role);
+        options += QStringLiteral(";ISC_DPB_SQL_ROLE_NAME=") + role;
+    }
+    db.setConnectOptions(options);
+    if (!db.open(user, password))
+        fail(QStringLiteral("Veritabanı bağlantısı açılamadı (%1)").arg(path), errorText(db.lastError()));
+}
+
+void Connection::openOdbc(QSqlDatabase& db)
+{
+    // User and password travel inside the quoted text only: the Qt driver would append them unquoted.
+    db.setDatabaseName(OdbcConnectionString());
+    bool ok = false;
+    const int timeout = ParamValue(QStringLiteral("LoginTimeout")).trimmed().toInt(&ok);
+    if (ok && timeout > 0)
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeout));
+    if (!db.open())
+        fail(QStringLiteral("SQL Server bağlantısı açılamadı"), errorText(db.lastError()));
+}
+
+void Connection::openSqlite(QSqlDatabase& db)
+{
+    const QString path = ParamValue(QStringLiteral("Database")).trimmed();
+    if (path.isEmpty())
+        fail(QStringLiteral("Veritabanı bağlantısı açılamadı"), QStringLiteral("veritabanı dosyası belirtilmemiş"));
+    const QString mode = ParamValue(QStringLiteral("OpenMode")).trimmed();
+    const bool exists = path == QLatin1String(":memory:") || QFileInfo::exists(path);
+    const bool readOnly = mode.compare(QLatin1String("ReadOnly"), Qt::CaseInsensitive) == 0;
+    if (!exists && (readOnly || mode.compare(QLatin1String("ReadWrite"), Qt::CaseInsensitive) == 0))
+        fail(QStringLiteral("Veritabanı dosyası bulunamadı"), path);
+    db.setDatabaseName(path);
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        fail(QStringLiteral("Veritabanı bağlantısı açılamadı (%1)").arg(path), errorText(db.lastError()));
+    if (!exists && mode.compare(QLatin1String("CreateUTF16"), Qt::CaseInsensitive) == 0)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA encoding = \"UTF-16\""));
+}
+
+void Connection::closeQueries()
+{
+    const QSet<Query*> queries = m_queries;
+    for (Query* q : queries)
+        q->Close();
+}
+
+void Connection::Close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    closeQueries();
+    QSqlDatabase db = Database();
+    if (db.isOpen()) {
+        // Work that was never committed is not kept.
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    m_inTransaction = false;
+}
+
+bool Connection::Connected() const
+{
+    if (!QSqlDatabase::contains(m_name))
+        return false;
+    return QSqlDatabase::database(m_name, false).isOpen();
+}
+
+void Connection::BeforeStatement()
+{
+    Database();
+    if (!Connected())
+        throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    if (!m_autoCommit && !m_inTransaction)
+        StartTransaction();
+}
+
+int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
+{
+    BeforeStatement();
+    QSqlQuery q(Database());
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        const PositionalSql p = toPositional(sql);
+        ok = q.prepare(p.text);
+        if (ok) {
+            for (const QString& name : p.names)
+                q.addBindValue(paramValue(params, name));
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw vz::Error(errorText(q.lastError()));
+    return rowsAffected(q, sql);
+}
+
+QStringList Connection::GetTableNames(bool withViews) const
+{
+    QSqlDatabase db = Database();
+    if (!db.isOpen())
+        throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    QStringList names = db.tables(QSql::Tables);
+    if (withViews)
+        names += db.tables(QSql::Views);
+    for (QString& n : names)
+        n = n.trimmed();
+    return names;
+}
+
+void Connection::StartTransaction()
+{
+    if (!Connected())
+        throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    if (m_inTransaction)
+        return;
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        fail(QStringLiteral("İşlem başlatılamadı"), errorText(db.lastError()));
+    m_inTransaction = true;
+}
+
+void Connection::Commit()
+{
+    if (!m_inTransaction)
+        return;
+    QSqlDatabase db = Database();
+    if (!db.commit())
+        fail(QStringLiteral("İşlem kaydedilemedi"), errorText(db.lastError()));
+    m_inTransaction = false;
+}
+
+void Connection::Rollback()
+{
+    if (!m_inTransaction)
+        return;
+    QSqlDatabase db = Database();
+    m_inTransaction = false;
+    if (!db.rollback())
+        fail(QStringLiteral("İşlem geri alınamadı"), errorText(db.lastError()));
+}
+
+} // namespace db

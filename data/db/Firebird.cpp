@@ -1,0 +1,65 @@
+#include "data/db/Firebird.h"
+
+#include "data/Error.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <ibase.h>
+#include <iterator>
+
+namespace db {
+
+namespace {
+
+QString quotedLiteral(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+// The client library's text for the error in a status vector.
+QString statusText(const ISC_STATUS* status)
+{
+    QString text;
+    char buffer[1024];
+    const ISC_STATUS* vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromLocal8Bit(buffer);
+    }
+    return text;
+}
+
+} // namespace
+
+void createFirebirdDatabase(
+    const QString& path, const QString& user, const QString& password, int pageSize, const QString& charset)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!identifier.match(charset).hasMatch())
+        throw vz::Error(QStringLiteral("Geçersiz karakter seti: %1").arg(charset));
+    static const int pageSizes[] = { 1024, 2048, 4096, 8192, 16384, 32768 };
+    if (std::find(std::begin(pageSizes), std::end(pageSizes), pageSize) == std::end(pageSizes))
+        throw vz::Error(QStringLiteral("Geçersiz sayfa boyutu: %1").arg(pageSize));
+    if (QFileInfo::exists(path))
+        throw vz::Error(QStringLiteral("Veritabanı dosyası zaten var: %1").arg(path));
+
+    const QByteArray sql
+        = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE %4 DEFAULT CHARACTER SET %5")
+              .arg(quotedLiteral(path), quotedLiteral(user), quotedLiteral(password))
+              .arg(pageSize)
+              .arg(charset)
+              .toUtf8();
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle dbHandle = 0;
+    isc_tr_handle trHandle = 0;
+    if (isc_dsql_execute_immediate(status, &dbHandle, &trHandle, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
+        throw vz::Error(QStringLiteral("Veritabanı oluşturulamadı (%1): %2").arg(path, statusText(status)));
+    }
+    isc_detach_database(status, &dbHandle);
+}
+
+} // namespace db

@@ -1,0 +1,171 @@
+#include "schema/FireBirdTables.h"
+
+#include "schema/SqlExec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSql>
+
+namespace schema {
+
+namespace {
+// Identifier limit of the embedded engine; generator and trigger names are kept within it.
+constexpr int kMaxIdentifier = 31;
+
+QStringList listTableNames(QSqlDatabase& conn)
+{
+    // The engine's own tables and views, without its system tables.
+    return conn.tables(QSql::Tables) + conn.tables(QSql::Views);
+}
+
+QString keyColumnOf(int index)
+{
+    const TableDef& table = kCatalogueTables[index];
+    for (int i = 0; i < table.columnCount; ++i) {
+        const ColumnDef& column = kCatalogueColumns[table.firstColumn + i];
+        if (column.type == ColumnType::AutoInc)
+            return QString::fromLatin1(column.name);
+    }
+    return QStringLiteral("ID");
+}
+} // namespace
+
+void TFBTablolarDatabase::DoMessage(const QString& Msg)
+{
+    if (OnMessage)
+        OnMessage(this, Msg);
+}
+
+void TFBTablolarDatabase::ReadSchemaName(QSqlDatabase& /*Conn*/)
+{
+    FSchemaName.clear();
+}
+
+int TFBTablolarDatabase::IndexOfKey(const QString& key)
+{
+    for (int i = 0; i < kCatalogueTableCount; ++i) {
+        if (key == QLatin1String(kCatalogueTables[i].key))
+            return i;
+    }
+    return -1;
+}
+
+QString TFBTablolarDatabase::CreatedTableName(int index) const
+{
+    const TableDef& table = kCatalogueTables[index];
+    return FTablePrefix + (table.createdName ? QString::fromLatin1(table.createdName) : FSubeTableName);
+}
+
+void TFBTablolarDatabase::CreateTableFields(int index, TableBuilder& DBBaseTable) const
+{
+    const TableDef& table = kCatalogueTables[index];
+    DBBaseTable.TableName = CreatedTableName(index);
+    DBBaseTable.TempTable = false;
+    DBBaseTable.resetFields();
+    for (int i = 0; i < table.columnCount; ++i) {
+        const ColumnDef& column = kCatalogueColumns[table.firstColumn + i];
+        int size = 0;
+        int decimals = 0;
+        switch (column.type) {
+        case ColumnType::Float:
+            size = decimals = 4;
+            break;
+        case ColumnType::Float2:
+            size = decimals = 2;
+            break;
+        case ColumnType::String:
+            size = column.size;
+            break;
+        default:
+            break;
+        }
+        DBBaseTable.addField(
+            QString::fromLatin1(column.name), column.type, size, decimals, column.type == ColumnType::AutoInc);
+    }
+}
+
+void TFBTablolarDatabase::CreateTable(QSqlDatabase& Conn, int index, TableBuilder& DBBaseTable)
+{
+    DoMessage(QString::fromLatin1(kCatalogueTables[index].key) + QStringLiteral(" Tablosu Yeniden Oluşturuluyor..."));
+    CreateTableFields(index, DBBaseTable);
+    DBBaseTable.CreateTableSQL(true);
+    execSQL(Conn, DBBaseTable.GetTextStr());
+}
+
+void TFBTablolarDatabase::CreateTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable)
+{
+    DoMessage(QStringLiteral("Tablolar Yeniden Oluşturuluyor..."));
+    DropIndexes(Conn);
+    FTableNames = std::make_unique<QStringList>(listTableNames(Conn));
+    try {
+        DdlBatch batch(Conn);
+        for (int i = 0; i < kCatalogueTableCount; ++i) {
+            // The diagram table belongs to the structure check only.
+            if (QLatin1String(kCatalogueTables[i].key) == QLatin1String("sysdiagrams"))
+                continue;
+            CreateTable(Conn, i, DBBaseTable);
+        }
+        batch.commit();
+        CreateView(Conn);
+        CreateIndex(Conn);
+    } catch (...) {
+        FTableNames.reset();
+        throw;
+    }
+    FTableNames.reset();
+}
+
+void TFireBirdTables::DropDatabase(QSqlDatabase& /*Conn*/, const QString& DBName)
+{
+    if (QFileInfo::exists(DBName))
+        QFile::remove(DBName);
+}
+
+void TFireBirdTables::CreateDatabase(QSqlDatabase& /*Conn*/, const QString& /*DBName*/) { }
+
+TFireBirdTables::GeneratorNames TFireBirdTables::GeneratorNamesFor(const QString& TName)
+{
+    const int index = IndexOfKey(TName);
+    GeneratorNames names;
+    QString base = TName;
+    names.table = TName;
+    names.keyColumn = index >= 0 ? keyColumnOf(index) : QStringLiteral("ID");
+    const int suffix = 4; // "_GEN"
+    if (index >= 0 && TName.size() + suffix > kMaxIdentifier) {
+        const char* created = kCatalogueTables[index].createdName;
+        names.table = created ? QString::fromLatin1(created) : TName;
+        base = names.table.left(kMaxIdentifier - suffix);
+    }
+    names.generator = base + QStringLiteral("_GEN");
+    names.trigger = base + QStringLiteral("_BI");
+    return names;
+}
+
+void TFireBirdTables::CreateGenerator(QSqlDatabase& Conn, const QString& TName)
+{
+    if (TName == QLatin1String("sysdiagrams"))
+        return;
+    const GeneratorNames names = GeneratorNamesFor(TName);
+    // Only a generator that was just created is set to 0: an existing one keeps its value.
+    if (tryExecSQL(Conn, QStringLiteral("CREATE GENERATOR ") + names.generator + QStringLiteral(";")))
+        tryExecSQL(Conn, QStringLiteral("SET GENERATOR ") + names.generator + QStringLiteral(" TO 0;"));
+    tryExecSQL(Conn,
+        QStringLiteral("CREATE TRIGGER ") + names.trigger + QStringLiteral(" FOR ") + names.table
+            + QStringLiteral(" ACTIVE BEFORE INSERT POSITION 0 AS ") + QStringLiteral(" BEGIN ")
+            + QStringLiteral("   if (NEW.") + names.keyColumn + QStringLiteral(" is NULL) then NEW.") + names.keyColumn
+            + QStringLiteral(" = GEN_ID(") + names.generator + QStringLiteral(", 1); ") + QStringLiteral("  END "));
+}
+
+void TFireBirdTables::CreateGenerators(QSqlDatabase& Conn)
+{
+    DdlBatch batch(Conn);
+    for (int i = 0; i < kCatalogueTableCount; ++i)
+        CreateGenerator(Conn, QString::fromLatin1(kCatalogueTables[i].key));
+    try {
+        batch.commit();
+    } catch (...) {
+        // Generators and triggers never raise.
+    }
+}
+
+} // namespace schema

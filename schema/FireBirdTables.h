@@ -1,0 +1,99 @@
+#pragma once
+
+#include "schema/CatalogueData.h"
+#include "schema/TableBuilder.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace schema {
+
+// The small edition's database catalogue: every table as an ordered column list (CatalogueData.cpp),
+// created on an open connection through the shared table builder, then the views and the indexes.
+class TFBTablolarDatabase
+{
+public:
+    using TOnMessageEvent = std::function<void(TFBTablolarDatabase* Sender, const QString& Msg)>;
+    using TOnStartEvent = std::function<void(TFBTablolarDatabase* Sender)>;
+    using TOnFinishEvent = std::function<void(TFBTablolarDatabase* Sender)>;
+
+    TFBTablolarDatabase() = default;
+    virtual ~TFBTablolarDatabase() = default;
+    TFBTablolarDatabase(const TFBTablolarDatabase&) = delete;
+    TFBTablolarDatabase& operator=(const TFBTablolarDatabase&) = delete;
+
+    TOnMessageEvent OnMessage; // receives every progress text
+    TOnFinishEvent OnFinish; // declared for callers; no operation fires it
+    TOnStartEvent OnStart; // declared for callers; no operation fires it
+
+    QString FDBName; // catalogue name for the table listing
+    QString FSubeTableName; // name (without prefix) of the branch table TBLSUBELER
+    QString FSchemaName;
+    QString FTablePrefix; // put in front of every created table name
+    std::unique_ptr<QStringList> FTableNames; // tables listed at the start of a walk; only during the walk
+
+    virtual void ReadSchemaName(QSqlDatabase& Conn);
+    virtual void DropIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) = 0;
+    virtual void CheckIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) = 0;
+    virtual void DropDatabase(QSqlDatabase& Conn, const QString& DBName) = 0;
+    virtual void CreateDatabase(QSqlDatabase& Conn, const QString& DBName) = 0;
+
+    // Creates every table but sysdiagrams in list order, then the views and the indexes. The first engine error
+    // ends the walk and reaches the caller; the tables created before it stay.
+    void CreateTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable);
+
+    // The table list, in the order of every walk.
+    static int TableCount() { return kCatalogueTableCount; }
+    static const TableDef& Table(int index) { return kCatalogueTables[index]; }
+    static int IndexOfKey(const QString& key); // -1 when the key is not in the list
+    static const char* BranchTableKey() { return "TBLSUBELER"; }
+
+    // The name the table at `index` is created under, with the prefix.
+    QString CreatedTableName(int index) const;
+    // Loads the table's name and columns into the builder (the per-table "Fields" step).
+    void CreateTableFields(int index, TableBuilder& DBBaseTable) const;
+    // Progress text, columns, CREATE TABLE executed on Conn as one statement; nothing is caught.
+    void CreateTable(QSqlDatabase& Conn, int index, TableBuilder& DBBaseTable);
+
+    // Views and indexes of the catalogue, run by CreateTables around the tables.
+    void DropIndexes(QSqlDatabase& Conn);
+    void CreateView(QSqlDatabase& Conn);
+    void CreateIndex(QSqlDatabase& Conn);
+
+protected:
+    void DoMessage(const QString& Msg);
+};
+
+// The Firebird catalogue: adds the generators and before-insert triggers and the database-file operations.
+class TFireBirdTables : public TFBTablolarDatabase
+{
+public:
+    TFireBirdTables() = default;
+
+    void DropIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
+    void CheckIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
+    void DropDatabase(QSqlDatabase& Conn, const QString& DBName) override;
+    void CreateDatabase(QSqlDatabase& Conn, const QString& DBName) override;
+
+    struct GeneratorNames
+    {
+        QString generator; // <base>_GEN
+        QString trigger; // <base>_BI
+        QString table; // table the trigger fires on
+        QString keyColumn; // column the trigger fills
+    };
+    // Names for one table key. Keys too long for "<key>_GEN" within the engine's 31 characters take the
+    // created table name cut to 27 characters instead, and their trigger fires on the created table.
+    static GeneratorNames GeneratorNamesFor(const QString& TName);
+
+    // Generator (started at 0) and before-insert trigger of one table key; every engine error is swallowed,
+    // and an existing generator keeps its value. sysdiagrams, never created, gets neither.
+    void CreateGenerator(QSqlDatabase& Conn, const QString& TName);
+    // CreateGenerator for every key of the table list, in list order.
+    void CreateGenerators(QSqlDatabase& Conn);
+};
+
+} // namespace schema
