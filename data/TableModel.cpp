@@ -1,6 +1,7 @@
 #include "data/TableModel.h"
 
 #include "data/Error.h"
+#include "data/Helpers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -22,9 +23,7 @@ QString asciiUpper(const QString& s)
 
 QString quoted(const QString& s)
 {
-    QString r = s;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
+    return vz::QuotedStr(s);
 }
 
 QString textOf(const QVariant& v)

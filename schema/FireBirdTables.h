@@ -44,6 +44,9 @@ public:
     // Creates every table but sysdiagrams in list order, then the views and the indexes. The first engine error
     // ends the walk and reaches the caller; the tables created before it stay.
     void CreateTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable);
+    // Brings an existing database up to the catalogue: missing tables created, missing columns added, narrow
+    // text columns widened, then the views and the indexes made anew (StructureCheck.cpp).
+    void CheckTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable);
 
     // The table list, in the order of every walk.
     static int TableCount() { return kCatalogueTableCount; }

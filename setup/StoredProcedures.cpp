@@ -2,21 +2,6 @@
 
 namespace setup {
 
-QString isNumericProcedure()
-{
-    return QStringLiteral("CREATE OR ALTER PROCEDURE ISNUMERIC (VAL VARCHAR(30))\n"
-                          "RETURNS (RES SMALLINT)\n"
-                          "AS\n"
-                          "DECLARE VARIABLE DBLVAL DOUBLE PRECISION;\n"
-                          "BEGIN\n"
-                          "  DBLVAL = CAST(VAL AS DOUBLE PRECISION);\n"
-                          "  RES = 1;\n"
-                          "  SUSPEND;\n"
-                          "  WHEN ANY DO\n"
-                          "    RES = 0;\n"
-                          "END");
-}
-
 QString faaliyetProcedure()
 {
     // The last purchase price of a sold item, used where a line carries no cost of its own.

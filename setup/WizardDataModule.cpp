@@ -9,8 +9,8 @@
 #include "data/db/Query.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace setup {
 
@@ -183,16 +183,16 @@ int TDM::countOf(const QString& sql)
 bool TDM::FBTableExists(const QString& TName)
 {
     return countOf(QStringLiteral("SELECT   COALESCE((SELECT COUNT(*)  FROM RDB$RELATIONS  WHERE RDB$RELATION_NAME = ")
-                   + vz::QuotedStr(TName)
-                   + QStringLiteral("   AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_TYPE = 0), 0) AS SAYAC ")
-                   + QStringLiteral(" FROM rdb$database"))
+               + vz::QuotedStr(TName)
+               + QStringLiteral("   AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_TYPE = 0), 0) AS SAYAC ")
+               + QStringLiteral(" FROM rdb$database"))
         > 0;
 }
 
 bool TDM::FBIndexExists(const QString& IxName)
 {
     return countOf(QStringLiteral("SELECT   COALESCE((SELECT COUNT(*)  FROM RDB$INDICES  WHERE RDB$INDEX_NAME = ")
-                   + vz::QuotedStr(IxName) + QStringLiteral("), 0) AS SAYAC ") + QStringLiteral(" FROM rdb$database"))
+               + vz::QuotedStr(IxName) + QStringLiteral("), 0) AS SAYAC ") + QStringLiteral(" FROM rdb$database"))
         > 0;
 }
 

@@ -1,6 +1,7 @@
 #include "data/db/Firebird.h"
 
 #include "data/Error.h"
+#include "data/Helpers.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,13 +12,6 @@
 namespace db {
 
 namespace {
-
-QString quotedLiteral(const QString& s)
-{
-    QString r = s;
-    r.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + r + QLatin1Char('\'');
-}
 
 // The client library's text for the error in a status vector.
 QString statusText(const ISC_STATUS* status)
@@ -49,7 +43,7 @@ void createFirebirdDatabase(
 
     const QByteArray sql
         = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE %4 DEFAULT CHARACTER SET %5")
-              .arg(quotedLiteral(path), quotedLiteral(user), quotedLiteral(password))
+              .arg(vz::QuotedStr(path), vz::QuotedStr(user), vz::QuotedStr(password))
               .arg(pageSize)
               .arg(charset)
               .toUtf8();

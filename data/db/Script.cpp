@@ -72,8 +72,10 @@ QStringList splitScript(const QString& script)
             continue;
         }
         if (script.mid(i, terminator.size()) == terminator) {
+            // A "SET TERM" piece changes the terminator: step over the one that ended it.
+            const int length = terminator.size();
             finish(i);
-            i += terminator.size();
+            i += length;
             start = i;
             continue;
         }

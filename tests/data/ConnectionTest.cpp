@@ -5,6 +5,7 @@
 #include "support/FirebirdDb.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QThread>
@@ -172,9 +173,17 @@ TEST(Connection, FirebirdOpenOrCreateMakesAMissingFile)
     EXPECT_THROW(noName.Open(), vz::Error);
 }
 
-TEST(Connection, FirebirdCreationRefusesAnExistingFile)
+TEST(Connection, FirebirdCreationTakesAnyPathAndRefusesAnExistingFile)
 {
     FirebirdDb fb;
+    // A quote in the folder's name is part of the path, not the end of the statement's text.
+    QDir().mkpath(fb.folder().file("O'Brien Şube"));
+    const QString quotedPath = fb.folder().file("O'Brien Şube/VESKORA.FDB");
+    db::createFirebirdDatabase(quotedPath, "SYSDBA", "x");
+    Connection conn(FirebirdDb::params(quotedPath));
+    conn.Open();
+    EXPECT_TRUE(conn.GetTableNames().isEmpty());
+
     EXPECT_THROW(db::createFirebirdDatabase(fb.path(), "SYSDBA", "x"), vz::Error);
     EXPECT_THROW(db::createFirebirdDatabase(fb.folder().file("b.fdb"), "SYSDBA", "x", 4096, "WIN1254 x"), vz::Error);
 }

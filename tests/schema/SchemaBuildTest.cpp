@@ -2,6 +2,8 @@
 
 #include "data/Error.h"
 #include "schema/FireBirdTables.h"
+#include "schema/Indexes.h"
+#include "schema/Views.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -251,17 +253,19 @@ TEST(SchemaBuild, ColumnsMatchTheEngineMetadata)
 TEST(SchemaBuild, SendsOneProgressTextPerTableInListOrder)
 {
     const QStringList& messages = sharedBuild().messages;
-    ASSERT_EQ(messages.size(), 361);
+    // The opening text, one per dropped index name, one per table, one per view, two per created index.
+    const int t = 1 + schema::kDropIndexCount - 1;
+    ASSERT_EQ(messages.size(), 1 + schema::kDropIndexCount + 360 + schema::kViewCount + 2 * schema::kIndexCount);
     EXPECT_EQ(messages[0], "Tablolar Yeniden Oluşturuluyor...");
-    EXPECT_EQ(messages[1], "IDRESERV Tablosu Yeniden Oluşturuluyor...");
-    EXPECT_EQ(messages[2], "KVRTBLETIKET Tablosu Yeniden Oluşturuluyor...");
-    EXPECT_EQ(messages[3], "TBLALFATBASLIK Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 1], "IDRESERV Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 2], "KVRTBLETIKET Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 3], "TBLALFATBASLIK Tablosu Yeniden Oluşturuluyor...");
     // Long production keys are named in full although their tables carry short names; the branch table by key.
-    EXPECT_EQ(messages[284], "TBLSTOKURETIMISEMRIHAREKETAKSESUAR Tablosu Yeniden Oluşturuluyor...");
-    EXPECT_EQ(messages[292], "TBLSUBELER Tablosu Yeniden Oluşturuluyor...");
-    EXPECT_EQ(messages[358], "TBLZIMMET Tablosu Yeniden Oluşturuluyor...");
-    EXPECT_EQ(messages[359], "TBLZIMMETDETAY Tablosu Yeniden Oluşturuluyor...");
-    EXPECT_EQ(messages[360], "TBLZIYARET Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 284], "TBLSTOKURETIMISEMRIHAREKETAKSESUAR Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 292], "TBLSUBELER Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 358], "TBLZIMMET Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 359], "TBLZIMMETDETAY Tablosu Yeniden Oluşturuluyor...");
+    EXPECT_EQ(messages[t + 360], "TBLZIYARET Tablosu Yeniden Oluşturuluyor...");
 }
 
 TEST(SchemaBuild, EveryTableNumbersItsKeyFromItsGenerator)

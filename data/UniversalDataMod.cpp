@@ -1,0 +1,404 @@
+#include "data/UniversalDataMod.h"
+
+#include "data/Error.h"
+#include "data/Helpers.h"
+#include "data/IniFile.h"
+#include "data/NumberFormat.h"
+#include "data/ProgramFolder.h"
+#include "data/SqlTrail.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+#include "data/db/Script.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+
+namespace vz {
+
+TvzUniversalDataMod::TvzUniversalDataMod(QObject* owner)
+    : QObject(owner)
+    , conn(std::make_unique<db::Connection>())
+{
+    tempQ = CreateQ();
+    execScript = std::make_unique<db::Script>(conn.get());
+    execScript->OnError = [this](const QString& message, const QString&) { execScriptError(message); };
+}
+
+TvzUniversalDataMod::~TvzUniversalDataMod()
+{
+    DataModuleDestroy();
+}
+
+void TvzUniversalDataMod::DataModuleCreate()
+{
+    FCheckBelge = true;
+    FExecuteSQL = nullptr;
+    FOnLog = nullptr;
+    FSatisModulID = 12;
+    FTahsilatModulID = 9;
+    FSiparisModulID = 43;
+
+    SetDotDecimalSeparator();
+
+    FUseAsyncExec = true;
+    FTumCariler = false;
+    FBarkodSeperatorForSayim = QStringLiteral(" ");
+    FMiktarSeperatorForSayim = QStringLiteral(".");
+    FUseAracYukleme = false;
+
+    if (FExeDir.isEmpty())
+        FExeDir = ExeDir();
+
+    IniFile ini(FExeDir + QStringLiteral("VESKORA.DAT"));
+    const QString genel = QStringLiteral("GENEL");
+    const QString database = QStringLiteral("DATABASE");
+    auto isOne = [&ini](const QString& section, const char* key, int def) {
+        return ini.readInteger(section, QLatin1String(key), def) == 1;
+    };
+
+    MAXSENDRECCOUNT = ini.readInteger(genel, QStringLiteral("MAXSENDRECORD"), 128);
+    FBelgeKullanici = ini.readString(database, QStringLiteral("BELGEKULLANICI"), QStringLiteral("VZ"));
+    FPrimType = ini.readInteger(genel, QStringLiteral("PRIMTIPI"), -1);
+    FDepoID = ini.readString(genel, QStringLiteral("DEPOID"), QStringLiteral("-1"));
+    FKasaID = ini.readString(genel, QStringLiteral("KASAID"), QStringLiteral("-1"));
+    FServer = ini.readString(database, QStringLiteral("SERVER"), QString());
+    FUser = ini.readString(database, QStringLiteral("USER"), QString());
+    FPassword = ini.readString(database, QStringLiteral("PASSWORD"), QString());
+    FDatabaseName = ini.readString(database, QStringLiteral("DATABASE"), QString());
+    FPort = ini.readString(database, QStringLiteral("PORT"), QString());
+    FFirmaAdi = ini.readString(database, QStringLiteral("FIRMAADI"), QString());
+    FDonemAdi = ini.readString(database, QStringLiteral("DONEMADI"), QString());
+    FFirma = ini.readString(database, QStringLiteral("FIRMA"), QString());
+    FDonem = ini.readString(database, QStringLiteral("DONEM"), QString());
+    FTalepDepo = ini.readInteger(database, QStringLiteral("TALEPDEPO"), 1);
+    FTumCariler = isOne(database, "TUMCARILER", 0);
+    FBirimDonustur = isOne(database, "BIRIMDONUSTUR", 0);
+    FCheckBelge = isOne(database, "CHECKBELGE", 1);
+    FKrediKartKomisyon = ini.readString(genel, QStringLiteral("KREDIKARTKOMISYONYUZDESI"), QStringLiteral("0"));
+    FOzelKod5 = ini.readString(genel, QStringLiteral("OZELKOD5"), QStringLiteral("VESKORA"));
+    FKrediKartTahsilatFiyatDegistir = isOne(genel, "KREDIKARTTAHSILATFIYATDEGISTIR", 0);
+    FKrediKartKomisyonFiataEkle = isOne(genel, "KREDIKARTFIYATAEKLE", 0);
+    FKrediKartTahsilatFiyatGrubu = ini.readInteger(genel, QStringLiteral("KREDIKARTTAHSILATFIYATGRUBU"), 1);
+    FBorcVadesi = isOne(genel, "BORCVADESI", 0);
+    FBorcVadeGunu = ini.readInteger(genel, QStringLiteral("BORCVADEGUNU"), 1);
+    FGPSDogrulama = ini.readInteger(genel, QStringLiteral("GPSDOGRULAMA"), 0);
+    FKDVDahilFiyatlar = isOne(genel, "KDVDAHILFIYAT", 0);
+    FEFatura = isOne(genel, "EFATURA", 0);
+    FSigara = isOne(genel, "SIGARA", 0);
+    FSendSevkSiparis = isOne(genel, "SENDSIPARIS", 0);
+    FSendDoviz = isOne(genel, "SENDDOVIZ", 0);
+    FBarkodsuzStok = false;
+
+    const QString sayim = QStringLiteral("SAYIM");
+    FBarkodSeperatorForSayim = ini.readString(sayim, QStringLiteral("SEPERATOR"), QString());
+    FMiktarSeperatorForSayim = ini.readString(sayim, QStringLiteral("DECIMALSEPERATOR"), QStringLiteral("."));
+    if (FBarkodSeperatorForSayim.isEmpty())
+        FBarkodSeperatorForSayim = QStringLiteral(" ");
+
+    FPesinCari = 0;
+    FAllList = false;
+    FReadCariFilter.clear();
+    FReadStokFilter.clear();
+    FCarifilterField = -1;
+    FBankaFilterField = -1;
+    FReadStokField = -1;
+
+    // A filter section is read only when its operator is set; its text needs a value, whatever the operator.
+    auto readFilter = [&ini](const QString& section, int& field, QString& filter, QString* value) {
+        const int op = ini.readInteger(section, QStringLiteral("OP"), -1);
+        if (op < 0)
+            return;
+        field = ini.readInteger(section, QStringLiteral("FIELD"), 0);
+        const QString v = ini.readString(section, QStringLiteral("VALUE"), QString());
+        if (value)
+            *value = v;
+        if (!v.isEmpty())
+            filter = FilterCondition(op, v);
+    };
+    readFilter(QStringLiteral("CARIFILTRE"), FReadCariField, FReadCariFilter, &FCariFilterFldValue);
+    readFilter(QStringLiteral("STOKFILTRE"), FReadStokField, FReadStokFilter, nullptr);
+    readFilter(QStringLiteral("BANKAFILTRE"), FReadBankaField, FReadBankaFilter, nullptr);
+
+    const QString primDisi = QStringLiteral("PRIMDISICARI");
+    FPrimDisiCariField = ini.readString(primDisi, QStringLiteral("FIELD"), QString());
+    FPrimDisiCariValue = ini.readString(primDisi, QStringLiteral("VALUE"), QString());
+    FSubeTableName = ini.readString(genel, QStringLiteral("SUBETABLENAME"), QStringLiteral("TBLSUBELER"));
+    const QString irsaliye = QStringLiteral("IRSALIYE");
+    FSoforAdi = ini.readString(irsaliye, QStringLiteral("SOFORADI"), QString());
+    FSoforSoyadi = ini.readString(irsaliye, QStringLiteral("SOFORSOYADI"), QString());
+    FSoforTCKNo = ini.readString(irsaliye, QStringLiteral("SOFORTCKNO"), QString());
+    FSoforUUID = ini.readString(irsaliye, QStringLiteral("SOFORUUID"), QString());
+    FPlaka = ini.readString(irsaliye, QStringLiteral("PLAKA"), QString());
+
+    ReadSettings(ini);
+}
+
+void TvzUniversalDataMod::DataModuleDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    RestoreSeparators();
+}
+
+void TvzUniversalDataMod::SetDotDecimalSeparator()
+{
+    if (FSeperatorChanged)
+        return;
+    FThousandSeparator = NumberFormat::thousandSeparator();
+    FDecimalSeparator = NumberFormat::decimalSeparator();
+    NumberFormat::setThousandSeparator(QChar());
+    NumberFormat::setDecimalSeparator(QLatin1Char('.'));
+    FSeperatorChanged = true;
+}
+
+void TvzUniversalDataMod::RestoreSeparators()
+{
+    // Before the first switch there is nothing remembered to put back.
+    if (FDecimalSeparator.isNull())
+        return;
+    NumberFormat::setThousandSeparator(FThousandSeparator);
+    NumberFormat::setDecimalSeparator(FDecimalSeparator);
+    FSeperatorChanged = false;
+}
+
+void TvzUniversalDataMod::addLog(const QString& S)
+{
+    if (FOnLog)
+        FOnLog(this, S);
+    if (S.isEmpty())
+        return;
+    appendLogLine(logFilePath(FExeDir.isEmpty() ? ExeDir() : FExeDir), S, QDateTime::currentDateTime());
+}
+
+void TvzUniversalDataMod::execScriptError(const QString& message)
+{
+    addLog(message);
+}
+
+bool TvzUniversalDataMod::ExecScript(const QString& script)
+{
+    QMutexLocker lock(&FConnLock);
+    return execScript->Execute(script);
+}
+
+QString TvzUniversalDataMod::DriverName() const
+{
+    return conn->DriverName();
+}
+
+QString TvzUniversalDataMod::tempName(const QString& TN) const
+{
+    if (conn->ParamValue(QStringLiteral("DRIVER")) == QLatin1String("MSSQL"))
+        return '[' + TN + ']';
+    return TN;
+}
+
+void TvzUniversalDataMod::SaveData()
+{
+    IniFile ini(FExeDir + QStringLiteral("VESKORA.DAT"));
+    ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("FIRMA"), FFirma);
+    ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("DONEM"), FDonem);
+}
+
+void TvzUniversalDataMod::SetQuerySQL(const QString& qName, const QString& SQL)
+{
+    Q_UNUSED(qName);
+    Q_UNUSED(SQL);
+}
+
+void TvzUniversalDataMod::setUseAracYukleme(bool value)
+{
+    FUseAracYukleme = value;
+    const QStringList args = QCoreApplication::arguments();
+    // The vehicle-loading tables are kept up to date by the extra-table catalogue, not part of this build.
+    if (value && args.size() > 1 && args.at(1) == QLatin1String("1"))
+        throw Error(QStringLiteral("Araç yükleme tabloları bu sürümde kontrol edilemiyor."));
+}
+
+// ---- Query helpers, batch execution and trail ------------------------------------------------------------
+
+std::unique_ptr<db::Query> TvzUniversalDataMod::CreateQ()
+{
+    return std::make_unique<db::Query>(conn.get());
+}
+
+void TvzUniversalDataMod::closeQ(db::Query* Q)
+{
+    db::Query* query = Q ? Q : tempQ.get();
+    query->Close();
+    query->SetSQL(QString());
+}
+
+QVariant TvzUniversalDataMod::GetDBValue(const QString& S, const QVariant& Def)
+{
+    QMutexLocker lock(&FConnLock);
+    std::unique_ptr<db::Query> query = CreateQ();
+    openQ(S, query.get());
+    QVariant result = Def;
+    if (query->Active() && !query->IsEmpty() && query->FieldCount() > 0) {
+        const QVariant value = query->Fields(0).Value();
+        if (!value.isNull())
+            result = value;
+    }
+    closeQ(query.get());
+    return result;
+}
+
+QString TvzUniversalDataMod::getSaveFileName(const QString& prefix, bool Err)
+{
+    return trailFileName(FExeDir, prefix, Err, QDateTime::currentDateTime());
+}
+
+void TvzUniversalDataMod::ExecuteBatch(const QStringList& SQLS)
+{
+    if (FExecuteSQL) {
+        FExecuteSQL(this, SQLS);
+        return;
+    }
+    ExecQuery(SQLS.join(QStringLiteral("\r\n")), false);
+}
+
+QString WrapMSSQLBatch(const QString& SQLStr)
+{
+    return QStringLiteral("DECLARE @EC INT = 0 BEGIN TRANSACTION\r\nBEGIN TRY\r\nSET NOEXEC OFF\r\n") + SQLStr
+        + QStringLiteral("\r\n") + QStringLiteral("COMMIT TRAN\r\n") + QStringLiteral("END TRY\r\n")
+        + QStringLiteral("BEGIN CATCH\r\n") + QStringLiteral("ROLLBACK TRAN\r\n")
+        + QStringLiteral("DECLARE @Message varchar(MAX) = ERROR_MESSAGE(), @Severity int = ERROR_SEVERITY(), "
+                         "@State smallint = ERROR_STATE()\r\n")
+        + QStringLiteral("RAISERROR(@Message, @Severity, @State)\r\n") + QStringLiteral("END CATCH");
+}
+
+void TvzUniversalDataMod::settleTransactions()
+{
+    // Work left open on the connection by another path is committed before the next statement runs.
+    while (conn->InTransaction()) {
+        conn->Commit();
+        if (conn->InTransaction())
+            QThread::msleep(50);
+    }
+}
+
+void TvzUniversalDataMod::ReadAndFill(const QString& FTableName, const QString& FFieldName, TEntryList& strs,
+    const QString& sWhere, bool bClear, bool bAddIDObject, const QString& sObjectFldName)
+{
+    QString sql = QStringLiteral("Select Distinct(") + FFieldName + ')';
+    if (bAddIDObject && !sObjectFldName.isEmpty())
+        sql += QStringLiteral(", ") + sObjectFldName;
+    sql += QStringLiteral(" from ") + FTableName;
+    if (!sWhere.isEmpty())
+        sql += QStringLiteral(" Where ") + sWhere;
+    QMutexLocker lock(&FConnLock);
+    tempQ->SetSQL(sql);
+    tempQ->Open();
+    ReadAndFillDataSet(*tempQ, FFieldName, strs, bClear, bAddIDObject, sObjectFldName);
+    closeQ(tempQ.get());
+}
+
+void TvzUniversalDataMod::ReadAndFillDataSet(db::Query& DataSet, const QString& FFieldName, TEntryList& strs,
+    bool bClear, bool bAddIDObject, const QString& sObjectFldName)
+{
+    if (bClear)
+        strs.clear();
+    const bool withObject = bAddIDObject && !sObjectFldName.isEmpty();
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+        const QString text = DataSet.FieldByName(FFieldName).AsString();
+        const bool known
+            = std::any_of(strs.cbegin(), strs.cend(), [&text](const TListEntry& entry) { return entry.Text == text; });
+        if (known)
+            continue;
+        TListEntry entry { text, QVariant() };
+        if (withObject)
+            entry.Object = DataSet.FieldByName(sObjectFldName).Value();
+        strs.append(entry);
+    }
+    DataSet.First();
+}
+
+void TvzUniversalDataMod::RunStatement(db::Query& query, bool open)
+{
+    if (open)
+        query.Open();
+    else
+        query.ExecSQL();
+}
+
+void TvzUniversalDataMod::openQ(const QString& SQL, db::Query* Qry)
+{
+    ExecQuery(SQL, true, Qry);
+}
+
+void TvzUniversalDataMod::ExecQuery(const QString& SQLStr, bool openExecute, db::Query* AQuery)
+{
+    if (SQLStr.isEmpty())
+        return;
+    QMutexLocker lock(&FConnLock);
+    db::Query& query = AQuery ? *AQuery : *tempQ;
+    if (!query.GetConnection())
+        query.SetConnection(conn.get());
+    settleTransactions();
+    if (openExecute)
+        openMode(SQLStr, query);
+    else
+        executeMode(SQLStr);
+    settleTransactions();
+}
+
+void TvzUniversalDataMod::openMode(const QString& SQLStr, db::Query& query)
+{
+    // Reading commands commit on their own from now on, so no read leaves a transaction open.
+    conn->SetAutoCommit(true);
+    try {
+        query.Close();
+        query.SetSQL(SQLStr);
+        RunStatement(query, true);
+    } catch (const Error& e) {
+        if (conn->InTransaction())
+            conn->Rollback();
+        closeQ(tempQ.get());
+        tempQ->SetSQL(errorCommentLines(e.Message()).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + SQLStr);
+        saveTrailText(getSaveFileName(QStringLiteral("EXEC"), true) + QStringLiteral(".SQL"), tempQ->SQL());
+        throw;
+    }
+}
+
+void TvzUniversalDataMod::executeMode(const QString& SQLStr)
+{
+    const bool mssql = DriverName().compare(QLatin1String("MSSQL"), Qt::CaseInsensitive) == 0;
+    const QString text = mssql ? WrapMSSQLBatch(SQLStr) : SQLStr;
+    try {
+        std::unique_ptr<db::Query> query = CreateQ();
+        query->SetSQL(text);
+        try {
+            if (mssql) {
+                RunStatement(*query, false);
+            } else {
+                // A batch of several statements runs one statement at a time in one transaction,
+                // so a failure undoes the whole batch.
+                conn->StartTransaction();
+                for (const QString& statement : db::splitScript(text)) {
+                    query->SetSQL(statement);
+                    RunStatement(*query, false);
+                }
+                conn->Commit();
+            }
+        } catch (const Error& e) {
+            saveTrailText(getSaveFileName(QStringLiteral("EXEC"), true) + QStringLiteral(".SQL"),
+                errorCommentLines(e.Message()).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + text);
+            throw;
+        }
+        closeQ(query.get());
+    } catch (...) {
+        if (conn->InTransaction())
+            conn->Rollback();
+        closeQ(tempQ.get());
+        tempQ->SetSQL(SQLStr);
+        saveTrailText(FExeDir + QStringLiteral("HATALI.SQL"), SQLStr);
+        throw;
+    }
+}
+
+} // namespace vz

@@ -1,0 +1,452 @@
+#pragma once
+
+#include "data/Records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QIODevice;
+
+namespace db {
+class Connection;
+class Query;
+class Script;
+} // namespace db
+
+namespace vz {
+
+class IniFile;
+
+// One entry of a list filled by ReadAndFill: the text and, when asked for, the value of a second column.
+struct TListEntry
+{
+    QString Text;
+    QVariant Object;
+};
+using TEntryList = QList<TListEntry>;
+
+// The abstract back-office data module. Every back office the till posts into is a subclass; the base
+// owns the connection, reads the back-office settings at creation, keeps the process on the dot decimal
+// separator while it lives, runs SQL with trail files, logs script errors, and declares the whole
+// vocabulary of operations. An operation a module leaves abstract throws vz::AbstractError.
+//
+// Create modules through Create<T>(): the creation steps call virtual hooks (ReadSettings), which only
+// reach the subclass once it is fully constructed.
+class TvzUniversalDataMod : public QObject
+{
+    Q_OBJECT
+
+public:
+    template <class T> static T* Create(QObject* owner = nullptr, const QString& exeDir = QString())
+    {
+        T* module = new T(owner);
+        if (!exeDir.isEmpty())
+            module->FExeDir = exeDir.endsWith('/') ? exeDir : exeDir + '/';
+        try {
+            module->DataModuleCreate();
+        } catch (...) {
+            delete module;
+            throw;
+        }
+        return module;
+    }
+
+    ~TvzUniversalDataMod() override;
+
+    // ---- Frame -------------------------------------------------------------------------------------
+
+    // Creation steps; a subclass with steps of its own overrides this and calls the base first.
+    virtual void DataModuleCreate();
+    void DataModuleDestroy();
+
+    void SetDotDecimalSeparator();
+    void RestoreSeparators();
+
+    // Raises OnLOG, then appends the line to the program's log file (not for an empty text).
+    void addLog(const QString& S);
+    // Error hook of the script runner: the error is logged and left to the runner.
+    void execScriptError(const QString& message);
+    // Runs a script of ";"-terminated statements on `execScript`, one statement at a time; a failed
+    // statement is logged and the next one runs. Answers whether every statement succeeded.
+    bool ExecScript(const QString& script);
+
+    QString DriverName() const;
+    QString tempName(const QString& TN) const;
+    void SaveData();
+    // Sets the SQL of a named query of the loaded report design; with no report engine in the data layer
+    // yet no design is loaded, so no name is found and nothing changes.
+    void SetQuerySQL(const QString& qName, const QString& SQL);
+
+    const TExecuteSQL& OnExecuteSQL() const { return FExecuteSQL; }
+    void setOnExecuteSQL(TExecuteSQL handler) { FExecuteSQL = std::move(handler); }
+    const TOnLog& OnLOG() const { return FOnLog; }
+    void setOnLOG(TOnLog handler) { FOnLog = std::move(handler); }
+    bool UseAracYukleme() const { return FUseAracYukleme; }
+    void setUseAracYukleme(bool value);
+
+    // Every use of the connection (user-interface thread, SQL queue, sender thread) holds this lock.
+    // It is recursive, so a caller may hold it around a series of helper calls.
+    QRecursiveMutex& connectionLock() const { return FConnLock; }
+
+    // ---- Query helpers, batch execution and trail ---------------------------------------------------
+
+    // A new query on `conn`; the caller owns it.
+    std::unique_ptr<db::Query> CreateQ();
+    void closeQ(db::Query* Q = nullptr);
+    QVariant GetDBValue(const QString& S, const QVariant& Def);
+    QString getSaveFileName(const QString& prefix, bool Err);
+    // A finished posting batch: handed to OnExecuteSQL when assigned, else run with ExecQuery.
+    void ExecuteBatch(const QStringList& SQLS);
+
+    // ---- Set-up, connection and SQL execution -------------------------------------------------------
+
+    virtual void ReadSettings(IniFile& IniFile);
+    virtual void AfterExtraTables();
+    virtual int GunSOnuToModul(int G);
+    virtual int serverType();
+    virtual void ReadAndFill(const QString& FTableName, const QString& FFieldName, TEntryList& strs,
+        const QString& sWhere, bool bClear, bool bAddIDObject, const QString& sObjectFldName);
+    virtual void ReadAndFillDataSet(db::Query& DataSet, const QString& FFieldName, TEntryList& strs, bool bClear,
+        bool bAddIDObject, const QString& sObjectFldName);
+    virtual void checkExtraTable();
+    virtual void createExtraTables(bool addDonem);
+    virtual QString GetTablePrefixForAracYukleme();
+    virtual QString GetTablePrefix(bool addDonem, bool addFirmaPrefix);
+    virtual void openQ(const QString& SQL, db::Query* Qry);
+    virtual void ExecQuery(const QString& SQLStr, bool openExecute, db::Query* AQuery = nullptr);
+    virtual QString formatDateTimeStr(bool AddTime);
+    virtual void ConnectToDB();
+
+    // ---- Master-data streams for terminals ----------------------------------------------------------
+
+    virtual void CreateStokStream(QIODevice& S, const QString& uS);
+    virtual void CreateBirimStream(QIODevice& S, const QString& uS);
+    virtual void CreateCariStream(QIODevice& S, const QString& uS);
+    virtual void CreateDepoStream(QIODevice& S);
+    virtual void CreatePersonelStream(QIODevice& S);
+    virtual void CreateBayrakKodStream(QIODevice& S);
+    virtual void CreateMuadilKodStream(QIODevice& S);
+    virtual void CreateRenkStream(QIODevice& S);
+    virtual void CreateDesenStream(QIODevice& S);
+    virtual void CreateDovizStream(QIODevice& S);
+    virtual void CreatePictureStream(QIODevice& S, const QString& uS);
+    virtual void BorcVadesiStream(QIODevice& S);
+    virtual void CreateBankalarStream(QIODevice& S);
+    virtual void CreateKasalarStream(QIODevice& S);
+    virtual void CreateVISAKartStream(QIODevice& S);
+    virtual void CreateCariSubelerStream(QIODevice& S);
+    virtual void CreateEkstreStream(int CariID, QIODevice& S);
+    virtual void CreateDetayEkstreStream(int CariID, QIODevice& S);
+    virtual void StartSend(QIODevice& S);
+    virtual void StartRead();
+    virtual void EndRead();
+    virtual void CreateFaturaStream(QIODevice& S, const QString& BelgeNo);
+    virtual void CreateEnvanterStream(QIODevice& S);
+    virtual void CreateFaturaDetayStream(int T, int IslemNo, QIODevice& S);
+    virtual void CreateUrunKisitlamaStream(QIODevice& S);
+    virtual void CreateStokHareketTanimStream(QIODevice& S);
+    virtual void createVadesiGecenFaturaStream(int C, QIODevice& M);
+    virtual void createBarkodPrintStream(int I, QIODevice& S);
+    virtual void createDizaynImageStream(QIODevice& S);
+    virtual void createStokSatisFiyatlariStream(int CariID, int BirimID, QIODevice& S);
+    virtual void createBekleyenSiparis(QIODevice& O);
+
+    // ---- Posting and incoming streams ---------------------------------------------------------------
+
+    virtual void ReadDepoHareket(TDepoHareketTip tip, QIODevice& S);
+    virtual void ReadFatura(TFaturaTip tip, QIODevice& S);
+    virtual void ReadSayim(const QString& Adi, QIODevice& S);
+    virtual void ReadTalep(QIODevice& S);
+    virtual void ReadZiyaret(QIODevice& S);
+    virtual void ReadGPSData(QIODevice& S);
+    virtual void ReadLOG(QIODevice& S);
+    virtual void ReadGelenHavale(QIODevice& S);
+    virtual void ReadAracYukleme(QIODevice& S);
+    virtual void ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& BirimNo);
+    virtual void ReadYeniStok(QIODevice& S, QIODevice& OStream);
+    virtual void ReadYeniCari(QIODevice& S, QIODevice& OStream);
+    virtual void stokFiyatDegistir(int StokID, int BirimID, QIODevice& OStream);
+    virtual void ReadCariIslem(int tip, QIODevice& S);
+    virtual void ReadKasaIslem(QIODevice& S);
+    virtual void readStokHareketFromStream(TStokHareketTip H, QIODevice& S);
+    virtual void readSevkiyat(QIODevice& O);
+    virtual void createGunSonu(int P, QIODevice& I, QIODevice& O);
+    virtual void talepToDepoHareket(int ID);
+    virtual void createTalepFatura(int DepoID, int PersonelID, QIODevice& S);
+    virtual void createSatisRaporu(const QDateTime& T1, const QDateTime& T2, int DepoID, int PersonelID, QIODevice& S);
+
+    // ---- Pick lists and branch transfer (SQL texts the caller opens) --------------------------------
+
+    virtual QString CreateAracYuklemeListSQL();
+    virtual QString SelectCariSQL(const QString& EID, bool isNot);
+    virtual QString ReadCariSQL(const QString& EID);
+    virtual QString ReadStokSQL(const QString& EID);
+    virtual QString YeniCariKartSQL();
+    virtual QString SelectPersonelSQL();
+    virtual QString SelectPersonelPrimSQL();
+    virtual QString SelectSubePersonelSQL();
+    virtual QString SelectSubePersonelYetkiSQL(int pID);
+    virtual QString SelectDepoSQL();
+    virtual QString SelectKasaSQL();
+    virtual QString SelectStokSQL(int DepoID);
+    virtual QString SelectBankaSQL();
+    virtual QString SelectSubeSQL(int ID);
+    virtual QString SelectSubeStokSQL();
+    virtual QString SelectDistinctStokSQL();
+    virtual QString SelectSubeCariSQL();
+    virtual QString SelectSubeBirimSQL();
+    virtual QString SelectSubeMuadilKodSQL();
+    virtual QString SelectSubeSendPersonelSQL();
+    virtual QString SelectSubeSendBankaSQL();
+    virtual QString SelectSubeSendKasaSQL();
+    virtual QString kasaAdiSQL(int ID);
+    virtual QString kasaSubeAdiSQL(int ID);
+    virtual QString selectBirimSQL();
+    virtual QString miniStokSQL(int FCariID, bool FUseVZStokFiyat);
+    virtual QString tumBirimSQL();
+
+    // ---- The till's item and customer look-ups, reports and day end ---------------------------------
+
+    virtual QString TERVOTahsilatChartSQL(const QDateTime& T1, const QDateTime& T2);
+    virtual QString TERVOSatisChartSQL(const QDateTime& T1, const QDateTime& T2);
+    virtual QString TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2);
+    virtual QDateTime prevZDate(int I);
+    virtual QDateTime XDate();
+    virtual void XZRaporuSQL(QString& SatQ, QString& TahsilQ, QString& HarcamaQ, QString& cok10Q, QString& Az10Q,
+        QString& islemYokQ, QString& FaturaIptalQ);
+    virtual QString gunSonuSQL();
+    virtual void saveGunSonu();
+    virtual bool isMuadilBarkod(const QString& B);
+    virtual QString FindTERVOMuadilStokSQL(const QString& B, int DepoNo);
+    virtual QString FindCariSQL(const QVariant& K);
+    virtual void FindCariIskonto(int KNo, double& Isk1, double& Isk2);
+    virtual QString CreateStokListSQL();
+    virtual QString CreateStokAltGrupSQL(const QString& G);
+    virtual QString CreateStoklarSQL(const QString& G);
+    virtual void SaveDeleteLog(int Personel, int Tip, double Tutar);
+    virtual int FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar);
+    virtual QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo);
+    virtual QString FiyatGorSQL(int BirimID, int StokID, int DepoID);
+    virtual QString hizliMenuSQL();
+    virtual int siraNo();
+    virtual bool HaveKasaIslem();
+    virtual QString KasaIslemlerSQL();
+    virtual QString TERVOPersonelSQL();
+    virtual QString TERVOBankaSQL();
+    virtual QString TERVOKasaSQL();
+    virtual QString TERVOZSQL(int ID);
+    virtual QString TERVOXSQL();
+    virtual QString stokDataSQL(int stokID);
+    virtual void VEVIRUZEREruvaDezozoda(const QString& TName, int FG);
+    virtual void teraziSQL(
+        const QString& GRK, const QDateTime& D, QString& stokSQL, QString& barkodSQL, QString& BirimSQL);
+
+    // ---- Numbering and document barcodes ------------------------------------------------------------
+
+    virtual QString YeniSatisBelgeNo();
+    virtual QString YeniAlisBelgeNo();
+    virtual QString YeniSatisIadeBelgeNo();
+    virtual QString YeniCariGirisBelgeNo();
+    virtual int SonBelgeKartNo(int modNo, double Tutar);
+    virtual QString generateFaturaBarkod(const QString& Baslama);
+    virtual void setFaturaBarkod(int K, const QString& B);
+
+    // ---- Look-ups of keys and names -----------------------------------------------------------------
+
+    virtual QString BankaKodu(int ID);
+    virtual QString BankaAdi(int ID);
+    virtual double stokBirimFiyat(int BirimID, int fiyatGrubu);
+    virtual int FindStokKartNo(int BirimID);
+    virtual int FindCariKartWithTel(const QString& TelNo);
+    virtual int FindCariKartWithFirmaKodu(const QString& FKodu);
+    virtual void readCariData(int KN, TCariKart& K);
+    virtual bool changeBirimFiyat(int BirimID, double Fiyat);
+    virtual int findCariID(const QString& FK);
+    virtual void findStokBirimID(const QString& F, const QString& OB, int& S, int& B);
+    virtual void checkBarkod(const QString& Barkod, const QString& BirimAdi, const QString& StokKodu,
+        const QString& Cinsi, double Carpan, bool AnaBirim);
+    virtual QVariant FindPersonelID(const QString& PK);
+    virtual QVariant FindDepoID(const QString& PK);
+    virtual QVariant FindStokID(const QString& PK);
+    virtual QVariant FindBirimID(const QString& SID, const QString& PK);
+
+    // ---- Users, login, company, period and branches -------------------------------------------------
+
+    virtual QString UserNamesSQL();
+    virtual QString SubeUserNamesSQL(const QString& SAdi);
+    virtual QString SubePersonelAyarSQL(int P, int S);
+    virtual bool HaveSube();
+    virtual bool HaveLogin();
+    virtual bool Login();
+    virtual QString firmaNameSQL();
+    virtual QString donemNameSQL(int ID);
+    virtual QString firmaDBName(int firmaID, int donemID);
+    virtual QString subeSQL();
+    virtual void readSubeData(int ID, int& PersonelID, int& DepoID, int& KasaID);
+    virtual QString firmaNamesSQL();
+    virtual QString donemNamesSQL();
+    virtual QString getFirmaName(const QVariant& ID);
+    virtual void setFirmaDonem(const QVariant& firma, const QVariant& donem);
+    virtual void setFirmaData(const QString& FN, const QString& FD);
+
+    // ---- New customer and item cards entered at the till --------------------------------------------
+
+    virtual bool haveNewCari();
+    virtual bool haveNewStok();
+    virtual void addNewStok(const TStokKart& C);
+    virtual void addNewCari(const TCariKart& C, bool minKartNo);
+
+    // ---- Store campaigns (coupons, points, gift vouchers) -------------------------------------------
+
+    virtual QString uygulamaQuery(int Sube);
+    virtual QString saveuygulama(
+        int Tip, int CariID, int Adet, const QString& BArkod, double FTutar, const QDateTime& FSonKullanma);
+    virtual void saveuygulamaLink(int Sube, int Personel, int CariID, double KampanyaIndirim, int PuanAdet,
+        double PuanTutar, int IndirimCekiAdet, double IndirimCekiTutar, int HediyeCekiAdet);
+    virtual QString uygulamaKalanSQL(int cariID, int Tip, const QString& W, bool isToplam, double ExtraToplam);
+    virtual double uygulamaTutar(const QString& W);
+    virtual QString readUygulamaID(int T, const QString& W);
+    virtual void uygulmaKullan(const QString& W);
+    virtual void uygulmaPuanKullan(int CariID, double PuanTutari, int PuanAdet);
+    virtual void uygulamaKalanPuan(int cariID, int& puanToplam, double& TutarToplam);
+
+    // ---- Mobile terminal data and bonus -------------------------------------------------------------
+
+    virtual QString talepBaslikSQL();
+    virtual QString talepDetaySQL();
+    virtual bool checkVZDataExist(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar,
+        const QString& BelgeNo, bool useSQLServer, const QString& uDateFormat, bool checkFromVZData);
+    virtual bool checkVZBelgeExist(
+        int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo);
+    virtual void saveVZData(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, int FIstiyor,
+        bool useSQLServer, const QString& uDateFormat);
+    virtual QString primListSQL(int Ay, int Yil);
+    virtual void primOdeme(int Plasiyer, int ay, int yil, double Tutar);
+    virtual QString ziyaretSQL();
+    virtual QString GPSDataSQL();
+    virtual QString LOGDataSQL();
+    virtual QString listFaturaBaslikSQL(const QDateTime& T);
+    virtual QString listFaturaDetaySQL(int ID, int kodID);
+    virtual void addKoliListSQL(QStringList& FSQL, int KN);
+
+    // ---- ERP documents (LOGO) -----------------------------------------------------------------------
+
+    virtual QString faturaBaslikSQL(TFaturaTip tip, const QVariant& firma, const QVariant& donem);
+    virtual QString faturaDetaySQL(TFaturaTip tip, const QVariant& firma, const QVariant& donem);
+
+    // ---- E-invoice integration and accounting -------------------------------------------------------
+
+    virtual void updateEfaturaField(db::Query& DS);
+    virtual QString EFatCariListQ();
+    // Table names and the account codes per VAT rate 0, 1, 8, 10, 18 and 20.
+    virtual void updateEFatura(bool isSatis, const QString& TN, const QString& DN, const QString& FNC,
+        const QString& FN0, const QString& FN1, const QString& FN8, const QString& FN10, const QString& FN18,
+        const QString& FN20, const QString& FTNC, const QString& FTN1, const QString& FTN8, const QString& FTN10,
+        const QString& FTN18, const QString& FTN20);
+    // The accounting-voucher variant; `names` holds its 52 texts in their order: TN, DN, KN, Sart, FNC,
+    // STK0..STK20, KDV0..KDV20, FTNC, TSTK1..TSTK20, TKDV1..TKDV20, FNCI, STKI0..STKI20, KDVI0..KDVI20,
+    // FTNCI, TSTKI1, TSTKI8, TSTK10I, TSTKI18, TSTKI20, TKDVI1..TKDVI20 (each family per VAT rate 0, 1, 8,
+    // 10, 18, 20 where it starts at 0, else 1, 8, 10, 18, 20).
+    virtual void updateEFaturaMuhasebeFisi(bool isSatis, const QStringList& names);
+    virtual void updateTahsilatCari(const QString& TName);
+    virtual QString checkEFaturaEmptySQL(const QString& MN, const QString& DN);
+    virtual void updateCariVergiDairesi(const QVariant& ID, const QString& VD, const QString& VN);
+    virtual void appendCari(const QString& VN);
+    virtual void saveStok(const QString& TN);
+    virtual bool EFaturaExists(int modul, int cariID, const QString& BNo);
+    virtual void ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ETTN);
+    virtual QString EFaturaListSQL(const QDateTime& T1, const QDateTime& T2);
+    virtual void createEFAtSQLS(const QString& Tip, const QVariant& KNo, db::Query& saticiQ, db::Query& cariQ,
+        db::Query& baslikQ, db::Query& detayQ, db::Query& KDVQ);
+    virtual void saveEFaturaOID(const QString& Tip, const QString& guid, const QString& oid, db::Query& Q);
+    virtual void reNumberFatura(
+        const QDateTime& T1, const QDateTime& T2, const QString& EFBaslik, const QString& EABaslik);
+    virtual QString hesapPlaniSQL();
+    virtual void muhasebeFisiYaz(TFaturaTip tip, const QString& baslikQ, const QString& detayQ, const QString& FUser);
+
+    // ---- Components ---------------------------------------------------------------------------------
+
+    std::unique_ptr<db::Connection> conn;
+    std::unique_ptr<db::Query> tempQ;
+    std::unique_ptr<db::Script> execScript;
+
+    // ---- Fields -------------------------------------------------------------------------------------
+
+    bool FUseAracYukleme = false;
+    TExecuteSQL FExecuteSQL;
+    TOnLog FOnLog;
+    bool FSeperatorChanged = false;
+    QChar FThousandSeparator;
+    QChar FDecimalSeparator;
+    QString FExeDir;
+    QString FSubeTableName;
+    QString FMiktarSeperatorForSayim;
+    QString FBarkodSeperatorForSayim;
+    QString FSoforAdi, FSoforSoyadi, FSoforTCKNo, FSoforUUID, FPlaka;
+    int MAXSENDRECCOUNT = 0;
+    bool FAllList = false;
+    bool FCheckBelge = false;
+    bool FUseAsyncExec = false;
+    bool FTumCariler = false;
+    bool FBirimDonustur = false;
+    bool FBarkodsuzStok = false;
+    bool FKrediKartKomisyonFiataEkle = false;
+    bool FKrediKartTahsilatFiyatDegistir = false;
+    bool FKDVDahilFiyatlar = false;
+    bool FEFatura = false;
+    bool FSigara = false;
+    bool FSendDoviz = false;
+    bool FSendSevkSiparis = false;
+    bool FBorcVadesi = false;
+    int FSatisModulID = 0;
+    int FTahsilatModulID = 0;
+    int FSiparisModulID = 0;
+    int FPrimType = 0;
+    int FKrediKartTahsilatFiyatGrubu = 0;
+    int FGPSDogrulama = 0;
+    int FFiyatGrubu = 0, FFiyatGrubu2 = 0;
+    int FFilterFld = 0, FGrupFld = 0, FAltGrupFld = 0;
+    int FCarifilterField = -1, FBankaFilterField = -1;
+    int FReadBankaField = 0, FReadCariField = 0, FReadStokField = -1;
+    int FTalepDepo = 0;
+    int FPesinCari = 0;
+    int FCurrentCariID = -1;
+    int FBorcVadeGunu = 0;
+    QString FBelgeKullanici;
+    QString FDepoID, FKasaID;
+    QString FBankaFilterFldValue, FCariFilterFldValue, FFilterFldValue;
+    QString FServer, FUser, FPassword, FPort, FFirma, FDonem, FFirmaAdi, FDonemAdi, FDatabaseName;
+    QString FReadBankaFilter, FReadStokFilter, FReadCariFilter;
+    QString FOzelKod5;
+    QString FPrimDisiCariField, FPrimDisiCariValue;
+    QString FKrediKartKomisyon;
+    QString FCurrentFaturaBelgeNo, FCurrentTahsilatBelgeNo;
+
+protected:
+    explicit TvzUniversalDataMod(QObject* owner);
+
+    // The one point where ExecQuery hands a text to the server: opens `query` as a result set, or
+    // executes it. A module that talks to a server in another way overrides it.
+    virtual void RunStatement(db::Query& query, bool open);
+
+private:
+    void settleTransactions();
+    void openMode(const QString& SQLStr, db::Query& query);
+    void executeMode(const QString& SQLStr);
+
+    mutable QRecursiveMutex FConnLock;
+    bool FDestroyed = false;
+};
+
+// The text ExecQuery sends to SQL Server for a batch: wrapped in a server-side transaction that rolls
+// back and raises the error again when any statement fails.
+QString WrapMSSQLBatch(const QString& SQLStr);
+
+} // namespace vz

@@ -1,0 +1,816 @@
+// What the base module answers for each operation of the catalogue: an abstract operation throws
+// vz::AbstractError, the others answer their neutral value. Grouped as in the header.
+#include "data/UniversalDataMod.h"
+
+#include "data/Error.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileDevice>
+#include <QtEndian>
+
+namespace vz {
+
+namespace {
+
+[[noreturn]] void abstractOperation()
+{
+    throw AbstractError();
+}
+
+// Operations the base implements with the terminal streams and the extra-table catalogue,
+// which this build does not carry yet: they fail loudly instead of pretending to work.
+[[noreturn]] void notAvailable(const char* operation)
+{
+    throw Error(QStringLiteral("%1 işlemi bu sürümde kullanılamıyor.").arg(QLatin1String(operation)));
+}
+
+// Empties an answer stream so the answer starts at its beginning.
+void emptyStream(QIODevice& stream)
+{
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+        buffer->buffer().clear();
+    } else if (auto* file = qobject_cast<QFileDevice*>(&stream)) {
+        file->resize(0);
+    }
+    stream.seek(0);
+}
+
+void writeInt32(QIODevice& stream, qint32 value)
+{
+    const qint32 le = qToLittleEndian(value);
+    stream.write(reinterpret_cast<const char*>(&le), sizeof le);
+}
+
+} // namespace
+
+// ---- Set-up, connection and SQL execution ----------------------------------------------------------------
+
+void TvzUniversalDataMod::ReadSettings(IniFile&) { }
+void TvzUniversalDataMod::AfterExtraTables() { }
+
+int TvzUniversalDataMod::GunSOnuToModul(int G)
+{
+    switch (G) {
+    case 1:
+    case 10:
+        return 12;
+    case 2:
+        return 14;
+    case 3:
+        return 72;
+    case 4:
+        return 13;
+    case 5:
+        return 15;
+    case 6:
+        return 73;
+    case 7:
+        return 43;
+    case 8:
+        return 44;
+    case 9:
+        return 9;
+    default:
+        return -1;
+    }
+}
+
+int TvzUniversalDataMod::serverType()
+{
+    return 0;
+}
+
+void TvzUniversalDataMod::checkExtraTable()
+{
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1 && args.at(1) == QLatin1String("-U"))
+        createExtraTables(args.size() > 2 && args.at(2) == QLatin1String("-D"));
+}
+
+void TvzUniversalDataMod::createExtraTables(bool)
+{
+    notAvailable("createExtraTables");
+}
+QString TvzUniversalDataMod::GetTablePrefixForAracYukleme()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::GetTablePrefix(bool, bool)
+{
+    return QString();
+}
+
+QString TvzUniversalDataMod::formatDateTimeStr(bool AddTime)
+{
+    return AddTime ? QStringLiteral("dd.mm.yyyy hh:nn:ss") : QStringLiteral("dd.mm.yyyy");
+}
+
+void TvzUniversalDataMod::ConnectToDB()
+{
+    abstractOperation();
+}
+
+// ---- Master-data streams for terminals -------------------------------------------------------------------
+
+void TvzUniversalDataMod::CreateStokStream(QIODevice&, const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreateBirimStream(QIODevice&, const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreateCariStream(QIODevice&, const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreateDepoStream(QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreatePersonelStream(QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreateBayrakKodStream(QIODevice&)
+{
+    notAvailable("CreateBayrakKodStream");
+}
+void TvzUniversalDataMod::CreateMuadilKodStream(QIODevice&) { }
+void TvzUniversalDataMod::CreateRenkStream(QIODevice&) { }
+void TvzUniversalDataMod::CreateDesenStream(QIODevice&) { }
+void TvzUniversalDataMod::CreateDovizStream(QIODevice&) { }
+void TvzUniversalDataMod::CreatePictureStream(QIODevice&, const QString&) { }
+void TvzUniversalDataMod::BorcVadesiStream(QIODevice&) { }
+void TvzUniversalDataMod::CreateBankalarStream(QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreateKasalarStream(QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreateVISAKartStream(QIODevice&)
+{
+    notAvailable("CreateVISAKartStream");
+}
+void TvzUniversalDataMod::CreateCariSubelerStream(QIODevice&) { }
+void TvzUniversalDataMod::CreateEkstreStream(int, QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::CreateDetayEkstreStream(int, QIODevice&) { }
+void TvzUniversalDataMod::StartSend(QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::StartRead() { }
+void TvzUniversalDataMod::EndRead() { }
+void TvzUniversalDataMod::CreateFaturaStream(QIODevice&, const QString&) { }
+void TvzUniversalDataMod::CreateEnvanterStream(QIODevice&) { }
+void TvzUniversalDataMod::CreateFaturaDetayStream(int, int, QIODevice&) { }
+void TvzUniversalDataMod::CreateUrunKisitlamaStream(QIODevice&)
+{
+    notAvailable("CreateUrunKisitlamaStream");
+}
+void TvzUniversalDataMod::CreateStokHareketTanimStream(QIODevice&) { }
+void TvzUniversalDataMod::createVadesiGecenFaturaStream(int, QIODevice&) { }
+void TvzUniversalDataMod::createBarkodPrintStream(int, QIODevice&)
+{
+    notAvailable("createBarkodPrintStream");
+}
+void TvzUniversalDataMod::createDizaynImageStream(QIODevice&)
+{
+    notAvailable("createDizaynImageStream");
+}
+void TvzUniversalDataMod::createStokSatisFiyatlariStream(int, int, QIODevice&) { }
+void TvzUniversalDataMod::createBekleyenSiparis(QIODevice&) { }
+
+// ---- Posting and incoming streams ------------------------------------------------------------------------
+
+void TvzUniversalDataMod::ReadDepoHareket(TDepoHareketTip, QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::ReadFatura(TFaturaTip, QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::ReadSayim(const QString&, QIODevice&)
+{
+    notAvailable("ReadSayim");
+}
+void TvzUniversalDataMod::ReadTalep(QIODevice&)
+{
+    notAvailable("ReadTalep");
+}
+void TvzUniversalDataMod::ReadZiyaret(QIODevice&)
+{
+    notAvailable("ReadZiyaret");
+}
+void TvzUniversalDataMod::ReadGPSData(QIODevice&)
+{
+    notAvailable("ReadGPSData");
+}
+void TvzUniversalDataMod::ReadLOG(QIODevice&)
+{
+    notAvailable("ReadLOG");
+}
+void TvzUniversalDataMod::ReadGelenHavale(QIODevice&) { }
+void TvzUniversalDataMod::ReadAracYukleme(QIODevice&)
+{
+    notAvailable("ReadAracYukleme");
+}
+
+void TvzUniversalDataMod::ReadYeniStokLocal(QIODevice&, qint64& StokNo, qint64& BirimNo)
+{
+    StokNo = -1;
+    BirimNo = -1;
+}
+
+void TvzUniversalDataMod::ReadYeniStok(QIODevice&, QIODevice& OStream)
+{
+    emptyStream(OStream);
+    writeInt32(OStream, -1);
+}
+
+void TvzUniversalDataMod::ReadYeniCari(QIODevice&, QIODevice& OStream)
+{
+    emptyStream(OStream);
+    writeInt32(OStream, -1);
+}
+
+void TvzUniversalDataMod::stokFiyatDegistir(int, int, QIODevice&) { }
+void TvzUniversalDataMod::ReadCariIslem(int, QIODevice&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::ReadKasaIslem(QIODevice&) { }
+void TvzUniversalDataMod::readStokHareketFromStream(TStokHareketTip, QIODevice&) { }
+void TvzUniversalDataMod::readSevkiyat(QIODevice&) { }
+void TvzUniversalDataMod::createGunSonu(int, QIODevice&, QIODevice&)
+{
+    notAvailable("createGunSonu");
+}
+void TvzUniversalDataMod::talepToDepoHareket(int) { }
+void TvzUniversalDataMod::createTalepFatura(int, int, QIODevice&) { }
+void TvzUniversalDataMod::createSatisRaporu(const QDateTime&, const QDateTime&, int, int, QIODevice&) { }
+
+// ---- Pick lists and branch transfer ----------------------------------------------------------------------
+
+QString TvzUniversalDataMod::CreateAracYuklemeListSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectCariSQL(const QString&, bool)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::ReadCariSQL(const QString&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::ReadStokSQL(const QString&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::YeniCariKartSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectPersonelSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectPersonelPrimSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubePersonelSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubePersonelYetkiSQL(int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectDepoSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectKasaSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectStokSQL(int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectBankaSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeSQL(int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeStokSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectDistinctStokSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeCariSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeBirimSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeMuadilKodSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeSendPersonelSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeSendBankaSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SelectSubeSendKasaSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::kasaAdiSQL(int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::kasaSubeAdiSQL(int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::selectBirimSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::miniStokSQL(int, bool)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::tumBirimSQL()
+{
+    abstractOperation();
+}
+
+// ---- The till's item and customer look-ups, reports and day end ------------------------------------------
+
+QString TvzUniversalDataMod::TERVOTahsilatChartSQL(const QDateTime&, const QDateTime&)
+{
+    return QString();
+}
+QString TvzUniversalDataMod::TERVOSatisChartSQL(const QDateTime&, const QDateTime&)
+{
+    return QString();
+}
+QString TvzUniversalDataMod::TERVOOzetSQL(const QDateTime&, const QDateTime&)
+{
+    return QString();
+}
+QDateTime TvzUniversalDataMod::prevZDate(int)
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+QDateTime TvzUniversalDataMod::XDate()
+{
+    return QDateTime::currentDateTime();
+}
+void TvzUniversalDataMod::XZRaporuSQL(QString&, QString&, QString&, QString&, QString&, QString&, QString&) { }
+QString TvzUniversalDataMod::gunSonuSQL()
+{
+    return QStringLiteral("SELECT * FROM TBLGUNSONU");
+}
+
+void TvzUniversalDataMod::saveGunSonu()
+{
+    ExecQuery(QStringLiteral("INSERT INTO TBLGUNSONU(TARIH) SELECT GETDATE()"), false);
+}
+
+bool TvzUniversalDataMod::isMuadilBarkod(const QString&)
+{
+    return false;
+}
+QString TvzUniversalDataMod::FindTERVOMuadilStokSQL(const QString&, int)
+{
+    return QString();
+}
+QString TvzUniversalDataMod::FindCariSQL(const QVariant&)
+{
+    abstractOperation();
+}
+
+void TvzUniversalDataMod::FindCariIskonto(int, double& Isk1, double& Isk2)
+{
+    Isk1 = 0;
+    Isk2 = 0;
+}
+
+QString TvzUniversalDataMod::CreateStokListSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::CreateStokAltGrupSQL(const QString&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::CreateStoklarSQL(const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::SaveDeleteLog(int, int, double) { }
+int TvzUniversalDataMod::FindBirimKartNo(const QString&, int&, double&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::FindTERVOStokSQL(int, int, int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::FiyatGorSQL(int, int, int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::hizliMenuSQL()
+{
+    abstractOperation();
+}
+int TvzUniversalDataMod::siraNo()
+{
+    return 1;
+}
+bool TvzUniversalDataMod::HaveKasaIslem()
+{
+    return false;
+}
+QString TvzUniversalDataMod::KasaIslemlerSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::TERVOPersonelSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::TERVOBankaSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::TERVOKasaSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::TERVOZSQL(int)
+{
+    return QString();
+}
+QString TvzUniversalDataMod::TERVOXSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::stokDataSQL(int)
+{
+    return QString();
+}
+void TvzUniversalDataMod::VEVIRUZEREruvaDezozoda(const QString&, int) { }
+
+void TvzUniversalDataMod::teraziSQL(const QString&, const QDateTime&, QString&, QString&, QString&)
+{
+    abstractOperation();
+}
+
+// ---- Numbering and document barcodes ---------------------------------------------------------------------
+
+QString TvzUniversalDataMod::YeniSatisBelgeNo()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::YeniAlisBelgeNo()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::YeniSatisIadeBelgeNo()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::YeniCariGirisBelgeNo()
+{
+    abstractOperation();
+}
+int TvzUniversalDataMod::SonBelgeKartNo(int, double)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::generateFaturaBarkod(const QString&)
+{
+    return QString();
+}
+void TvzUniversalDataMod::setFaturaBarkod(int, const QString&) { }
+
+// ---- Look-ups of keys and names --------------------------------------------------------------------------
+
+QString TvzUniversalDataMod::BankaKodu(int)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::BankaAdi(int)
+{
+    abstractOperation();
+}
+double TvzUniversalDataMod::stokBirimFiyat(int, int)
+{
+    abstractOperation();
+}
+int TvzUniversalDataMod::FindStokKartNo(int)
+{
+    return -1;
+}
+int TvzUniversalDataMod::FindCariKartWithTel(const QString&)
+{
+    return -1;
+}
+int TvzUniversalDataMod::FindCariKartWithFirmaKodu(const QString&)
+{
+    return -1;
+}
+void TvzUniversalDataMod::readCariData(int, TCariKart& K)
+{
+    K = TCariKart();
+}
+bool TvzUniversalDataMod::changeBirimFiyat(int, double)
+{
+    abstractOperation();
+}
+int TvzUniversalDataMod::findCariID(const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::findStokBirimID(const QString&, const QString&, int&, int&)
+{
+    abstractOperation();
+}
+
+void TvzUniversalDataMod::checkBarkod(const QString&, const QString&, const QString&, const QString&, double, bool) { }
+
+QVariant TvzUniversalDataMod::FindPersonelID(const QString&)
+{
+    abstractOperation();
+}
+QVariant TvzUniversalDataMod::FindDepoID(const QString&)
+{
+    abstractOperation();
+}
+QVariant TvzUniversalDataMod::FindStokID(const QString&)
+{
+    abstractOperation();
+}
+QVariant TvzUniversalDataMod::FindBirimID(const QString&, const QString&)
+{
+    abstractOperation();
+}
+
+// ---- Users, login, company, period and branches ----------------------------------------------------------
+
+QString TvzUniversalDataMod::UserNamesSQL()
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SubeUserNamesSQL(const QString&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::SubePersonelAyarSQL(int, int)
+{
+    abstractOperation();
+}
+bool TvzUniversalDataMod::HaveSube()
+{
+    return false;
+}
+bool TvzUniversalDataMod::HaveLogin()
+{
+    return false;
+}
+bool TvzUniversalDataMod::Login()
+{
+    return false;
+}
+QString TvzUniversalDataMod::firmaNameSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::donemNameSQL(int)
+{
+    return QString();
+}
+QString TvzUniversalDataMod::firmaDBName(int, int)
+{
+    return FDatabaseName;
+}
+QString TvzUniversalDataMod::subeSQL()
+{
+    return QString();
+}
+void TvzUniversalDataMod::readSubeData(int, int&, int&, int&) { }
+QString TvzUniversalDataMod::firmaNamesSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::donemNamesSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::getFirmaName(const QVariant&)
+{
+    return QString();
+}
+void TvzUniversalDataMod::setFirmaDonem(const QVariant&, const QVariant&) { }
+
+void TvzUniversalDataMod::setFirmaData(const QString& FN, const QString& FD)
+{
+    FFirmaAdi = FN;
+    FDonemAdi = FD;
+}
+
+// ---- New customer and item cards entered at the till -----------------------------------------------------
+
+bool TvzUniversalDataMod::haveNewCari()
+{
+    return false;
+}
+bool TvzUniversalDataMod::haveNewStok()
+{
+    return false;
+}
+void TvzUniversalDataMod::addNewStok(const TStokKart&) { }
+void TvzUniversalDataMod::addNewCari(const TCariKart&, bool) { }
+
+// ---- Store campaigns -------------------------------------------------------------------------------------
+
+QString TvzUniversalDataMod::uygulamaQuery(int)
+{
+    abstractOperation();
+}
+
+QString TvzUniversalDataMod::saveuygulama(int, int, int, const QString&, double, const QDateTime&)
+{
+    return QString();
+}
+
+void TvzUniversalDataMod::saveuygulamaLink(int, int, int, double, int, double, int, double, int) { }
+QString TvzUniversalDataMod::uygulamaKalanSQL(int, int, const QString&, bool, double)
+{
+    return QString();
+}
+double TvzUniversalDataMod::uygulamaTutar(const QString&)
+{
+    return 0;
+}
+QString TvzUniversalDataMod::readUygulamaID(int, const QString&)
+{
+    return QString();
+}
+void TvzUniversalDataMod::uygulmaKullan(const QString&) { }
+void TvzUniversalDataMod::uygulmaPuanKullan(int, double, int) { }
+void TvzUniversalDataMod::uygulamaKalanPuan(int, int&, double&) { }
+
+// ---- Mobile terminal data and bonus (the event rows are in MobileEvents.cpp) -----------------------------
+
+QString TvzUniversalDataMod::talepBaslikSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::talepDetaySQL()
+{
+    return QString();
+}
+bool TvzUniversalDataMod::checkVZBelgeExist(int, int, int, const QDateTime&, double, const QString&)
+{
+    return true;
+}
+QString TvzUniversalDataMod::primListSQL(int, int)
+{
+    return QString();
+}
+void TvzUniversalDataMod::primOdeme(int, int, int, double) { }
+QString TvzUniversalDataMod::ziyaretSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::GPSDataSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::LOGDataSQL()
+{
+    return QString();
+}
+QString TvzUniversalDataMod::listFaturaBaslikSQL(const QDateTime&)
+{
+    return QString();
+}
+QString TvzUniversalDataMod::listFaturaDetaySQL(int, int)
+{
+    return QString();
+}
+void TvzUniversalDataMod::addKoliListSQL(QStringList&, int) { }
+
+// ---- ERP documents (LOGO) --------------------------------------------------------------------------------
+
+QString TvzUniversalDataMod::faturaBaslikSQL(TFaturaTip, const QVariant&, const QVariant&)
+{
+    return QString();
+}
+QString TvzUniversalDataMod::faturaDetaySQL(TFaturaTip, const QVariant&, const QVariant&)
+{
+    return QString();
+}
+
+// ---- E-invoice integration and accounting ----------------------------------------------------------------
+
+void TvzUniversalDataMod::updateEfaturaField(db::Query&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::EFatCariListQ()
+{
+    abstractOperation();
+}
+
+void TvzUniversalDataMod::updateEFatura(bool, const QString&, const QString&, const QString&, const QString&,
+    const QString&, const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
+    const QString&, const QString&, const QString&, const QString&)
+{
+    abstractOperation();
+}
+
+void TvzUniversalDataMod::updateEFaturaMuhasebeFisi(bool, const QStringList&) { }
+void TvzUniversalDataMod::updateTahsilatCari(const QString&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::checkEFaturaEmptySQL(const QString&, const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::updateCariVergiDairesi(const QVariant&, const QString&, const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::appendCari(const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::saveStok(const QString&)
+{
+    abstractOperation();
+}
+bool TvzUniversalDataMod::EFaturaExists(int, int, const QString&)
+{
+    abstractOperation();
+}
+void TvzUniversalDataMod::ReadEFatura(TFaturaTip, QIODevice&, const QString&)
+{
+    abstractOperation();
+}
+QString TvzUniversalDataMod::EFaturaListSQL(const QDateTime&, const QDateTime&)
+{
+    abstractOperation();
+}
+
+void TvzUniversalDataMod::createEFAtSQLS(
+    const QString&, const QVariant&, db::Query&, db::Query&, db::Query&, db::Query&, db::Query&)
+{
+    abstractOperation();
+}
+
+void TvzUniversalDataMod::saveEFaturaOID(const QString&, const QString&, const QString&, db::Query&)
+{
+    abstractOperation();
+}
+
+void TvzUniversalDataMod::reNumberFatura(const QDateTime&, const QDateTime&, const QString&, const QString&)
+{
+    abstractOperation();
+}
+
+QString TvzUniversalDataMod::hesapPlaniSQL()
+{
+    return QString();
+}
+void TvzUniversalDataMod::muhasebeFisiYaz(TFaturaTip, const QString&, const QString&, const QString&) { }
+
+} // namespace vz

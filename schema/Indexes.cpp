@@ -1,0 +1,59 @@
+#include "schema/Indexes.h"
+
+#include "schema/FireBirdTables.h"
+#include "schema/SqlExec.h"
+
+#include <QSqlQuery>
+
+namespace schema {
+
+QString indexLookupSql(const QString& ixName)
+{
+    QString quoted = ixName;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME  = '") + quoted + QLatin1Char('\'');
+}
+
+QString createIndexSql(const QString& ixName, const QString& tblName, const QString& fld)
+{
+    return QStringLiteral("Create Index ") + ixName + QStringLiteral(" ON ") + tblName + QLatin1Char('(') + fld
+        + QLatin1Char(')');
+}
+
+void TFBTablolarDatabase::DropIndexes(QSqlDatabase& Conn)
+{
+    for (const IndexEntry& entry : kDropList)
+        DropIndex(Conn, QString::fromLatin1(entry.name), FTablePrefix + QString::fromLatin1(entry.table),
+            QString::fromLatin1(entry.fields));
+}
+
+void TFBTablolarDatabase::CreateIndex(QSqlDatabase& Conn)
+{
+    for (const IndexEntry& entry : kIndexList)
+        CheckIndex(Conn, FTablePrefix + QString::fromLatin1(entry.name),
+            FTablePrefix + QString::fromLatin1(entry.table), QString::fromLatin1(entry.fields));
+}
+
+void TFireBirdTables::DropIndex(
+    QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& /*fld*/)
+{
+    // A drop never fails outwards: an index that cannot be dropped stays and the walk goes on.
+    try {
+        DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" Siliniyor..."));
+        QSqlQuery query(Conn);
+        if (query.exec(indexLookupSql(ixName)) && query.next() && query.value(0).toInt() > 0) {
+            query.finish();
+            tryExecSQL(Conn, QStringLiteral("Drop Index ") + ixName);
+        }
+    } catch (...) {
+    }
+}
+
+void TFireBirdTables::CheckIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld)
+{
+    DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" İndexi Kontrol Ediliyor..."));
+    DropIndex(Conn, ixName, tblName, fld);
+    execSQL(Conn, createIndexSql(ixName, tblName, fld));
+}
+
+} // namespace schema

@@ -1,0 +1,186 @@
+#include "FirebirdFile.h"
+#include "SharedBuild.h"
+#include "SqlRows.h"
+
+#include "schema/FireBirdTables.h"
+#include "schema/Procedures.h"
+#include "schema/SqlExec.h"
+#include "schema/StructureCheck.h"
+
+#include <gtest/gtest.h>
+
+using schema::ColumnType;
+
+namespace {
+
+// Every column of every table and view as the engine holds it, for before-and-after comparisons.
+QStringList columnSnapshot(QSqlDatabase& db)
+{
+    QStringList result;
+    const auto rows = sqlRows(db,
+        "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, F.RDB$FIELD_TYPE, "
+        "F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH, F.RDB$CHARACTER_SET_ID, "
+        "COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID) "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+        "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 3");
+    for (const QStringList& row : rows)
+        result << row.join(QLatin1Char('|'));
+    return result;
+}
+
+QStringList firstColumn(QSqlDatabase& db, const QString& sql)
+{
+    QStringList result;
+    for (const QStringList& row : sqlRows(db, sql))
+        result << row.value(0);
+    return result;
+}
+
+const char kViews[] = "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
+                      "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1";
+const char kIndexes[] = "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                        "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1";
+
+// Type, length and collation of one column, as "VARCHAR|64|PXW_TURK" and the like.
+QString describeColumn(QSqlDatabase& db, const QString& table, const QString& column)
+{
+    const auto rows = sqlRows(db,
+        QStringLiteral("SELECT F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, TRIM(CS.RDB$CHARACTER_SET_NAME), "
+                       "TRIM(CO.RDB$COLLATION_NAME) FROM RDB$RELATION_FIELDS RF "
+                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                       "LEFT JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                       "AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID) "
+                       "WHERE RF.RDB$RELATION_NAME = '%1' AND RF.RDB$FIELD_NAME = '%2'")
+            .arg(table, column));
+    return rows.isEmpty() ? QStringLiteral("missing") : rows[0].join(QLatin1Char('|'));
+}
+
+TEST(StructureCheck, WidensANarrowColumnAndAddsAMissingOne)
+{
+    FirebirdFile file;
+    QSqlDatabase& db = file.db();
+    schema::execSQL(db,
+        "CREATE TABLE TBLX (ID INTEGER NOT NULL PRIMARY KEY, ADI VARCHAR(32) CHARACTER SET WIN1254 COLLATE "
+        "PXW_TURK, UZUN VARCHAR(80) CHARACTER SET WIN1254 COLLATE PXW_TURK, FAZLA INTEGER)");
+    schema::TableBuilder table;
+    table.TableName = "TBLX";
+    table.addField("ID", ColumnType::AutoInc, 0, 0, true);
+    table.addField("ADI", ColumnType::String, 64, 0, false);
+    table.addField("KOD", ColumnType::Integer, 0, 0, false);
+    table.addField("UZUN", ColumnType::String, 40, 0, false);
+    table.addField("NOT1", ColumnType::String, 20, 0, false);
+    table.addField("TUTAR", ColumnType::Float, 4, 4, false);
+    table.addField("NOTLAR", ColumnType::Memo, 0, 0, false);
+
+    const QStringList script = schema::structureScript(table, "TBLX", schema::readEngineColumns(db, "TBLX"));
+    EXPECT_EQ(script,
+        QStringList(
+            { " ALTER TABLE TBLX ALTER COLUMN ADI TYPE  VARCHAR(64) ;\r\n", " ALTER TABLE TBLX ADD KOD INTEGER;\r\n",
+                " ALTER TABLE TBLX ADD NOT1 VARCHAR(20) CHARACTER SET WIN1254 COLLATE PXW_TURK;\r\n",
+                " ALTER TABLE TBLX ADD TUTAR DECIMAL(18, 4);\r\n",
+                " ALTER TABLE TBLX ADD NOTLAR BLOB SUB_TYPE TEXT SEGMENT SIZE 5 CHARACTER SET WIN1254 COLLATE "
+                "PXW_TURK;\r\n" }));
+
+    schema::TFireBirdTables catalogue;
+    catalogue.FTableNames = std::make_unique<QStringList>(QStringList { "tblx" });
+    schema::CheckTableStructure(db, table, "TBLX", catalogue);
+    EXPECT_EQ(describeColumn(db, "TBLX", "ADI"), "37|64|WIN1254|PXW_TURK");
+    EXPECT_EQ(describeColumn(db, "TBLX", "NOT1"), "37|20|WIN1254|PXW_TURK");
+    EXPECT_EQ(describeColumn(db, "TBLX", "NOTLAR"), "261|NULL|WIN1254|PXW_TURK");
+    EXPECT_EQ(describeColumn(db, "TBLX", "KOD"), "8|NULL|NULL|NULL");
+    // Nothing narrowed, nothing dropped, and nothing left to do on a second run.
+    EXPECT_EQ(describeColumn(db, "TBLX", "UZUN"), "37|80|WIN1254|PXW_TURK");
+    EXPECT_EQ(describeColumn(db, "TBLX", "FAZLA"), "8|NULL|NULL|NULL");
+    EXPECT_TRUE(schema::structureScript(table, "TBLX", schema::readEngineColumns(db, "TBLX")).isEmpty());
+
+    // A table missing from the name list is created whole.
+    table.TableName = "TBLY";
+    schema::CheckTableStructure(db, table, "TBLY", catalogue);
+    EXPECT_EQ(describeColumn(db, "TBLY", "NOT1"), "37|20|WIN1254|PXW_TURK");
+}
+
+TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
+{
+    SharedBuild& build = sharedBuild();
+    QSqlDatabase& db = build.file.db();
+    const QStringList columns = columnSnapshot(db);
+    const QStringList views = firstColumn(db, kViews);
+    const QStringList indexes = firstColumn(db, kIndexes);
+    ASSERT_EQ(views.size(), 8);
+    ASSERT_EQ(indexes.size(), 325);
+
+    schema::TFireBirdTables catalogue;
+    catalogue.FSubeTableName = "TBLSUBELER";
+    schema::TableBuilder table;
+    // The build's view and index steps over a database that has them: every view that others read included.
+    ASSERT_NO_THROW(catalogue.CreateView(db));
+    ASSERT_NO_THROW(catalogue.CreateIndex(db));
+    EXPECT_EQ(firstColumn(db, kViews), views);
+    EXPECT_EQ(firstColumn(db, kIndexes), indexes);
+
+    // The catalogue's own database needs no change at all.
+    for (int i = 0; i < schema::TFBTablolarDatabase::TableCount(); ++i) {
+        if (QLatin1String(schema::TFBTablolarDatabase::Table(i).key) == QLatin1String("sysdiagrams"))
+            continue;
+        catalogue.CreateTableFields(i, table);
+        EXPECT_EQ(schema::structureScript(table, table.TableName, schema::readEngineColumns(db, table.TableName)),
+            QStringList())
+            << table.TableName.toStdString();
+    }
+    QStringList messages;
+    catalogue.OnMessage = [&](schema::TFBTablolarDatabase*, const QString& msg) { messages << msg; };
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_NO_THROW(catalogue.CheckTables(db, table));
+        EXPECT_EQ(firstColumn(db, kViews), views);
+        EXPECT_EQ(firstColumn(db, kIndexes), indexes);
+    }
+    EXPECT_EQ(messages.first(), "Eksik Tablolar Kontrol Ediliyor...");
+    EXPECT_TRUE(messages.contains("sysdiagrams Tablosu Kontrol Ediliyor..."));
+    // Only the diagram table, which a build leaves out, is new.
+    QStringList after = columnSnapshot(db);
+    after.erase(
+        std::remove_if(after.begin(), after.end(), [](const QString& c) { return c.startsWith("SYSDIAGRAMS|"); }),
+        after.end());
+    EXPECT_EQ(after, columns);
+}
+
+TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
+{
+    FirebirdFile file;
+    QSqlDatabase& db = file.db();
+    for (const QString& procedure : schema::procedures::Utility())
+        schema::execSQL(db, procedure);
+    schema::execSQL(db,
+        "CREATE TABLE TBLDEPOLAR (ID INTEGER NOT NULL PRIMARY KEY, KOD VARCHAR(8) CHARACTER SET WIN1254 COLLATE "
+        "PXW_TURK, ACIKLAMA VARCHAR(60) CHARACTER SET WIN1254 COLLATE PXW_TURK, ESKI INTEGER)");
+    schema::execSQL(db, "INSERT INTO TBLDEPOLAR (ID, KOD, ACIKLAMA, ESKI) VALUES (1, 'MERKEZ', 'MERKEZ DEPO', 5)");
+    schema::execSQL(db, "CREATE INDEX TBLDEPOLAR_KARTNO ON TBLDEPOLAR(KOD)");
+
+    schema::TFireBirdTables catalogue;
+    catalogue.FSubeTableName = "TBLSUBELER";
+    schema::TableBuilder table;
+    ASSERT_NO_THROW(catalogue.CheckTables(db, table));
+
+    EXPECT_EQ(file.tableNames().size(), 361);
+    EXPECT_EQ(firstColumn(db, kViews).size(), 8);
+    EXPECT_EQ(firstColumn(db, kIndexes).size(), 325);
+    EXPECT_EQ(describeColumn(db, "TBLDEPOLAR", "KOD"), "37|16|WIN1254|PXW_TURK");
+    EXPECT_EQ(describeColumn(db, "TBLDEPOLAR", "ACIKLAMA"), "37|60|WIN1254|PXW_TURK");
+    EXPECT_EQ(describeColumn(db, "TBLDEPOLAR", "KAYITTARIHI"), "35|NULL|NULL|NULL");
+    EXPECT_EQ(describeColumn(db, "TBLDEPOLAR", "ESKI"), "8|NULL|NULL|NULL");
+    EXPECT_EQ(sqlRows(db, "SELECT KOD, ACIKLAMA, ESKI, KARTNO FROM TBLDEPOLAR"),
+        QList<QStringList>({ { "MERKEZ", "MERKEZ DEPO", "5", "NULL" } }));
+    // The old index of that name now covers the listed column.
+    EXPECT_EQ(firstColumn(db,
+                  "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
+                  "WHERE RDB$INDEX_NAME = 'TBLDEPOLAR_KARTNO'"),
+        QStringList({ "KARTNO" }));
+
+    const QStringList columns = columnSnapshot(db);
+    ASSERT_NO_THROW(catalogue.CheckTables(db, table));
+    EXPECT_EQ(columnSnapshot(db), columns);
+}
+
+} // namespace
