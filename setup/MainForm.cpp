@@ -4,6 +4,7 @@
 #include "pos/widgets/FontFallback.h"
 #include "pos/widgets/GR32WGBox.h"
 #include "pos/widgets/VZTaskDialog.h"
+#include "setup/DatabaseCreation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,15 +98,33 @@ QString welcomeHtml()
     return lines.join(QStringLiteral("<br>"));
 }
 
+// The task dialog sizes itself to its longest line: long messages (engine errors among them) are
+// broken at blanks so that the window stays on the screen.
+QString wrapLines(const QString& text, int width)
+{
+    QStringList out;
+    for (const QString& line :
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'))) {
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            if (!current.isEmpty() && current.size() + 1 + word.size() > width) {
+                out << current;
+                current.clear();
+            }
+            current += current.isEmpty() ? word : QLatin1Char(' ') + word;
+        }
+        out << current;
+    }
+    return out.join(QStringLiteral("\r\n"));
+}
+
 // The real installation; the window only forwards what was typed on the user page.
 void installSmallEdition(const QString& programFolder, const QString& userName, const QString& password,
     const TmainForm::TProgress& progress)
 {
-    Q_UNUSED(programFolder);
-    Q_UNUSED(userName);
-    Q_UNUSED(password);
-    Q_UNUSED(progress);
-    throw vz::Error(QStringLiteral("Database oluşturma adımı bu sürümde yok."));
+    DatabaseCreation creation(programFolder);
+    creation.setProgress(progress);
+    creation.buildDatabase(userName, password);
 }
 
 // The separator line above the buttons: only its bottom edge shows inside the button bar.
@@ -460,8 +479,7 @@ void TmainForm::showError(const QString& message)
     dialog.SetSetupLayout(true);
     dialog.SetInst(QStringLiteral("Hata"));
     dialog.SetRemark(QStringLiteral("Kurulum Tamamlanamadı"));
-    dialog.SetContent(
-        message + QStringLiteral("\r\n\r\nBilgileri düzeltip \"Kurulum Başla\" düğmesine yeniden basabilirsiniz."));
+    dialog.SetContent(wrapLines(message, 70));
     dialog.SetFooter(QStringLiteral("Daha Fazla Bilgi için ") + kMakerSite);
     dialog.SetButtons(QStringLiteral("Kapat"));
     dialog.SetGlyph(standardGlyph(QStyle::SP_MessageBoxCritical, 32));

@@ -1,5 +1,7 @@
 #include "setup/MainForm.h"
 #include "data/Error.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
 #include "pos/widgets/GR32WGBox.h"
 #include "pos/widgets/PanelEx.h"
 #include "support/TempFolder.h"
@@ -301,6 +303,67 @@ TEST_F(MainFormTest, StaysOpenWhileBuilding)
     EXPECT_FALSE(closed);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->Busy());
+}
+
+// The real installation, started by the button: a user name too long for the staff table is refused
+// with the buttons handed back and nothing written; corrected, the same window builds the database.
+TEST_F(MainFormTest, InstallsTheDatabaseAfterACorrection)
+{
+    const QString fdb = folder.file(QStringLiteral("VESKORA.FDB"));
+    const QString dat = folder.file(QStringLiteral("VESKORA.DAT"));
+    auto typeInto = [](QLineEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+
+    click(form->userBtn);
+    typeInto(form->userName, QString(30, QLatin1Char('A')));
+    goToStartPage();
+    {
+        DialogDriver driver(press(QStringLiteral("Kapat")));
+        click(form->startBtn);
+        ASSERT_TRUE(driver.seen().seen);
+        EXPECT_EQ(driver.seen().inst, QStringLiteral("Hata"));
+        EXPECT_TRUE(driver.seen().content.contains(QStringLiteral("Kullanıcı adı")))
+            << driver.seen().content.toStdString();
+    }
+    EXPECT_TRUE(form->startBtn->isEnabled());
+    EXPECT_TRUE(form->cancelBtn->isEnabled());
+    EXPECT_TRUE(form->prevBtn->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(fdb));
+    EXPECT_FALSE(QFileInfo::exists(dat));
+
+    click(form->userBtn);
+    typeInto(form->userName, QStringLiteral("O'NEIL"));
+    typeInto(form->password, QStringLiteral("gizli"));
+    goToStartPage();
+    click(form->startBtn);
+
+    EXPECT_TRUE(QFileInfo::exists(fdb));
+    EXPECT_TRUE(QFileInfo::exists(dat));
+    EXPECT_TRUE(form->lbCreateDatabase->isVisible());
+    EXPECT_EQ(form->lbCreateDatabase->text(), QStringLiteral("V Database Oluşturuldu"));
+    EXPECT_FALSE(form->lbCreateDatabase->font().bold());
+    EXPECT_EQ(form->cancelBtn->text(), QStringLiteral("KAPAT"));
+    EXPECT_TRUE(form->cancelBtn->isEnabled());
+    EXPECT_FALSE(form->startBtn->isEnabled());
+    EXPECT_FALSE(form->prevBtn->isEnabled());
+    EXPECT_FALSE(form->nextBtn->isEnabled());
+    {
+        db::Connection conn(
+            { QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"), QStringLiteral("CharacterSet=WIN1254"),
+                QStringLiteral("Database=") + fdb, QStringLiteral("user_Name=SYSDBA"), QStringLiteral("password=x") });
+        conn.Open();
+        db::Query q(&conn);
+        q.Open(QStringLiteral("SELECT KULLANICIADI, PASSWORD FROM TBLPERSONEL WHERE ID = 1"));
+        EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("O'NEIL"));
+        EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral("gizli"));
+    }
+
+    DialogDriver driver(press(QStringLiteral("Evet")));
+    click(form->cancelBtn);
+    EXPECT_EQ(driver.seen().remark, QStringLiteral("Program Sonlanacaktır"));
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace
