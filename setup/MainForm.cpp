@@ -494,18 +494,23 @@ void TmainForm::startBtnClick()
     startBtn->setEnabled(false);
     cancelBtn->setEnabled(false);
 
+    bool failed = true;
     QString error;
     FBusy = true;
     try {
         buildDatabase();
+        failed = false;
     } catch (const vz::Error& e) {
         error = e.Message();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
+    } catch (...) {
     }
     FBusy = false;
 
-    if (!error.isEmpty()) {
+    if (failed) {
+        if (error.trimmed().isEmpty())
+            error = QStringLiteral("Kurulum beklenmeyen bir hata ile durdu.");
         // The user corrects the input and starts again: the failed step left no database behind.
         lbCreateDatabase->setVisible(false);
         updateNavigation();

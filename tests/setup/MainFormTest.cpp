@@ -260,29 +260,34 @@ TEST_F(MainFormTest, FailedInstallationCanBeRetried)
             EXPECT_FALSE(form->cancelBtn->isEnabled());
             if (runs == 1)
                 throw vz::Error(QStringLiteral("Kullanıcı adı çok uzun."));
+            if (runs == 2)
+                throw vz::Error(QString()); // a failure without a text is still a failure
         });
     goToStartPage();
-    {
-        DialogDriver driver(press(QStringLiteral("Kapat")));
-        click(form->startBtn);
-        const SeenDialog& seen = driver.seen();
-        ASSERT_TRUE(seen.seen);
-        EXPECT_EQ(seen.inst, QStringLiteral("Hata"));
-        EXPECT_TRUE(seen.content.contains(QStringLiteral("Kullanıcı adı çok uzun."))) << seen.content.toStdString();
-        EXPECT_EQ(seen.buttons, QStringList { QStringLiteral("Kapat") });
+    const char* const expectedText[] = { "Kullanıcı adı çok uzun.", "beklenmeyen" };
+    for (const char* text : expectedText) {
+        {
+            DialogDriver driver(press(QStringLiteral("Kapat")));
+            click(form->startBtn);
+            const SeenDialog& seen = driver.seen();
+            ASSERT_TRUE(seen.seen) << text;
+            EXPECT_EQ(seen.inst, QStringLiteral("Hata"));
+            EXPECT_TRUE(seen.content.contains(QString::fromUtf8(text))) << seen.content.toStdString();
+            EXPECT_EQ(seen.buttons, QStringList { QStringLiteral("Kapat") });
+        }
+        EXPECT_TRUE(form->startBtn->isEnabled());
+        EXPECT_TRUE(form->cancelBtn->isEnabled());
+        EXPECT_EQ(form->cancelBtn->text(), QStringLiteral("İptal"));
+        EXPECT_TRUE(form->prevBtn->isEnabled());
+        EXPECT_FALSE(form->nextBtn->isEnabled());
+        EXPECT_FALSE(form->lbCreateDatabase->isVisible());
     }
-    EXPECT_TRUE(form->startBtn->isEnabled());
-    EXPECT_TRUE(form->cancelBtn->isEnabled());
-    EXPECT_EQ(form->cancelBtn->text(), QStringLiteral("İptal"));
-    EXPECT_TRUE(form->prevBtn->isEnabled());
-    EXPECT_FALSE(form->nextBtn->isEnabled());
-    EXPECT_FALSE(form->lbCreateDatabase->isVisible());
 
     click(form->userBtn);
     form->userName->setText(QStringLiteral("AYSE"));
     click(form->readyBtn);
     click(form->startBtn);
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(runs, 3);
     EXPECT_EQ(seenUser, QStringLiteral("AYSE"));
     EXPECT_EQ(form->lbCreateDatabase->text(), QStringLiteral("V Database Oluşturuldu"));
     EXPECT_FALSE(form->lbCreateDatabase->font().bold());
