@@ -47,8 +47,9 @@ QDialog* openDialog()
 class DialogDriver
 {
 public:
-    explicit DialogDriver(std::function<void(QDialog*)> act)
+    explicit DialogDriver(std::function<void(QDialog*)> act, int waitMs = 20000)
         : m_act(std::move(act))
+        , m_waitMs(waitMs)
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
@@ -63,7 +64,7 @@ private:
     {
         QDialog* dialog = openDialog();
         if (!dialog) {
-            if (m_clock.elapsed() > 20000)
+            if (m_clock.elapsed() > m_waitMs)
                 m_timer.stop();
             return;
         }
@@ -82,6 +83,7 @@ private:
     }
 
     std::function<void(QDialog*)> m_act;
+    int m_waitMs;
     QTimer m_timer;
     QElapsedTimer m_clock;
     SeenDialog m_seen;
@@ -342,7 +344,11 @@ TEST_F(MainFormTest, InstallsTheDatabaseAfterACorrection)
     typeInto(form->userName, QStringLiteral("O'NEIL"));
     typeInto(form->password, QStringLiteral("gizli"));
     goToStartPage();
-    click(form->startBtn);
+    {
+        // An error window here would otherwise wait for a click that never comes.
+        DialogDriver unexpected([](QDialog*) { ADD_FAILURE() << "the installation showed a dialog"; }, 600000);
+        click(form->startBtn);
+    }
 
     EXPECT_TRUE(QFileInfo::exists(fdb));
     EXPECT_TRUE(QFileInfo::exists(dat));
