@@ -2,14 +2,14 @@
 // wall time with the engine's own isql running the same statements from a script file.
 //
 //   bench_schema_build [runs]        (isql-fb must be on PATH; default 3 runs of each case)
+#include "data/Error.h"
 #include "schema/FireBirdTables.h"
+#include "schema/Procedures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -63,7 +63,7 @@ QStringList buildStatements()
     QStringList statements;
     schema::TFireBirdTables catalogue;
     catalogue.FSubeTableName = QStringLiteral("TBLSUBELER");
-    schema::TableBuilder table;
+    TFireBirdTable table;
     for (int i = 0; i < schema::TFBTablolarDatabase::TableCount(); ++i) {
         if (QLatin1String(schema::TFBTablolarDatabase::Table(i).key) == QLatin1String("sysdiagrams"))
             continue;
@@ -89,30 +89,27 @@ double runCatalogue(const QString& path, bool forcedWrites)
 {
     if (!createDatabase(path, forcedWrites))
         return -1;
-    double ms = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("bench"));
-        db.setDatabaseName(path);
-        db.setUserName(kUser);
-        db.setPassword(kPassword);
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1254"));
-        if (!db.open()) {
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
-            return -1;
-        }
+    try {
+        db::Connection conn(
+            { QStringLiteral("DriverID=FB"), QStringLiteral("Database=") + path, QStringLiteral("CharacterSet=WIN1254"),
+                QStringLiteral("user_Name=") + kUser, QStringLiteral("password=") + kPassword });
+        conn.Open();
         schema::TFireBirdTables catalogue;
         catalogue.FSubeTableName = QStringLiteral("TBLSUBELER");
-        schema::TableBuilder table;
+        TFireBirdTable table;
+        // The views select from the utility procedures, which the setup step defines before the catalogue.
+        for (const QString& procedure : schema::procedures::Utility())
+            conn.ExecSQL(procedure);
         QElapsedTimer timer;
         timer.start();
-        catalogue.ReadSchemaName(db);
-        catalogue.CreateTables(db, table);
-        catalogue.CreateGenerators(db);
-        ms = timer.nsecsElapsed() / 1e6;
-        db.close();
+        catalogue.ReadSchemaName(conn);
+        catalogue.CreateTables(conn, table);
+        catalogue.CreateGenerators(conn);
+        return timer.nsecsElapsed() / 1e6;
+    } catch (const vz::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        return -1;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    return ms;
 }
 
 // Milliseconds of isql running the statements from a script file, or -1. With autoDdl every statement is

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSql>
 
 namespace schema {
 
@@ -12,10 +11,28 @@ namespace {
 // Identifier limit of the embedded engine; generator and trigger names are kept within it.
 constexpr int kMaxIdentifier = 31;
 
-QStringList listTableNames(QSqlDatabase& conn)
+TFieldType fieldTypeOf(ColumnType type)
 {
-    // The engine's own tables and views, without its system tables.
-    return conn.tables(QSql::Tables) + conn.tables(QSql::Views);
+    switch (type) {
+    case ColumnType::AutoInc:
+        return ftAutoInc;
+    case ColumnType::Integer:
+        return ftInteger;
+    case ColumnType::Float:
+    case ColumnType::Float2:
+        return ftFloat;
+    case ColumnType::String:
+        return ftWideString;
+    case ColumnType::Timestamp:
+        return ftTimeStamp;
+    case ColumnType::Memo:
+        return ftWideMemo;
+    case ColumnType::AnsiMemo:
+        return ftMemo;
+    case ColumnType::Blob:
+        return ftBlob;
+    }
+    return ftUnknown;
 }
 
 QString keyColumnOf(int index)
@@ -36,7 +53,7 @@ void TFBTablolarDatabase::DoMessage(const QString& Msg)
         OnMessage(this, Msg);
 }
 
-void TFBTablolarDatabase::ReadSchemaName(QSqlDatabase& /*Conn*/)
+void TFBTablolarDatabase::ReadSchemaName(db::Connection& /*Conn*/)
 {
     FSchemaName.clear();
 }
@@ -56,12 +73,12 @@ QString TFBTablolarDatabase::CreatedTableName(int index) const
     return FTablePrefix + (table.createdName ? QString::fromLatin1(table.createdName) : FSubeTableName);
 }
 
-void TFBTablolarDatabase::CreateTableFields(int index, TableBuilder& DBBaseTable) const
+void TFBTablolarDatabase::CreateTableFields(int index, TBaseTable& DBBaseTable) const
 {
     const TableDef& table = kCatalogueTables[index];
-    DBBaseTable.TableName = CreatedTableName(index);
-    DBBaseTable.TempTable = false;
-    DBBaseTable.resetFields();
+    DBBaseTable.SetTableName(CreatedTableName(index));
+    DBBaseTable.SetTempTable(false);
+    DBBaseTable.FieldList().Reset();
     for (int i = 0; i < table.columnCount; ++i) {
         const ColumnDef& column = kCatalogueColumns[table.firstColumn + i];
         int size = 0;
@@ -79,24 +96,24 @@ void TFBTablolarDatabase::CreateTableFields(int index, TableBuilder& DBBaseTable
         default:
             break;
         }
-        DBBaseTable.addField(
-            QString::fromLatin1(column.name), column.type, size, decimals, column.type == ColumnType::AutoInc);
+        DBBaseTable.FieldList().AddField(QString::fromLatin1(column.name), fieldTypeOf(column.type), fkData, size,
+            decimals, QString(), true, true, column.type == ColumnType::AutoInc);
     }
 }
 
-void TFBTablolarDatabase::CreateTable(QSqlDatabase& Conn, int index, TableBuilder& DBBaseTable)
+void TFBTablolarDatabase::CreateTable(db::Connection& Conn, int index, TBaseTable& DBBaseTable)
 {
     DoMessage(QString::fromLatin1(kCatalogueTables[index].key) + QStringLiteral(" Tablosu Yeniden Oluşturuluyor..."));
     CreateTableFields(index, DBBaseTable);
     DBBaseTable.CreateTableSQL(true);
-    execSQL(Conn, DBBaseTable.GetTextStr());
+    Conn.ExecSQL(DBBaseTable.GetTextStr());
 }
 
-void TFBTablolarDatabase::CreateTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable)
+void TFBTablolarDatabase::CreateTables(db::Connection& Conn, TBaseTable& DBBaseTable)
 {
     DoMessage(QStringLiteral("Tablolar Yeniden Oluşturuluyor..."));
     DropIndexes(Conn);
-    FTableNames = std::make_unique<QStringList>(listTableNames(Conn));
+    FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
     try {
         DdlBatch batch(Conn);
         for (int i = 0; i < kCatalogueTableCount; ++i) {
@@ -115,13 +132,13 @@ void TFBTablolarDatabase::CreateTables(QSqlDatabase& Conn, TableBuilder& DBBaseT
     FTableNames.reset();
 }
 
-void TFireBirdTables::DropDatabase(QSqlDatabase& /*Conn*/, const QString& DBName)
+void TFireBirdTables::DropDatabase(db::Connection& /*Conn*/, const QString& DBName)
 {
     if (QFileInfo::exists(DBName))
         QFile::remove(DBName);
 }
 
-void TFireBirdTables::CreateDatabase(QSqlDatabase& /*Conn*/, const QString& /*DBName*/) { }
+void TFireBirdTables::CreateDatabase(db::Connection& /*Conn*/, const QString& /*DBName*/) { }
 
 TFireBirdTables::GeneratorNames TFireBirdTables::GeneratorNamesFor(const QString& TName)
 {
@@ -141,7 +158,7 @@ TFireBirdTables::GeneratorNames TFireBirdTables::GeneratorNamesFor(const QString
     return names;
 }
 
-void TFireBirdTables::CreateGenerator(QSqlDatabase& Conn, const QString& TName)
+void TFireBirdTables::CreateGenerator(db::Connection& Conn, const QString& TName)
 {
     if (TName == QLatin1String("sysdiagrams"))
         return;
@@ -156,7 +173,7 @@ void TFireBirdTables::CreateGenerator(QSqlDatabase& Conn, const QString& TName)
             + QStringLiteral(" = GEN_ID(") + names.generator + QStringLiteral(", 1); ") + QStringLiteral("  END "));
 }
 
-void TFireBirdTables::CreateGenerators(QSqlDatabase& Conn)
+void TFireBirdTables::CreateGenerators(db::Connection& Conn)
 {
     DdlBatch batch(Conn);
     for (int i = 0; i < kCatalogueTableCount; ++i)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/TableModel.h"
+#include "data/db/Connection.h"
 #include "schema/CatalogueData.h"
-#include "schema/TableBuilder.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,19 +34,21 @@ public:
     QString FSchemaName;
     QString FTablePrefix; // put in front of every created table name
     std::unique_ptr<QStringList> FTableNames; // tables listed at the start of a walk; only during the walk
+    sserverType FserverType = ssNone; // dialect of the structure check
 
-    virtual void ReadSchemaName(QSqlDatabase& Conn);
-    virtual void DropIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) = 0;
-    virtual void CheckIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) = 0;
-    virtual void DropDatabase(QSqlDatabase& Conn, const QString& DBName) = 0;
-    virtual void CreateDatabase(QSqlDatabase& Conn, const QString& DBName) = 0;
+    virtual void ReadSchemaName(db::Connection& Conn);
+    virtual void DropIndex(db::Connection& Conn, const QString& ixName, const QString& tblName, const QString& fld) = 0;
+    virtual void CheckIndex(db::Connection& Conn, const QString& ixName, const QString& tblName, const QString& fld)
+        = 0;
+    virtual void DropDatabase(db::Connection& Conn, const QString& DBName) = 0;
+    virtual void CreateDatabase(db::Connection& Conn, const QString& DBName) = 0;
 
     // Creates every table but sysdiagrams in list order, then the views and the indexes. The first engine error
     // ends the walk and reaches the caller; the tables created before it stay.
-    void CreateTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable);
+    void CreateTables(db::Connection& Conn, TBaseTable& DBBaseTable);
     // Brings an existing database up to the catalogue: missing tables created, missing columns added, narrow
     // text columns widened, then the views and the indexes made anew (StructureCheck.cpp).
-    void CheckTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable);
+    void CheckTables(db::Connection& Conn, TBaseTable& DBBaseTable);
 
     // The table list, in the order of every walk.
     static int TableCount() { return kCatalogueTableCount; }
@@ -57,14 +59,14 @@ public:
     // The name the table at `index` is created under, with the prefix.
     QString CreatedTableName(int index) const;
     // Loads the table's name and columns into the builder (the per-table "Fields" step).
-    void CreateTableFields(int index, TableBuilder& DBBaseTable) const;
+    void CreateTableFields(int index, TBaseTable& DBBaseTable) const;
     // Progress text, columns, CREATE TABLE executed on Conn as one statement; nothing is caught.
-    void CreateTable(QSqlDatabase& Conn, int index, TableBuilder& DBBaseTable);
+    void CreateTable(db::Connection& Conn, int index, TBaseTable& DBBaseTable);
 
     // Views and indexes of the catalogue, run by CreateTables around the tables.
-    void DropIndexes(QSqlDatabase& Conn);
-    void CreateView(QSqlDatabase& Conn);
-    void CreateIndex(QSqlDatabase& Conn);
+    void DropIndexes(db::Connection& Conn);
+    void CreateView(db::Connection& Conn);
+    void CreateIndex(db::Connection& Conn);
 
 protected:
     void DoMessage(const QString& Msg);
@@ -74,12 +76,12 @@ protected:
 class TFireBirdTables : public TFBTablolarDatabase
 {
 public:
-    TFireBirdTables() = default;
+    TFireBirdTables() { FserverType = ssFirebird; }
 
-    void DropIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
-    void CheckIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
-    void DropDatabase(QSqlDatabase& Conn, const QString& DBName) override;
-    void CreateDatabase(QSqlDatabase& Conn, const QString& DBName) override;
+    void DropIndex(db::Connection& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
+    void CheckIndex(db::Connection& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
+    void DropDatabase(db::Connection& Conn, const QString& DBName) override;
+    void CreateDatabase(db::Connection& Conn, const QString& DBName) override;
 
     struct GeneratorNames
     {
@@ -94,9 +96,9 @@ public:
 
     // Generator (started at 0) and before-insert trigger of one table key; every engine error is swallowed,
     // and an existing generator keeps its value. sysdiagrams, never created, gets neither.
-    void CreateGenerator(QSqlDatabase& Conn, const QString& TName);
+    void CreateGenerator(db::Connection& Conn, const QString& TName);
     // CreateGenerator for every key of the table list, in list order.
-    void CreateGenerators(QSqlDatabase& Conn);
+    void CreateGenerators(db::Connection& Conn);
 };
 
 } // namespace schema

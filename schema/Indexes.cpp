@@ -1,9 +1,8 @@
 #include "schema/Indexes.h"
 
 #include "schema/FireBirdTables.h"
-#include "schema/SqlExec.h"
 
-#include <QSqlQuery>
+#include "data/db/Query.h"
 
 namespace schema {
 
@@ -20,14 +19,14 @@ QString createIndexSql(const QString& ixName, const QString& tblName, const QStr
         + QLatin1Char(')');
 }
 
-void TFBTablolarDatabase::DropIndexes(QSqlDatabase& Conn)
+void TFBTablolarDatabase::DropIndexes(db::Connection& Conn)
 {
     for (const IndexEntry& entry : kDropList)
         DropIndex(Conn, QString::fromLatin1(entry.name), FTablePrefix + QString::fromLatin1(entry.table),
             QString::fromLatin1(entry.fields));
 }
 
-void TFBTablolarDatabase::CreateIndex(QSqlDatabase& Conn)
+void TFBTablolarDatabase::CreateIndex(db::Connection& Conn)
 {
     for (const IndexEntry& entry : kIndexList)
         CheckIndex(Conn, FTablePrefix + QString::fromLatin1(entry.name),
@@ -35,25 +34,27 @@ void TFBTablolarDatabase::CreateIndex(QSqlDatabase& Conn)
 }
 
 void TFireBirdTables::DropIndex(
-    QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& /*fld*/)
+    db::Connection& Conn, const QString& ixName, const QString& tblName, const QString& /*fld*/)
 {
     // A drop never fails outwards: an index that cannot be dropped stays and the walk goes on.
     try {
         DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" Siliniyor..."));
-        QSqlQuery query(Conn);
-        if (query.exec(indexLookupSql(ixName)) && query.next() && query.value(0).toInt() > 0) {
-            query.finish();
-            tryExecSQL(Conn, QStringLiteral("Drop Index ") + ixName);
-        }
+        db::Query query(&Conn);
+        query.Open(indexLookupSql(ixName));
+        const bool exists = query.Fields(0).AsInteger() > 0;
+        query.Close();
+        if (exists)
+            Conn.ExecSQL(QStringLiteral("Drop Index ") + ixName);
     } catch (...) {
     }
 }
 
-void TFireBirdTables::CheckIndex(QSqlDatabase& Conn, const QString& ixName, const QString& tblName, const QString& fld)
+void TFireBirdTables::CheckIndex(
+    db::Connection& Conn, const QString& ixName, const QString& tblName, const QString& fld)
 {
     DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" İndexi Kontrol Ediliyor..."));
     DropIndex(Conn, ixName, tblName, fld);
-    execSQL(Conn, createIndexSql(ixName, tblName, fld));
+    Conn.ExecSQL(createIndexSql(ixName, tblName, fld));
 }
 
 } // namespace schema

@@ -2,42 +2,39 @@
 
 #include "data/Error.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 namespace schema {
 
-namespace {
-QString engineText(const QSqlError& error)
+bool tryExecSQL(db::Connection& conn, const QString& sql)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-} // namespace
-
-void execSQL(QSqlDatabase& conn, const QString& sql)
-{
-    QSqlQuery query(conn);
-    if (!query.exec(sql))
-        throw vz::Error(engineText(query.lastError()));
+    try {
+        conn.ExecSQL(sql);
+        return true;
+    } catch (const vz::Error&) {
+        return false;
+    }
 }
 
-bool tryExecSQL(QSqlDatabase& conn, const QString& sql)
-{
-    QSqlQuery query(conn);
-    return query.exec(sql);
-}
-
-DdlBatch::DdlBatch(QSqlDatabase& conn)
+DdlBatch::DdlBatch(db::Connection& conn)
     : m_conn(conn)
 {
-    // transaction() is refused while the caller holds a transaction of its own: the statements then join it.
-    m_open = m_conn.transaction();
+    if (m_conn.AutoCommit() && !m_conn.InTransaction()) {
+        m_conn.StartTransaction();
+        m_open = true;
+    }
 }
 
 DdlBatch::~DdlBatch()
 {
-    if (m_open && !m_conn.commit())
-        m_conn.rollback();
+    if (!m_open)
+        return;
+    try {
+        m_conn.Commit();
+    } catch (const vz::Error&) {
+        try {
+            m_conn.Rollback();
+        } catch (const vz::Error&) {
+        }
+    }
 }
 
 void DdlBatch::commit()
@@ -45,10 +42,14 @@ void DdlBatch::commit()
     if (!m_open)
         return;
     m_open = false;
-    if (!m_conn.commit()) {
-        const QSqlError error = m_conn.lastError();
-        m_conn.rollback();
-        throw vz::Error(engineText(error));
+    try {
+        m_conn.Commit();
+    } catch (const vz::Error&) {
+        try {
+            m_conn.Rollback();
+        } catch (const vz::Error&) {
+        }
+        throw;
     }
 }
 

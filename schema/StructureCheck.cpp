@@ -2,12 +2,8 @@
 
 #include "schema/FireBirdTables.h"
 #include "schema/SqlExec.h"
-#include "schema/Views.h"
 
-#include "data/Error.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "data/db/Query.h"
 
 namespace schema {
 
@@ -21,8 +17,6 @@ constexpr int kChar = 14;
 constexpr int kTimestamp = 35;
 constexpr int kVarchar = 37;
 constexpr int kBlob = 261;
-
-const char kCollate[] = " CHARACTER SET WIN1254 COLLATE PXW_TURK";
 
 bool isText(const EngineColumn& c)
 {
@@ -38,122 +32,173 @@ enum class Verdict
 {
     Fits, // as the catalogue wants it, or wider
     Widen, // a text column narrower than the catalogue
-    Retype, // another type the engine can convert
-    Leave, // another type the engine cannot convert (blobs), or a conversion that would narrow
+    Retype, // another type the engine converts without loss
+    Leave, // a type the engine cannot convert (blobs), or a conversion that would narrow
 };
 
-Verdict judge(const TableBuilder::Field& field, const EngineColumn& c)
+Verdict judge(const TBaseField& field, const EngineColumn& c)
 {
-    switch (field.type) {
-    case ColumnType::AutoInc:
-    case ColumnType::Integer:
+    switch (field.fType) {
+    case ftAutoInc:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
         if (c.scale == 0 && (c.type == kInteger || c.type == kBigint))
             return Verdict::Fits;
         return c.type == kSmallint ? Verdict::Retype : Verdict::Leave;
-    case ColumnType::Float:
-    case ColumnType::Float2:
-        if (c.type == kBigint && -c.scale >= field.decimals)
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        if (c.type == kBigint && -c.scale >= field.fDecimal)
             return Verdict::Fits;
-        return isExactNumber(c) && -c.scale <= field.decimals ? Verdict::Retype : Verdict::Leave;
-    case ColumnType::String:
+        return isExactNumber(c) && -c.scale <= field.fDecimal ? Verdict::Retype : Verdict::Leave;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
         if (isText(c))
-            return c.charLength < field.size ? Verdict::Widen : Verdict::Fits;
+            return c.charLength < field.fSize ? Verdict::Widen : Verdict::Fits;
         return c.type == kBlob ? Verdict::Leave : Verdict::Retype;
-    case ColumnType::Timestamp:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
         if (c.type == kTimestamp)
             return Verdict::Fits;
         return c.type == kDate ? Verdict::Retype : Verdict::Leave;
-    case ColumnType::Memo:
-    case ColumnType::AnsiMemo:
-    case ColumnType::Blob:
-        // The engine converts nothing to or from a blob.
+    default:
+        // Blobs and the types the catalogue does not use: the engine converts nothing to or from a blob.
         return Verdict::Fits;
     }
-    return Verdict::Leave;
 }
 } // namespace
 
-QHash<QString, EngineColumn> readEngineColumns(QSqlDatabase& conn, const QString& tableName)
+QHash<QString, EngineColumn> readEngineColumns(db::Connection& conn, const QString& tableName)
 {
     QHash<QString, EngineColumn> columns;
-    QSqlQuery query(conn);
-    query.prepare(
-        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
-                       "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0) "
-                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                       "WHERE RF.RDB$RELATION_NAME = ?"));
-    query.addBindValue(tableName.toUpper());
-    if (!query.exec())
-        throw vz::Error(
-            query.lastError().databaseText().isEmpty() ? query.lastError().text() : query.lastError().databaseText());
-    while (query.next()) {
+    db::Query query(&conn);
+    query.SetSQL(QStringLiteral(
+        "SELECT TRIM(RF.RDB$FIELD_NAME) AS NAME, F.RDB$FIELD_TYPE AS FTYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0) AS "
+        "SUBTYPE, COALESCE(F.RDB$FIELD_SCALE, 0) AS FSCALE, COALESCE(F.RDB$CHARACTER_LENGTH, 0) AS CHARLENGTH "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = :TABLENAME"));
+    query.SetParam(QStringLiteral("TABLENAME"), tableName.toUpper());
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next()) {
         EngineColumn c;
-        c.type = query.value(1).toInt();
-        c.subType = query.value(2).toInt();
-        c.scale = query.value(3).toInt();
-        c.charLength = query.value(4).toInt();
-        columns.insert(query.value(0).toString().toUpper(), c);
+        c.type = query.FieldByName(QStringLiteral("FTYPE")).AsInteger();
+        c.subType = query.FieldByName(QStringLiteral("SUBTYPE")).AsInteger();
+        c.scale = query.FieldByName(QStringLiteral("FSCALE")).AsInteger();
+        c.charLength = query.FieldByName(QStringLiteral("CHARLENGTH")).AsInteger();
+        columns.insert(query.FieldByName(QStringLiteral("NAME")).AsString().toUpper(), c);
     }
     return columns;
 }
 
-QString BuildColumnDefinition(const QString& ColumnText, const TableBuilder::Field& field, bool forAdd)
+QString BuildColumnDefinition(const QString& ColumnText, PBaseField Field, sserverType ServerType,
+    const TBaseTable& Table, bool AddAutoInc, bool AddDefault, bool AddCollate)
 {
     QString result;
-    switch (field.type) {
-    case ColumnType::String:
-        result = ColumnText + QStringLiteral(" VARCHAR(") + QString::number(field.size) + QStringLiteral(") ");
-        if (forAdd)
-            result += QLatin1String(kCollate + 1);
+    if (!Field || Field->fKind != fkData)
+        return result;
+    const bool collate = ServerType != ssFirebird || AddCollate;
+    switch (Field->fType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+        result = ColumnText + QStringLiteral(" VARCHAR(") + QString::number(Field->fSize) + QStringLiteral(") ");
+        if (collate)
+            result += QLatin1Char(' ') + Table.CollateString();
         break;
-    case ColumnType::Integer:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
         result = ColumnText + QStringLiteral(" INTEGER");
         break;
-    case ColumnType::Float:
-    case ColumnType::Float2:
-        result = ColumnText + QStringLiteral(" DECIMAL(18, ") + QString::number(field.decimals) + QLatin1Char(')');
+    case ftBoolean:
+        result = ColumnText + QLatin1Char(' ') + Table.BooleanStr();
         break;
-    case ColumnType::Timestamp:
-        result = ColumnText + QStringLiteral(" TIMESTAMP ");
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        result = ColumnText + QLatin1Char(' ') + Table.DecimalText() + QStringLiteral("(18, ")
+            + QString::number(Field->fDecimal) + QLatin1Char(')');
         break;
-    case ColumnType::AutoInc:
-        result = ColumnText + QStringLiteral(" INTEGER ");
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        result = ColumnText + QLatin1Char(' ') + Table.DateTimeStr() + QLatin1Char(' ');
         break;
-    case ColumnType::Blob:
-        result = ColumnText + QStringLiteral(" BLOB SUB_TYPE BINARY SEGMENT SIZE 5");
+    case ftAutoInc:
+        if (ServerType != ssFirebird && AddAutoInc)
+            result = ColumnText + QStringLiteral(" INTEGER NOT NULL ") + Table.AutoIncString();
+        else
+            result = ColumnText + QStringLiteral(" INTEGER ");
         break;
-    case ColumnType::Memo:
-    case ColumnType::AnsiMemo:
-        result = ColumnText + QStringLiteral(" BLOB SUB_TYPE TEXT SEGMENT SIZE 5");
-        if (forAdd)
-            result += QLatin1String(kCollate);
+    case ftBlob:
+        result = ColumnText + QLatin1Char(' ') + Table.PictureString();
         break;
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo:
+        result = ColumnText + QLatin1Char(' ') + Table.TextString();
+        if (collate)
+            result += QLatin1Char(' ') + Table.CollateString();
+        break;
+    default:
+        break;
+    }
+    if (result.isEmpty())
+        return result;
+    const QString defaultValue = Field->fDefValue.trimmed();
+    if (AddDefault && !defaultValue.isEmpty()) {
+        const bool text = Field->fType == ftString || Field->fType == ftFixedChar || Field->fType == ftWideString;
+        result += QStringLiteral(" DEFAULT ")
+            + (text ? QLatin1Char('\'') + QString(defaultValue).replace(QLatin1Char('\''), QLatin1String("''"))
+                        + QLatin1Char('\'')
+                    : defaultValue);
     }
     return result + QStringLiteral(";\r\n");
 }
 
-QStringList structureScript(
-    const TableBuilder& table, const QString& tableName, const QHash<QString, EngineColumn>& engineColumns)
+QStringList structureScript(const TBaseTable& Table, const QString& TableName,
+    const QHash<QString, EngineColumn>& engineColumns, sserverType ServerType)
 {
+    const bool firebird = ServerType == ssFirebird;
     QStringList lines;
-    for (const TableBuilder::Field& field : table.fields()) {
-        const auto found = engineColumns.constFind(field.name.toUpper());
+    const TBaseFieldList& fields = Table.FieldList();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const PBaseField field = fields.Items(i);
+        if (!field)
+            continue;
+        const auto found = engineColumns.constFind(field->fName.toUpper());
         if (found == engineColumns.constEnd()) {
-            lines << QStringLiteral(" ALTER TABLE ") + tableName + QStringLiteral(" ADD ")
-                    + BuildColumnDefinition(field.name, field, true);
+            // An added text column gets the character set and collation a created one has.
+            const QString definition
+                = BuildColumnDefinition(field->fName, field, ServerType, Table, !firebird, !firebird, true);
+            if (!definition.isEmpty())
+                lines << QStringLiteral(" ALTER TABLE ") + TableName + QStringLiteral(" ADD ") + definition;
             continue;
         }
-        const Verdict verdict = judge(field, found.value());
-        if (verdict == Verdict::Widen || verdict == Verdict::Retype)
-            lines << QStringLiteral(" ALTER TABLE ") + tableName + QStringLiteral(" ALTER COLUMN ")
-                    + BuildColumnDefinition(field.name + QStringLiteral(" TYPE "), field, false);
+        const Verdict verdict = judge(*field, found.value());
+        if (verdict != Verdict::Widen && verdict != Verdict::Retype)
+            continue;
+        const QString columnText = field->fName + (firebird ? QStringLiteral(" TYPE ") : QString());
+        const QString definition = BuildColumnDefinition(columnText, field, ServerType, Table, !firebird, false);
+        if (!definition.isEmpty())
+            lines << QStringLiteral(" ALTER TABLE ") + TableName + QStringLiteral(" ALTER COLUMN ") + definition;
     }
     return lines;
 }
 
 void CheckTableStructure(
-    QSqlDatabase& Conn, TableBuilder& Table, const QString& TableName, TFBTablolarDatabase& Catalogue)
+    db::Connection& Conn, TBaseTable& Table, const QString& TableName, TFBTablolarDatabase& Catalogue)
 {
+    Table.Clear();
     bool listed = false;
     if (Catalogue.FTableNames) {
         for (const QString& name : *Catalogue.FTableNames) {
@@ -165,12 +210,14 @@ void CheckTableStructure(
     }
     if (!listed) {
         Table.CreateTableSQL(true);
-        execSQL(Conn, Table.GetTextStr());
+        Conn.ExecSQL(Table.GetTextStr());
         return;
     }
-    const QStringList script = structureScript(Table, TableName, readEngineColumns(Conn, TableName));
+    for (const QString& line :
+        structureScript(Table, TableName, readEngineColumns(Conn, TableName), Catalogue.FserverType))
+        Table.Add(line);
     // Each change stands alone: one that the engine refuses leaves the others to run.
-    for (const QString& line : script) {
+    for (const QString& line : Table.Lines()) {
         QString statement = line.trimmed();
         if (statement.endsWith(QLatin1Char(';')))
             statement.chop(1);
@@ -178,11 +225,11 @@ void CheckTableStructure(
     }
 }
 
-void TFBTablolarDatabase::CheckTables(QSqlDatabase& Conn, TableBuilder& DBBaseTable)
+void TFBTablolarDatabase::CheckTables(db::Connection& Conn, TBaseTable& DBBaseTable)
 {
     DoMessage(QStringLiteral("Eksik Tablolar Kontrol Ediliyor..."));
     DropIndexes(Conn);
-    FTableNames = std::make_unique<QStringList>(Conn.tables(QSql::Tables) + Conn.tables(QSql::Views));
+    FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
     try {
         for (int i = 0; i < TableCount(); ++i) {
             DoMessage(QString::fromLatin1(Table(i).key) + QStringLiteral(" Tablosu Kontrol Ediliyor..."));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "schema/TableBuilder.h"
+#include "data/TableModel.h"
+#include "data/db/Connection.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -21,21 +21,24 @@ struct EngineColumn
 };
 
 // The columns of one table by upper-cased name; empty when the engine has no such table.
-QHash<QString, EngineColumn> readEngineColumns(QSqlDatabase& conn, const QString& tableName);
+QHash<QString, EngineColumn> readEngineColumns(db::Connection& conn, const QString& tableName);
 
-// One column definition of an ALTER statement for the Firebird catalogue, ended by ";" and CR LF. A column
-// that is added (forAdd) gets the character set and collation of a created one; a retyped column keeps its own.
-QString BuildColumnDefinition(const QString& ColumnText, const TableBuilder::Field& field, bool forAdd);
+// One column definition of an ALTER statement, ended by ";" and CR LF; empty for a column that is no data
+// column or of a type the check does not write. Text columns carry the builder's character set and collation
+// for other servers, and for Firebird when AddCollate asks for them (a column being added: Firebird refuses
+// them in ALTER COLUMN, where the column keeps its own).
+QString BuildColumnDefinition(const QString& ColumnText, PBaseField Field, sserverType ServerType,
+    const TBaseTable& Table, bool AddAutoInc, bool AddDefault, bool AddCollate = false);
 
 // The ALTER lines that bring an existing table up to the builder's column list: missing columns added, text
 // columns narrower than the catalogue widened, columns of another type declared again where the engine can
-// convert them. Nothing is narrowed or dropped; a table that matches gives no line.
-QStringList structureScript(
-    const TableBuilder& table, const QString& tableName, const QHash<QString, EngineColumn>& engineColumns);
+// convert them without loss. Nothing is narrowed or dropped; a table that matches gives no line.
+QStringList structureScript(const TBaseTable& Table, const QString& TableName,
+    const QHash<QString, EngineColumn>& engineColumns, sserverType ServerType);
 
-// Creates the table when the catalogue's name list lacks it; otherwise runs its ALTER lines, one statement
-// each, ignoring their errors.
+// Creates the table when the catalogue's name list lacks it; otherwise puts its ALTER lines into the builder's
+// lines and runs them, one statement each, ignoring their errors.
 void CheckTableStructure(
-    QSqlDatabase& Conn, TableBuilder& Table, const QString& TableName, TFBTablolarDatabase& Catalogue);
+    db::Connection& Conn, TBaseTable& Table, const QString& TableName, TFBTablolarDatabase& Catalogue);
 
 } // namespace schema

@@ -22,13 +22,13 @@ QString viewStatementText(const ViewEntry& entry)
     return text;
 }
 
-void RecreateView(QSqlDatabase& Conn, const QString& ViewName, const QString& SQL)
+void RecreateView(db::Connection& Conn, const QString& ViewName, const QString& SQL)
 {
     tryExecSQL(Conn, QStringLiteral("DROP VIEW ") + ViewName);
-    execSQL(Conn, SQL);
+    Conn.ExecSQL(SQL);
 }
 
-void TFBTablolarDatabase::CreateView(QSqlDatabase& Conn)
+void TFBTablolarDatabase::CreateView(db::Connection& Conn)
 {
     // A view that other views read cannot be dropped while they exist: on a database that has the views
     // already, drop them all first, the readers before what they read, so every view is created anew.

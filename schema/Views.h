@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "data/db/Connection.h"
+
 #include <QString>
 
 namespace schema {
@@ -23,6 +24,6 @@ QString viewProgressText(const QString& name);
 QString viewStatementText(const ViewEntry& entry);
 
 // Drops the view by name, ignoring any error, then executes its statement; an error of the statement is raised.
-void RecreateView(QSqlDatabase& Conn, const QString& ViewName, const QString& SQL);
+void RecreateView(db::Connection& Conn, const QString& ViewName, const QString& SQL);
 
 } // namespace schema

@@ -1,6 +1,7 @@
 #include "setup/DatabaseCreation.h"
 
 #include "data/Error.h"
+#include "data/TableModel.h"
 #include "data/db/Connection.h"
 #include "schema/CatalogueData.h"
 #include "schema/FireBirdTables.h"
@@ -12,7 +13,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -103,18 +103,17 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
     for (const QString& definition : schema::procedures::Utility())
         conn.ExecSQL(definition);
 
-    QSqlDatabase qdb = conn.Database();
     {
-        schema::TableBuilder builder;
+        TFireBirdTable builder;
         schema::TFireBirdTables catalogue;
         catalogue.FSubeTableName = QStringLiteral("TBLSUBELER");
         catalogue.OnMessage = [this](schema::TFBTablolarDatabase*, const QString& msg) {
             if (m_progress)
                 m_progress(msg);
         };
-        catalogue.ReadSchemaName(qdb);
-        catalogue.CreateTables(qdb, builder);
-        catalogue.CreateGenerators(qdb);
+        catalogue.ReadSchemaName(conn);
+        catalogue.CreateTables(conn, builder);
+        catalogue.CreateGenerators(conn);
     }
 
     // The activity summary reads the tables, so it comes after them.

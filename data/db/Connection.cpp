@@ -51,7 +51,7 @@ QString errorText(const QSqlError& e)
 
 Connection::Connection()
     : m_name(QStringLiteral("vzdb-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
-    , m_thread(QThread::currentThread())
+
 {
 }
 
@@ -147,7 +147,7 @@ QString Connection::OdbcConnectionString() const
 
 QSqlDatabase Connection::Database() const
 {
-    if (QThread::currentThread() != m_thread)
+    if (m_thread && QThread::currentThread() != m_thread)
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı yalnızca onu açan iş parçacığında kullanılabilir."));
     return QSqlDatabase::database(m_name, false);
 }
@@ -161,9 +161,11 @@ void Connection::Open()
 {
     if (Connected())
         return;
-    if (QThread::currentThread() != m_thread)
+    if (m_thread && QThread::currentThread() != m_thread)
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı yalnızca onu açan iş parçacığında kullanılabilir."));
     const QString driver = QtDriverName();
+    // The Qt connection is made here, so it belongs to the thread that opens it first.
+    m_thread = QThread::currentThread();
     if (QSqlDatabase::contains(m_name) && m_qtDriver != driver)
         QSqlDatabase::removeDatabase(m_name);
     m_qtDriver = driver;

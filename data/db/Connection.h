@@ -14,7 +14,8 @@ class Query;
 // A database connection defined by parameter lines ("DriverID=FB", "Database=...", "user_Name=...", ...).
 // "DriverID" selects the Qt driver: FB -> QIBASE (embedded when no server is named), MSSQL -> QODBC
 // through FreeTDS, SQLite -> QSQLITE. Each object owns one uniquely named Qt connection, removed when
-// the object is destroyed; the Qt connection belongs to the thread that created the object.
+// the object is destroyed; the Qt connection belongs to the thread that first opens it, and use from
+// any other thread raises vz::Error.
 class Connection
 {
 public:
@@ -39,6 +40,9 @@ public:
     // value can add a key of its own.
     QString OdbcConnectionString() const;
 
+    // Opens the connection (see the class comment for the mapping). For Firebird, "OpenMode=OpenOrCreate"
+    // creates a missing local file first ("PAGE_SIZE", default 4096, and "CharacterSet" give its page
+    // size and character set); the client always talks UTF-8 with the engine. Raises vz::Error.
     void Open();
     void Close();
     bool Connected() const;
@@ -52,7 +56,8 @@ public:
 
     // Transactions. Outside an explicit transaction every statement commits on its own unless
     // autocommit is off ("AUTOCOMMIT=FALSE" in the definition, or SetAutoCommit(false)); then the
-    // first statement opens a transaction that stays open until Commit or Rollback.
+    // first statement opens a transaction that stays open until Commit or Rollback. Starting while a
+    // transaction is open keeps that one; Close rolls back what was never committed.
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -61,7 +66,7 @@ public:
     void SetAutoCommit(bool on) { m_autoCommit = on; }
 
     QString ConnectionName() const { return m_name; }
-    // The Qt connection; raises vz::Error when called from another thread than its owner's.
+    // The Qt connection; raises vz::Error when called from another thread than the one that opened it.
     QSqlDatabase Database() const;
 
     // Called by every statement before it runs: checks the connection and opens the implicit
@@ -79,7 +84,7 @@ private:
     [[noreturn]] void fail(const QString& what, const QString& detail) const;
 
     QString m_name;
-    QThread* m_thread;
+    QThread* m_thread = nullptr;
     QStringList m_params;
     QString m_qtDriver;
     bool m_autoCommit = true;

@@ -58,12 +58,12 @@ QStringList splitScript(const QString& script)
     int i = 0;
     const int n = script.size();
     auto finish = [&](int end) {
-        const QString piece = script.mid(start, end - start);
-        const QRegularExpressionMatch m = setTerm.match(withoutLeadingComments(piece).trimmed());
+        const QString chunk = script.mid(start, end - start);
+        const QRegularExpressionMatch m = setTerm.match(withoutLeadingComments(chunk).trimmed());
         if (m.hasMatch())
             terminator = m.captured(1);
-        else if (hasStatement(piece))
-            statements << piece.trimmed();
+        else if (hasStatement(chunk))
+            statements << chunk.trimmed();
     };
     while (i < n) {
         const int skip = skipQuoteOrComment(script, i);
@@ -72,7 +72,7 @@ QStringList splitScript(const QString& script)
             continue;
         }
         if (script.mid(i, terminator.size()) == terminator) {
-            // A "SET TERM" piece changes the terminator: step over the one that ended it.
+            // A "SET TERM" chunk changes the terminator: step over the one that ended it.
             const int length = terminator.size();
             finish(i);
             i += length;

@@ -9,7 +9,7 @@ class Connection;
 
 // Splits a script into its statements: each ends at the terminator (";" unless "SET TERM" changed it)
 // outside quoted texts, quoted names and comments. "SET TERM" lines are consumed, not returned;
-// statements are trimmed, and pieces holding nothing but comments are dropped.
+// statements are trimmed, and chunks holding nothing but comments are dropped.
 QStringList splitScript(const QString& script);
 
 // Runs a script statement by statement on a connection. By default a failed statement is reported

@@ -1,6 +1,7 @@
 #include "data/db/SqlText.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace db {
@@ -106,7 +107,7 @@ int rowsAffected(QSqlQuery& q, const QString& sql)
     static const QRegularExpression definition(QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|"
                                                               "COMMENT|SET|EXECUTE\\s+BLOCK)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    if (definition.match(sql).hasMatch())
+    if (q.driver() && q.driver()->dbmsType() == QSqlDriver::Interbase && definition.match(sql).hasMatch())
         return -1;
     return q.numRowsAffected();
 }

@@ -25,7 +25,7 @@ QVariant paramValue(const QVariantMap& params, const QString& name);
 // (the text's length when it is not closed); otherwise -1.
 int skipQuoteOrComment(const QString& text, int pos);
 
-// The rows a finished statement changed; -1 for definition statements and when the driver cannot tell.
+// The rows a finished statement changed; -1 when the driver cannot tell (Firebird definition statements).
 int rowsAffected(QSqlQuery& q, const QString& sql);
 
 } // namespace db

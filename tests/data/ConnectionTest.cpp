@@ -246,9 +246,27 @@ TEST(Connection, ErrorsCarryTheEngineText)
     }
 }
 
-TEST(Connection, BelongsToTheThreadThatMadeIt)
+TEST(Connection, BelongsToTheThreadThatOpenedIt)
 {
     FirebirdDb fb;
+    // Made here, opened and used by a worker: the worker owns it.
+    Connection forWorker(FirebirdDb::params(fb.path()));
+    QString workerFailure = "not run";
+    QThread* w = QThread::create([&] {
+        try {
+            forWorker.Open();
+            forWorker.ExecSQL("CREATE TABLE W (ID INTEGER)");
+            workerFailure.clear();
+        } catch (const vz::Error& e) {
+            workerFailure = e.Message();
+        }
+    });
+    w->start();
+    w->wait();
+    delete w;
+    EXPECT_EQ(workerFailure, "");
+    EXPECT_THROW(forWorker.ExecSQL("DROP TABLE W"), vz::Error);
+
     bool refused = false;
     QThread* t = QThread::create([&] {
         try {
@@ -341,4 +359,62 @@ TEST(Query, OutlivingItsConnectionIsSafe)
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(q.GetConnection(), nullptr);
     EXPECT_THROW(q.Open(), vz::Error);
+}
+
+TEST(Connection, FirebirdParamsMapOntoTheQtDriver)
+{
+    TempFolder folder;
+    const QString path = folder.file("VESKORA.FDB");
+    // A named server with a network protocol: the file is the server's, so nothing is created here.
+    Connection remote({ "DriverID=FB", "Server=127.0.0.1", "Port=1", "Protocol=TCPIP", "Database=" + path,
+        "user_Name=SYSDBA", "password=x", "CharacterSet=WIN1254", "OpenMode=OpenOrCreate" });
+    EXPECT_THROW(remote.Open(), vz::Error);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(remote.Database().hostName(), "127.0.0.1");
+    EXPECT_EQ(remote.Database().port(), 1);
+    EXPECT_EQ(remote.Database().databaseName(), path);
+
+    FirebirdDb fb;
+    EXPECT_EQ(fb.conn().Database().driverName(), "QIBASE");
+    EXPECT_EQ(fb.conn().Database().hostName(), "");
+    EXPECT_EQ(fb.conn().Database().databaseName(), fb.path());
+    EXPECT_EQ(fb.conn().Database().connectOptions(), "ISC_DPB_LC_CTYPE=UTF8");
+
+    // Settings words that would add connect options of their own are refused.
+    QStringList hostile = FirebirdDb::params(fb.path());
+    hostile.replaceInStrings("CharacterSet=WIN1254", "CharacterSet=WIN1254;ISC_DPB_SQL_ROLE_NAME=RDB$ADMIN");
+    Connection refused(hostile);
+    EXPECT_THROW(refused.Open(), vz::Error);
+}
+
+// The sender thread opens its own connection on the till's file: both see each other's committed rows.
+TEST(Connection, TwoConnectionsOnOneFileFromTwoThreads)
+{
+    FirebirdDb fb;
+    fb.conn().ExecSQL("CREATE TABLE T (ID INTEGER)");
+    fb.conn().ExecSQL("INSERT INTO T VALUES (1)");
+    int seen = -1;
+    QString failure;
+    QThread* t = QThread::create([&] {
+        try {
+            Connection own(FirebirdDb::params(fb.path()));
+            own.Open();
+            Query q(&own);
+            q.Open("SELECT COUNT(*) FROM T");
+            seen = q.Fields(0).AsInteger();
+            own.StartTransaction();
+            own.ExecSQL("INSERT INTO T VALUES (2)");
+            own.Commit();
+        } catch (const vz::Error& e) {
+            failure = e.Message();
+        }
+    });
+    t->start();
+    t->wait();
+    delete t;
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(seen, 1);
+    Query q(&fb.conn());
+    q.Open("SELECT COUNT(*) FROM T");
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
 }

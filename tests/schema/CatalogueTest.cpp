@@ -89,7 +89,7 @@ TEST(Catalogue, CreatedNamesKeepToTheIdentifierLimit)
 TEST(Catalogue, RendersTheCreateTableText)
 {
     TFireBirdTables catalogue;
-    schema::TableBuilder table;
+    TFireBirdTable table;
     catalogue.CreateTableFields(TFBTablolarDatabase::IndexOfKey("IDRESERV"), table);
     table.CreateTableSQL(true);
     EXPECT_EQ(table.GetTextStr(),
@@ -117,17 +117,17 @@ TEST(Catalogue, RendersTheCreateTableText)
     // The remaining type words, and the key written last.
     catalogue.CreateTableFields(TFBTablolarDatabase::IndexOfKey("TBLEFATURABIRIM"), table);
     table.CreateTableSQL(true);
-    EXPECT_EQ(table.lines().last(), "ID INTEGER NOT NULL  PRIMARY KEY )\r\n");
+    EXPECT_EQ(table.Lines().last(), "ID INTEGER NOT NULL  PRIMARY KEY )\r\n");
     table.CreateTableSQL(false);
-    EXPECT_EQ(table.lines().last(), "ID INTEGER )\r\n");
+    EXPECT_EQ(table.Lines().last(), "ID INTEGER )\r\n");
     catalogue.CreateTableFields(TFBTablolarDatabase::IndexOfKey("TBLISTAKIPISEMRI"), table);
     table.CreateTableSQL(true);
     EXPECT_EQ(
-        table.lines()[9], "ACIKLAMA BLOB SUB_TYPE TEXT SEGMENT SIZE 5 CHARACTER SET WIN1254 COLLATE PXW_TURK,\r\n");
-    EXPECT_EQ(table.lines()[14], "UCRET DECIMAL(18, 2) ,\r\n");
+        table.Lines()[9], "ACIKLAMA BLOB SUB_TYPE TEXT SEGMENT SIZE 5 CHARACTER SET WIN1254 COLLATE PXW_TURK,\r\n");
+    EXPECT_EQ(table.Lines()[14], "UCRET DECIMAL(18, 2) ,\r\n");
     catalogue.CreateTableFields(TFBTablolarDatabase::IndexOfKey("TBLBIRIMMUADILKOD"), table);
-    EXPECT_EQ(table.fields().size(), 7u);
+    EXPECT_EQ(table.FieldList().Count(), 7);
     catalogue.CreateTableFields(TFBTablolarDatabase::IndexOfKey("TBLMUADILKODLAR"), table);
     table.CreateTableSQL(true);
-    EXPECT_EQ(table.lines().last(), "DESEN BLOB SUB_TYPE BINARY SEGMENT SIZE 5)\r\n");
+    EXPECT_EQ(table.Lines().last(), "DESEN BLOB SUB_TYPE BINARY SEGMENT SIZE 5)\r\n");
 }

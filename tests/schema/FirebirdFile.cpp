@@ -1,8 +1,9 @@
 #include "FirebirdFile.h"
 
-#include <QSqlError>
+#include "data/db/Firebird.h"
+#include "support/FirebirdDb.h"
+
 #include <QSqlQuery>
-#include <QUuid>
 #include <ibase.h>
 #include <stdexcept>
 
@@ -10,66 +11,41 @@ namespace {
 const char kUser[] = "SYSDBA";
 const char kPassword[] = "masterkey";
 
-void check(const ISC_STATUS_ARRAY status, const char* what)
+// Attaching once with isc_dpb_force_write 0 switches synchronous writes off for good.
+void forcedWritesOff(const QString& path)
 {
-    if (status[0] == 1 && status[1]) {
-        char text[512];
-        const ISC_STATUS* vector = status;
-        QString message = what;
-        while (fb_interpret(text, sizeof text, &vector))
-            message += QStringLiteral(": ") + QString::fromLocal8Bit(text);
-        throw std::runtime_error(message.toStdString());
-    }
-}
-} // namespace
-
-void createFirebirdFile(const QString& path)
-{
-    ISC_STATUS_ARRAY status;
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    const QByteArray sql = "CREATE DATABASE '" + path.toLocal8Bit() + "' USER '" + kUser + "' PASSWORD '" + kPassword
-        + "' PAGE_SIZE 4096 DEFAULT CHARACTER SET WIN1254";
-    isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr);
-    check(status, "CREATE DATABASE");
-    isc_detach_database(status, &db);
-
-    // Attaching with isc_dpb_force_write 0 switches synchronous writes off for good.
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
     dpb.append(char(isc_dpb_user_name)).append(char(sizeof kUser - 1)).append(kUser);
     dpb.append(char(isc_dpb_password)).append(char(sizeof kPassword - 1)).append(kPassword);
     dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(0));
     const QByteArray file = path.toLocal8Bit();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
     isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData());
-    check(status, "attach");
+    if (status[0] == 1 && status[1])
+        throw std::runtime_error("attach failed");
     isc_detach_database(status, &db);
 }
+} // namespace
 
-FirebirdFile::FirebirdFile(const QString& fileName)
-    : m_path(m_folder.file(fileName))
-    , m_connectionName(QUuid::createUuid().toString())
+FirebirdFile::FirebirdFile()
+    : m_path(m_folder.file(QStringLiteral("VESKORA.FDB")))
 {
-    createFirebirdFile(m_path);
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-    m_db.setDatabaseName(m_path);
-    m_db.setUserName(kUser);
-    m_db.setPassword(kPassword);
-    m_db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1254"));
-    if (!m_db.open())
-        throw std::runtime_error(m_db.lastError().text().toStdString());
+    db::createFirebirdDatabase(m_path, kUser, kPassword);
+    forcedWritesOff(m_path);
+    m_conn = std::make_unique<db::Connection>(FirebirdDb::params(m_path));
+    m_conn->Open();
 }
 
 FirebirdFile::~FirebirdFile()
 {
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
+    m_conn.reset();
 }
 
 QVariant FirebirdFile::value(const QString& sql)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(db());
     if (!query.exec(sql) || !query.next())
         return {};
     return query.value(0);
@@ -78,7 +54,7 @@ QVariant FirebirdFile::value(const QString& sql)
 QStringList FirebirdFile::tableNames()
 {
     QStringList names;
-    QSqlQuery query(m_db);
+    QSqlQuery query(db());
     query.exec(
         QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                        "AND RDB$VIEW_BLR IS NULL"));

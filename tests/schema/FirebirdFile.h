@@ -1,32 +1,34 @@
 #pragma once
 
+#include "data/db/Connection.h"
 #include "support/TempFolder.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
-// A fresh embedded Firebird database file in its own temporary folder, open through QIBASE.
+// A fresh embedded Firebird database file in its own temporary folder, with forced writes off (the build tests
+// write a lot), and an open connection on it.
 class FirebirdFile
 {
 public:
-    explicit FirebirdFile(const QString& fileName = QStringLiteral("VESKORA.FDB"));
+    FirebirdFile();
     ~FirebirdFile();
     FirebirdFile(const FirebirdFile&) = delete;
     FirebirdFile& operator=(const FirebirdFile&) = delete;
 
-    QSqlDatabase& db() { return m_db; }
+    db::Connection& conn() { return *m_conn; }
+    // The Qt connection underneath, for reading the engine's metadata.
+    QSqlDatabase db() { return m_conn->Database(); }
     QString path() const { return m_path; }
 
     // First column of the first row of a query, or an invalid value.
     QVariant value(const QString& sql);
+    // The user tables of the database (no views, no system tables).
     QStringList tableNames();
 
 private:
     TempFolder m_folder;
     QString m_path;
-    QString m_connectionName;
-    QSqlDatabase m_db;
+    std::unique_ptr<db::Connection> m_conn;
 };
-
-// Creates a Firebird database file (page size 4096, WIN1254); forced writes off keeps the tests quick.
-void createFirebirdFile(const QString& path);

@@ -61,7 +61,7 @@ struct DbColumn
     }
 };
 
-QList<DbColumn> dbColumns(QSqlDatabase& db, const QString& table)
+QList<DbColumn> dbColumns(QSqlDatabase db, const QString& table)
 {
     QSqlQuery q(db);
     q.prepare("SELECT TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, F.RDB$FIELD_TYPE, "
@@ -84,7 +84,7 @@ QList<DbColumn> dbColumns(QSqlDatabase& db, const QString& table)
     return columns;
 }
 
-QString primaryKeyColumn(QSqlDatabase& db, const QString& table)
+QString primaryKeyColumn(QSqlDatabase db, const QString& table)
 {
     QSqlQuery q(db);
     q.prepare("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
@@ -271,7 +271,7 @@ TEST(SchemaBuild, SendsOneProgressTextPerTableInListOrder)
 TEST(SchemaBuild, EveryTableNumbersItsKeyFromItsGenerator)
 {
     SharedBuild& build = sharedBuild();
-    QSqlDatabase& db = build.file.db();
+    QSqlDatabase db = build.file.db();
     for (int i = 0; i < TFBTablolarDatabase::TableCount(); ++i) {
         if (i == 2)
             continue;
@@ -289,7 +289,7 @@ TEST(SchemaBuild, EveryTableNumbersItsKeyFromItsGenerator)
 
     // A second run creates nothing, raises nothing and moves no generator.
     TFireBirdTables catalogue;
-    EXPECT_NO_THROW(catalogue.CreateGenerators(db));
+    EXPECT_NO_THROW(catalogue.CreateGenerators(build.file.conn()));
     for (int i = 0; i < TFBTablolarDatabase::TableCount(); ++i) {
         if (i == 2)
             continue;
@@ -307,6 +307,17 @@ TEST(SchemaBuild, EveryTableNumbersItsKeyFromItsGenerator)
                   .toString(),
         "TBLSTKURTMISEMRHARISLMSZGELEN");
 
+    // The engine keeps the trigger body without the statement's last blank.
+    EXPECT_EQ(build.file.value("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TBLCARI_BI'")
+                  .toString()
+                  .toStdString(),
+        "AS  BEGIN    if (NEW.ID is NULL) then NEW.ID = GEN_ID(TBLCARI_GEN, 1);   END");
+    EXPECT_EQ(
+        build.file.value("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TBLLIMANCIKIS_BI'")
+            .toString()
+            .toStdString(),
+        "AS  BEGIN    if (NEW.IND is NULL) then NEW.IND = GEN_ID(TBLLIMANCIKIS_GEN, 1);   END");
+
     // A row that brings its own key keeps it; the generator does not follow it.
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec("INSERT INTO TBLCARI (ID, KARTNO) VALUES (100, 7)"));
@@ -322,7 +333,7 @@ TEST(SchemaBuild, StopsAtTheFirstTableTheEngineRefuses)
     ASSERT_TRUE(q.exec("CREATE TABLE TBLCARI (X INTEGER)"));
 
     TFireBirdTables catalogue;
-    schema::TableBuilder table;
+    TFireBirdTable table;
     catalogue.FSubeTableName = "TBLSUBELER";
     QStringList messages;
     catalogue.OnMessage = [&](TFBTablolarDatabase* sender, const QString& msg) {
@@ -330,7 +341,7 @@ TEST(SchemaBuild, StopsAtTheFirstTableTheEngineRefuses)
         messages << msg;
     };
     try {
-        catalogue.CreateTables(file.db(), table);
+        catalogue.CreateTables(file.conn(), table);
         FAIL() << "no error";
     } catch (const vz::Error& e) {
         EXPECT_TRUE(e.Message().contains("TBLCARI")) << e.what();
@@ -346,7 +357,7 @@ TEST(SchemaBuild, StopsAtTheFirstTableTheEngineRefuses)
 TEST(FireBirdTables, DatabaseFileOperations)
 {
     TempFolder folder;
-    QSqlDatabase none;
+    db::Connection none;
     TFireBirdTables catalogue;
     const QString path = folder.write("ESKI.FDB", "x");
     catalogue.CreateDatabase(none, folder.file("YENI.FDB"));
@@ -364,31 +375,40 @@ TEST(SchemaBuild, PrefixChangesTheCreatedNamesButNotTheTexts)
 {
     FirebirdFile file;
     TFireBirdTables catalogue;
-    schema::TableBuilder table;
+    TFireBirdTable table;
     catalogue.FTablePrefix = "X";
     catalogue.FSubeTableName = "SUBE";
     QStringList messages;
     catalogue.OnMessage = [&](TFBTablolarDatabase*, const QString& msg) { messages << msg; };
     // The longest key is exactly 31 characters: behind any prefix the engine refuses its name.
-    EXPECT_THROW(catalogue.CreateTables(file.db(), table), vz::Error);
-    EXPECT_EQ(table.TableName, "XTBLSTOKURETIMISEMRIHAREKETDETAY");
+    EXPECT_THROW(catalogue.CreateTables(file.conn(), table), vz::Error);
+    EXPECT_EQ(table.TableName(), "XTBLSTOKURETIMISEMRIHAREKETDETAY");
 
     const QStringList names = file.tableNames();
     EXPECT_EQ(names.size(), 285); // positions 1 to 286 but the diagram table
     for (const QString& name : names)
         EXPECT_TRUE(name.startsWith("XTBL") || name == "XIDRESERV" || name == "XKVRTBLETIKET") << name.toStdString();
     EXPECT_TRUE(names.contains("XTBLSTOKURTMISEMRHARAKS"));
-    EXPECT_EQ(messages, sharedBuild().messages.mid(0, 287));
+    // The table texts name the keys; the index drops before them name the prefixed tables.
+    const auto tableTexts = [](const QStringList& all) {
+        QStringList texts;
+        for (const QString& text : all) {
+            if (!text.contains(" Tablosu İçin "))
+                texts << text;
+        }
+        return texts;
+    };
+    EXPECT_EQ(tableTexts(messages), tableTexts(sharedBuild().messages).mid(0, 287));
 }
 
 TEST(SchemaBuild, AnEmptyBranchNameEndsTheWalkAtTheBranchTable)
 {
     FirebirdFile file;
     TFireBirdTables catalogue;
-    schema::TableBuilder table;
+    TFireBirdTable table;
     QStringList messages;
     catalogue.OnMessage = [&](TFBTablolarDatabase*, const QString& msg) { messages << msg; };
-    EXPECT_THROW(catalogue.CreateTables(file.db(), table), vz::Error);
+    EXPECT_THROW(catalogue.CreateTables(file.conn(), table), vz::Error);
     EXPECT_EQ(messages.last(), "TBLSUBELER Tablosu Yeniden Oluşturuluyor...");
     EXPECT_EQ(file.tableNames().size(), 291); // positions 1 to 292 but the diagram table
 }
@@ -435,4 +455,18 @@ TEST(SchemaBuild, DocumentTablesHoldEveryColumnThePostingWrites)
         for (const QString& c : lineCore + kind.line)
             EXPECT_TRUE(lineColumns.contains(c)) << line.toStdString() << "." << c.toStdString();
     }
+}
+
+TEST(SchemaBuild, CallersTransactionStaysTheCallers)
+{
+    FirebirdFile file;
+    TFireBirdTables catalogue;
+    TFireBirdTable table;
+    file.conn().StartTransaction();
+    catalogue.CreateTable(file.conn(), TFBTablolarDatabase::IndexOfKey("IDRESERV"), table);
+    catalogue.CreateGenerator(file.conn(), "IDRESERV");
+    EXPECT_TRUE(file.conn().InTransaction());
+    file.conn().Rollback();
+    EXPECT_TRUE(file.tableNames().isEmpty());
+    EXPECT_EQ(file.value("SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0").toInt(), 0);
 }

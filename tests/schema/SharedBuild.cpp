@@ -2,7 +2,6 @@
 
 #include "schema/FireBirdTables.h"
 #include "schema/Procedures.h"
-#include "schema/SqlExec.h"
 
 SharedBuild& sharedBuild()
 {
@@ -11,15 +10,15 @@ SharedBuild& sharedBuild()
     if (!built) {
         built = true;
         schema::TFireBirdTables catalogue;
-        schema::TableBuilder table;
+        TFireBirdTable table;
         catalogue.FSubeTableName = QStringLiteral("TBLSUBELER");
         catalogue.OnMessage = [](schema::TFBTablolarDatabase*, const QString& msg) { build.messages << msg; };
         // The views select from the utility procedures, which the setup step defines before the catalogue.
         for (const QString& procedure : schema::procedures::Utility())
-            schema::execSQL(build.file.db(), procedure);
-        catalogue.ReadSchemaName(build.file.db());
-        catalogue.CreateTables(build.file.db(), table);
-        catalogue.CreateGenerators(build.file.db());
+            build.file.conn().ExecSQL(procedure);
+        catalogue.ReadSchemaName(build.file.conn());
+        catalogue.CreateTables(build.file.conn(), table);
+        catalogue.CreateGenerators(build.file.conn());
     }
     return build;
 }

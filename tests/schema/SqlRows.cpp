@@ -31,7 +31,7 @@ QString text(const QVariant& value)
 }
 } // namespace
 
-QList<QStringList> sqlRows(QSqlDatabase& db, const QString& sql)
+QList<QStringList> sqlRows(QSqlDatabase db, const QString& sql)
 {
     QList<QStringList> rows;
     QSqlQuery query(db);
@@ -51,7 +51,7 @@ QList<QStringList> sqlRows(QSqlDatabase& db, const QString& sql)
     return rows;
 }
 
-Scratch::Scratch(QSqlDatabase& db, const QStringList& emptyTables)
+Scratch::Scratch(QSqlDatabase db, const QStringList& emptyTables)
     : m_db(db)
 {
     EXPECT_TRUE(m_db.transaction()) << m_db.lastError().text().toStdString();

@@ -4,17 +4,14 @@
 
 #include "schema/FireBirdTables.h"
 #include "schema/Procedures.h"
-#include "schema/SqlExec.h"
 #include "schema/StructureCheck.h"
 
 #include <gtest/gtest.h>
 
-using schema::ColumnType;
-
 namespace {
 
 // Every column of every table and view as the engine holds it, for before-and-after comparisons.
-QStringList columnSnapshot(QSqlDatabase& db)
+QStringList columnSnapshot(QSqlDatabase db)
 {
     QStringList result;
     const auto rows = sqlRows(db,
@@ -29,7 +26,7 @@ QStringList columnSnapshot(QSqlDatabase& db)
     return result;
 }
 
-QStringList firstColumn(QSqlDatabase& db, const QString& sql)
+QStringList firstColumn(QSqlDatabase db, const QString& sql)
 {
     QStringList result;
     for (const QStringList& row : sqlRows(db, sql))
@@ -43,7 +40,7 @@ const char kIndexes[] = "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COAL
                         "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1";
 
 // Type, length and collation of one column, as "VARCHAR|64|PXW_TURK" and the like.
-QString describeColumn(QSqlDatabase& db, const QString& table, const QString& column)
+QString describeColumn(QSqlDatabase db, const QString& table, const QString& column)
 {
     const auto rows = sqlRows(db,
         QStringLiteral("SELECT F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, TRIM(CS.RDB$CHARACTER_SET_NAME), "
@@ -60,32 +57,34 @@ QString describeColumn(QSqlDatabase& db, const QString& table, const QString& co
 TEST(StructureCheck, WidensANarrowColumnAndAddsAMissingOne)
 {
     FirebirdFile file;
-    QSqlDatabase& db = file.db();
-    schema::execSQL(db,
-        "CREATE TABLE TBLX (ID INTEGER NOT NULL PRIMARY KEY, ADI VARCHAR(32) CHARACTER SET WIN1254 COLLATE "
-        "PXW_TURK, UZUN VARCHAR(80) CHARACTER SET WIN1254 COLLATE PXW_TURK, FAZLA INTEGER)");
-    schema::TableBuilder table;
-    table.TableName = "TBLX";
-    table.addField("ID", ColumnType::AutoInc, 0, 0, true);
-    table.addField("ADI", ColumnType::String, 64, 0, false);
-    table.addField("KOD", ColumnType::Integer, 0, 0, false);
-    table.addField("UZUN", ColumnType::String, 40, 0, false);
-    table.addField("NOT1", ColumnType::String, 20, 0, false);
-    table.addField("TUTAR", ColumnType::Float, 4, 4, false);
-    table.addField("NOTLAR", ColumnType::Memo, 0, 0, false);
+    QSqlDatabase db = file.db();
+    db::Connection& conn = file.conn();
+    conn.ExecSQL("CREATE TABLE TBLX (ID INTEGER NOT NULL PRIMARY KEY, ADI VARCHAR(32) CHARACTER SET WIN1254 COLLATE "
+                 "PXW_TURK, UZUN VARCHAR(80) CHARACTER SET WIN1254 COLLATE PXW_TURK, FAZLA INTEGER)");
+    TFireBirdTable table;
+    table.SetTableName("TBLX");
+    TBaseFieldList& fields = table.FieldList();
+    fields.AddField("ID", ftAutoInc, fkData, 0, 0, QString(), true, true, true);
+    fields.AddField("ADI", ftWideString, fkData, 64, 0, QString(), true, true);
+    fields.AddField("KOD", ftInteger, fkData, 0, 0, QString(), true, true);
+    fields.AddField("UZUN", ftWideString, fkData, 40, 0, QString(), true, true);
+    fields.AddField("NOT1", ftWideString, fkData, 20, 0, QString(), true, true);
+    fields.AddField("TUTAR", ftFloat, fkData, 4, 4, QString(), true, true);
+    fields.AddField("NOTLAR", ftWideMemo, fkData, 0, 0, QString(), true, true);
 
-    const QStringList script = schema::structureScript(table, "TBLX", schema::readEngineColumns(db, "TBLX"));
+    const QStringList script
+        = schema::structureScript(table, "TBLX", schema::readEngineColumns(conn, "TBLX"), ssFirebird);
     EXPECT_EQ(script,
         QStringList(
             { " ALTER TABLE TBLX ALTER COLUMN ADI TYPE  VARCHAR(64) ;\r\n", " ALTER TABLE TBLX ADD KOD INTEGER;\r\n",
-                " ALTER TABLE TBLX ADD NOT1 VARCHAR(20) CHARACTER SET WIN1254 COLLATE PXW_TURK;\r\n",
+                " ALTER TABLE TBLX ADD NOT1 VARCHAR(20)  CHARACTER SET WIN1254 COLLATE PXW_TURK;\r\n",
                 " ALTER TABLE TBLX ADD TUTAR DECIMAL(18, 4);\r\n",
                 " ALTER TABLE TBLX ADD NOTLAR BLOB SUB_TYPE TEXT SEGMENT SIZE 5 CHARACTER SET WIN1254 COLLATE "
                 "PXW_TURK;\r\n" }));
 
     schema::TFireBirdTables catalogue;
     catalogue.FTableNames = std::make_unique<QStringList>(QStringList { "tblx" });
-    schema::CheckTableStructure(db, table, "TBLX", catalogue);
+    schema::CheckTableStructure(conn, table, "TBLX", catalogue);
     EXPECT_EQ(describeColumn(db, "TBLX", "ADI"), "37|64|WIN1254|PXW_TURK");
     EXPECT_EQ(describeColumn(db, "TBLX", "NOT1"), "37|20|WIN1254|PXW_TURK");
     EXPECT_EQ(describeColumn(db, "TBLX", "NOTLAR"), "261|NULL|WIN1254|PXW_TURK");
@@ -93,18 +92,19 @@ TEST(StructureCheck, WidensANarrowColumnAndAddsAMissingOne)
     // Nothing narrowed, nothing dropped, and nothing left to do on a second run.
     EXPECT_EQ(describeColumn(db, "TBLX", "UZUN"), "37|80|WIN1254|PXW_TURK");
     EXPECT_EQ(describeColumn(db, "TBLX", "FAZLA"), "8|NULL|NULL|NULL");
-    EXPECT_TRUE(schema::structureScript(table, "TBLX", schema::readEngineColumns(db, "TBLX")).isEmpty());
+    EXPECT_TRUE(schema::structureScript(table, "TBLX", schema::readEngineColumns(conn, "TBLX"), ssFirebird).isEmpty());
 
     // A table missing from the name list is created whole.
-    table.TableName = "TBLY";
-    schema::CheckTableStructure(db, table, "TBLY", catalogue);
+    table.SetTableName("TBLY");
+    schema::CheckTableStructure(conn, table, "TBLY", catalogue);
     EXPECT_EQ(describeColumn(db, "TBLY", "NOT1"), "37|20|WIN1254|PXW_TURK");
 }
 
 TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
 {
     SharedBuild& build = sharedBuild();
-    QSqlDatabase& db = build.file.db();
+    QSqlDatabase db = build.file.db();
+    db::Connection& conn = build.file.conn();
     const QStringList columns = columnSnapshot(db);
     const QStringList views = firstColumn(db, kViews);
     const QStringList indexes = firstColumn(db, kIndexes);
@@ -113,10 +113,10 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
 
     schema::TFireBirdTables catalogue;
     catalogue.FSubeTableName = "TBLSUBELER";
-    schema::TableBuilder table;
+    TFireBirdTable table;
     // The build's view and index steps over a database that has them: every view that others read included.
-    ASSERT_NO_THROW(catalogue.CreateView(db));
-    ASSERT_NO_THROW(catalogue.CreateIndex(db));
+    ASSERT_NO_THROW(catalogue.CreateView(conn));
+    ASSERT_NO_THROW(catalogue.CreateIndex(conn));
     EXPECT_EQ(firstColumn(db, kViews), views);
     EXPECT_EQ(firstColumn(db, kIndexes), indexes);
 
@@ -125,14 +125,15 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
         if (QLatin1String(schema::TFBTablolarDatabase::Table(i).key) == QLatin1String("sysdiagrams"))
             continue;
         catalogue.CreateTableFields(i, table);
-        EXPECT_EQ(schema::structureScript(table, table.TableName, schema::readEngineColumns(db, table.TableName)),
+        EXPECT_EQ(schema::structureScript(
+                      table, table.TableName(), schema::readEngineColumns(conn, table.TableName()), ssFirebird),
             QStringList())
-            << table.TableName.toStdString();
+            << table.TableName().toStdString();
     }
     QStringList messages;
     catalogue.OnMessage = [&](schema::TFBTablolarDatabase*, const QString& msg) { messages << msg; };
     for (int run = 0; run < 2; ++run) {
-        ASSERT_NO_THROW(catalogue.CheckTables(db, table));
+        ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
         EXPECT_EQ(firstColumn(db, kViews), views);
         EXPECT_EQ(firstColumn(db, kIndexes), indexes);
     }
@@ -149,19 +150,20 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
 TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
 {
     FirebirdFile file;
-    QSqlDatabase& db = file.db();
+    QSqlDatabase db = file.db();
+    db::Connection& conn = file.conn();
     for (const QString& procedure : schema::procedures::Utility())
-        schema::execSQL(db, procedure);
-    schema::execSQL(db,
+        conn.ExecSQL(procedure);
+    conn.ExecSQL(
         "CREATE TABLE TBLDEPOLAR (ID INTEGER NOT NULL PRIMARY KEY, KOD VARCHAR(8) CHARACTER SET WIN1254 COLLATE "
         "PXW_TURK, ACIKLAMA VARCHAR(60) CHARACTER SET WIN1254 COLLATE PXW_TURK, ESKI INTEGER)");
-    schema::execSQL(db, "INSERT INTO TBLDEPOLAR (ID, KOD, ACIKLAMA, ESKI) VALUES (1, 'MERKEZ', 'MERKEZ DEPO', 5)");
-    schema::execSQL(db, "CREATE INDEX TBLDEPOLAR_KARTNO ON TBLDEPOLAR(KOD)");
+    conn.ExecSQL("INSERT INTO TBLDEPOLAR (ID, KOD, ACIKLAMA, ESKI) VALUES (1, 'MERKEZ', 'MERKEZ DEPO', 5)");
+    conn.ExecSQL("CREATE INDEX TBLDEPOLAR_KARTNO ON TBLDEPOLAR(KOD)");
 
     schema::TFireBirdTables catalogue;
     catalogue.FSubeTableName = "TBLSUBELER";
-    schema::TableBuilder table;
-    ASSERT_NO_THROW(catalogue.CheckTables(db, table));
+    TFireBirdTable table;
+    ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
 
     EXPECT_EQ(file.tableNames().size(), 361);
     EXPECT_EQ(firstColumn(db, kViews).size(), 8);
@@ -179,7 +181,7 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
         QStringList({ "KARTNO" }));
 
     const QStringList columns = columnSnapshot(db);
-    ASSERT_NO_THROW(catalogue.CheckTables(db, table));
+    ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
     EXPECT_EQ(columnSnapshot(db), columns);
 }
 

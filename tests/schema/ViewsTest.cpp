@@ -1,6 +1,9 @@
+#include "FirebirdFile.h"
 #include "SharedBuild.h"
 #include "SqlRows.h"
 
+#include "data/Error.h"
+#include "schema/FireBirdTables.h"
 #include "schema/Indexes.h"
 #include "schema/Views.h"
 
@@ -133,6 +136,13 @@ INSTANTIATE_TEST_SUITE_P(Stock, ViewCases,
                          "INSERT INTO TBLSATFATHAREKET (FATURAID, STOKID, BIRIMID, MIKTARI, FIYATI, ISKONTOTOPLAMI, "
                          "DEPOID) VALUES (5, 100, 11, 40, 1500.25, 0, 3)",
             "SELECT CIKAN, NETFIYATI, BORC, ALACAK, AY, YIL FROM STOKDURUMU", "40|1500.25|0|60010|1|2024" },
+        // A unit price above ten million still reads: the net price is not worked out at twelve decimals.
+        ViewCase { "NetPriceOfAnExpensiveLine",
+            STOCK_MASTER "INSERT INTO TBLSATFATBASLIK (KARTNO, CARIID, DELETED, TARIH, ALTISKONTO1Y, ALTISKONTO2Y) "
+                         "VALUES (5, 7, 0, '2024-01-02', 10, 0);\n"
+                         "INSERT INTO TBLSATFATHAREKET (FATURAID, STOKID, BIRIMID, MIKTARI, FIYATI, ISKONTOTOPLAMI, "
+                         "DEPOID) VALUES (5, 100, 11, 3, 12500000, 1500000, 3)",
+            "SELECT NETFIYATI, ISKONTOTOPLAMI FROM STOKHAREKET", "10800000|5100000" },
         ViewCase { "StockPerDepot",
             STOCK_MASTER "INSERT INTO TBLSTOKLAR (KARTNO, ANABIRIM, DELETED) VALUES (200, 11, 1);\n"
                          "INSERT INTO TBLSTOKLAR (KARTNO, ANABIRIM, DELETED) VALUES (300, 99, 0);\n"
@@ -255,6 +265,29 @@ INSTANTIATE_TEST_SUITE_P(DocumentsAndCash, ViewCases,
             "INSERT INTO TBLCARICIKISDETAY (BASLIKID, ISLEM, TUTAR) VALUES (2, 9, 40)",
             "SELECT ISLEMTIPI, KASA, GIREN, CIKAN, ACIKLAMA, ALTGRUPADI FROM KASAHAREKET ORDER BY ISLEMTIPI",
             "0|4|0|40|NULL|ÖDEME\n1|1|15|0|YEDİ\\\\01.03.2024\\\\B1\\\\09.03.2024|TAHSİLAT" },
+        ViewCase { "ReturnedDocumentClearingAndBankCash",
+            "INSERT INTO TBLCARI (KARTNO, FIRMAADI) VALUES (8, 'SEKİZ');\n"
+            "INSERT INTO TBLCARIGIRIS (KARTNO, CARIID, DELETED, TARIH, KASA) VALUES (1, 7, 0, '2024-03-01', 2);\n"
+            "INSERT INTO TBLCARIGIRISDETAY (ID, BASLIKID, ISLEM, TUTAR) VALUES (501, 1, 1, 100);\n"
+            "INSERT INTO TBLCEKGIRIS (ID, BASLIKID, TUTARI, STATUS) VALUES (501, 1, 100, 4);\n"
+            "INSERT INTO TBLCARICIKIS (KARTNO, CARIID, DELETED, TARIH) VALUES (4, 8, 0, '2024-04-05');\n"
+            "INSERT INTO TBLCARICIKISDETAY (BASLIKID, ISLEM, EVRAKID, TUTAR) VALUES (4, 1, 501, 100);\n"
+            "INSERT INTO TBLCARIGIRISIADE (KARTNO, CARIID, DELETED, TARIH, BELGENO, KASA) "
+            "VALUES (6, 7, 0, '2024-04-10', 'I6', 5);\n"
+            "INSERT INTO TBLCARIGIRISIADEDETAY (BASLIKID, ISLEM, EVRAKID, TUTAR, VADE) "
+            "VALUES (6, 1, 501, 100, '2024-06-30');\n"
+            "INSERT INTO TBLBANKALAR (KARTNO, BANKAADI, SUBE, DOVIZID) VALUES (33, 'B33', 'ŞUBE', 0);\n"
+            "INSERT INTO TBLBANKATAKAS (KARTNO, BANKAID, DELETED, TARIH, BELGENO) VALUES (7, 33, 0, '2024-04-11', "
+            "'T7');\n"
+            "INSERT INTO TBLBANKATAKASDETAY (BASLIKID, ISLEM, EVRAKID, TUTARI) VALUES (7, 1, 501, 100);\n"
+            "INSERT INTO TBLBANKANAKITGIRIS (KARTNO, BANKAID, DELETED, TARIH, ACIKLAMA) "
+            "VALUES (8, 33, 0, '2024-04-12', 'YATAN');\n"
+            "INSERT INTO TBLBANKANAKITGIRISDETAY (BASLIKID, KASAID, TUTAR) VALUES (8, 3, 70)",
+            "SELECT ISLEMTIPI, KASA, CIKAN, GIREN, ACIKLAMA, ISLEMADI, ARAGRUPADI FROM KASAHAREKET "
+            "WHERE ISLEMTIPI IN (13, 17, 163) ORDER BY ISLEMTIPI",
+            "13|3|70|0|B33\\\\ŞUBE|YATAN|NAKİT GİRİŞ\n"
+            "17|5|100|0|SEKİZ\\\\10.04.2024\\\\I6\\\\30.06.2024|CARİ GİRİŞ İADE|TAHSİL EVRAK İADE\n"
+            "163|2|100|0|B33\\\\11.04.2024\\\\T7|TAKASA ÇIKIŞ|TAKASA ÇIKIŞ" },
         // Every row's TARIH is a date-time, the staff rows' too, so the view filters and sorts by date.
         ViewCase { "StaffAdvanceAndSalary",
             "INSERT INTO TBLPERSONEL (KARTNO, AD, SOYAD) VALUES (3, 'ALİ', 'VELİ');\n"
@@ -269,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(DocumentsAndCash, ViewCases,
             "2024-05-01 00:00:00|15|1|5|5|NULL|\n"
             "2024-05-06 10:00:00|87|1|500|0|ALİ\\ VELİ|PERSONEL AVANS" }));
 
-QStringList names(QSqlDatabase& db, const QString& sql)
+QStringList names(QSqlDatabase db, const QString& sql)
 {
     QStringList result;
     for (const QStringList& row : sqlRows(db, sql))
@@ -293,7 +326,7 @@ QStringList expectedIndexNames()
 
 TEST(ViewsAndIndexes, TheBuildCreatesEightViewsAndEveryIndex)
 {
-    QSqlDatabase& db = sharedBuild().file.db();
+    QSqlDatabase db = sharedBuild().file.db();
     EXPECT_EQ(names(db, kViewNames),
         QStringList({ "CARIDOKUM", "DEPOSTOKDURUMU", "DETAYCARIDOKUM", "FINANSMANHAREKET", "KASAHAREKET", "STOKDURUMU",
             "STOKHAREKET", "TUMEVRAKLAR" }));
@@ -321,6 +354,30 @@ TEST(ViewsAndIndexes, TheBuildAnnouncesEveryViewInOrder)
     EXPECT_EQ(viewTexts.last(), "URUNAGACI Viewi Oluşturuluyor...");
     for (int i = 0; i < schema::kViewCount; ++i)
         EXPECT_EQ(viewTexts[i], schema::viewProgressText(QString::fromLatin1(schema::kViewEntries[i].name)));
+}
+
+TEST(ViewsAndIndexes, AFailingIndexEndsTheWalkAndASecondRunCompletesIt)
+{
+    FirebirdFile file;
+    QSqlDatabase db = file.db();
+    db::Connection& conn = file.conn();
+    schema::TFireBirdTables catalogue;
+    catalogue.FSubeTableName = "TBLSUBELER";
+    TFireBirdTable table;
+    const int missing = schema::TFBTablolarDatabase::IndexOfKey("TBLCARI");
+    for (int i = 0; i < schema::TFBTablolarDatabase::TableCount(); ++i) {
+        if (i != missing && QLatin1String(schema::TFBTablolarDatabase::Table(i).key) != QLatin1String("sysdiagrams"))
+            catalogue.CreateTable(conn, i, table);
+    }
+    EXPECT_THROW(catalogue.CreateIndex(conn), vz::Error);
+    int before = 0;
+    while (QLatin1String(schema::kIndexList[before].table) != QLatin1String("TBLCARI"))
+        ++before;
+    EXPECT_EQ(names(db, kIndexNames).size(), before);
+
+    catalogue.CreateTable(conn, missing, table);
+    ASSERT_NO_THROW(catalogue.CreateIndex(conn));
+    EXPECT_EQ(names(db, kIndexNames), expectedIndexNames());
 }
 
 TEST(ViewsAndIndexes, IndexStatementsAndLookups)

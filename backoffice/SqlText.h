@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Guards for every value the own back office pastes into SQL text.
+namespace vz::sqltext {
+
+// A string literal: single quotes, embedded quotes doubled (the shared helper).
+QString quoted(const QString& value);
+
+// A database or table name taken from the settings or the database: only [A-Za-z0-9_], not
+// empty. Raises vz::Error otherwise.
+QString checkedIdentifier(const QString& name);
+
+// A comma-separated list of integer keys (blanks around each allowed), answered as given.
+// Raises vz::Error when any entry is not an integer.
+QString checkedKeyList(const QString& keys);
+
+// One integer key given as text, answered without surrounding blanks; raises vz::Error otherwise.
+QString checkedKey(const QString& key);
+
+} // namespace vz::sqltext

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "data/UniversalDataMod.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+namespace vz {
+
+// Rows of a statement in the server's column order.
+struct TSqlRows
+{
+    QStringList Columns;
+    QList<QVariantList> Rows;
+
+    bool isEmpty() const { return Rows.isEmpty(); }
+    int size() const { return Rows.size(); }
+    // The value of a column of a row by name (letter case ignored); invalid when there is none.
+    QVariant value(int row, const QString& column) const;
+};
+
+// What the own back office needs of its connection: define and open it, close it, and read
+// the rows of a statement on the module's shared query. The module's own port works on
+// `conn`; a test puts one in its place that records statements and answers canned rows.
+class TVeskoraSqlPort
+{
+public:
+    virtual ~TVeskoraSqlPort() = default;
+    // Closes the connection, replaces its definition by `params` (automatic commit) and opens it.
+    virtual void open(const QStringList& params) = 0;
+    // Closes the connection and clears its definition.
+    virtual void close() = 0;
+    // Every row of `sql`, column names as the server answers them.
+    virtual TSqlRows rows(const QString& sql) = 0;
+};
+
+// The back-office data module of the suite's own back office on SQL Server: a management
+// database lists companies and periods; the module connects there, finds the database of the
+// configured company and period and reconnects to it. The small edition's module derives from it.
+class TvzVeskoraDataMod : public TvzUniversalDataMod
+{
+    Q_OBJECT
+
+public:
+    ~TvzVeskoraDataMod() override;
+
+    void DataModuleCreate() override;
+    void ReadSettings(IniFile& IniFile) override;
+    void ConnectToDB() override;
+    bool Login() override;
+
+    bool HaveLogin() override { return true; }
+    bool HaveKasaIslem() override { return true; }
+    bool haveNewCari() override { return true; }
+    bool haveNewStok() override { return true; }
+    bool HaveSube() override { return true; }
+
+    QString firmaNameSQL() override;
+    QString donemNameSQL(int ID) override;
+    QString firmaDBName(int firmaID, int donemID) override;
+
+    // ---- Pick lists with a fixed text ---------------------------------------------------------------
+
+    QString SelectBankaSQL() override;
+    QString SelectDepoSQL() override;
+    QString SelectKasaSQL() override;
+    QString SelectPersonelSQL() override;
+    QString SelectPersonelPrimSQL() override;
+    QString TERVOBankaSQL() override;
+    QString TERVOKasaSQL() override;
+    QString TERVOPersonelSQL() override;
+    QString KasaIslemlerSQL() override;
+    QString kasaAdiSQL(int ID) override;
+    QString kasaSubeAdiSQL(int ID) override;
+    QString subeSQL() override;
+    QString selectBirimSQL() override;
+    QString SelectStokSQL(int DepoID) override;
+    QString SelectDistinctStokSQL() override;
+    QString ReadStokSQL(const QString& EID) override;
+    QString ReadCariSQL(const QString& EID) override;
+    QString YeniCariKartSQL() override;
+
+    // ---- Users and branches -------------------------------------------------------------------------
+
+    QString UserNamesSQL() override;
+    QString SubeUserNamesSQL(const QString& SAdi) override;
+    QString SubePersonelAyarSQL(int P, int S) override;
+    QString SelectSubeSQL(int ID) override;
+    QString SelectSubePersonelSQL() override;
+    QString SelectSubePersonelYetkiSQL(int pID) override;
+    QString SelectSubeSendPersonelSQL() override;
+    QString SelectSubeSendBankaSQL() override;
+    QString SelectSubeSendKasaSQL() override;
+    QString SelectSubeStokSQL() override;
+    QString SelectSubeBirimSQL() override;
+    QString SelectSubeCariSQL() override;
+    QString SelectSubeMuadilKodSQL() override;
+
+    // ---- Look-ups that run their query --------------------------------------------------------------
+
+    QString BankaKodu(int ID) override;
+    QString BankaAdi(int ID) override;
+    int FindStokKartNo(int BirimID) override;
+    QVariant FindBirimID(const QString& SID, const QString& PK) override;
+    bool isMuadilBarkod(const QString& B) override;
+    int findCariID(const QString& FK) override;
+    int FindCariKartWithFirmaKodu(const QString& FKodu) override;
+    int FindCariKartWithTel(const QString& TelNo) override;
+    double stokBirimFiyat(int BirimID, int fiyatGrubu) override;
+    void readCariData(int KN, TCariKart& K) override;
+    void readSubeData(int ID, int& PersonelID, int& DepoID, int& KasaID) override;
+    int FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar) override;
+    void FindCariIskonto(int KNo, double& Isk1, double& Isk2) override;
+
+    // ---- Item, customer and till look-ups with variable texts ---------------------------------------
+
+    QString CreateStokListSQL() override;
+    QString CreateStokAltGrupSQL(const QString& G) override;
+    QString CreateStoklarSQL(const QString& G) override;
+    QString hizliMenuSQL() override;
+    QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo) override;
+    QString FindTERVOMuadilStokSQL(const QString& B, int DepoNo) override;
+    QString FiyatGorSQL(int BirimID, int StokID, int DepoID) override;
+    QString SelectCariSQL(const QString& EID, bool isNot) override;
+    QString FindCariSQL(const QVariant& K) override;
+
+    // Rows of `sql` through the module's port (the shared query of the connection).
+    TSqlRows OpenRows(const QString& sql);
+    // The first column of the first row, or `def` when there is none or it is NULL.
+    QVariant FirstValue(const QString& sql, const QVariant& def);
+
+    // Puts another port in place of the connection's own (tests; the module owns it).
+    void setSqlPort(std::unique_ptr<TVeskoraSqlPort> port);
+
+    // The company-change dialog that Login shows; answers false when cancelled, else the chosen
+    // database (empty when none). Unset, Login answers false at once (the update program).
+    using TLoginDialog = std::function<bool(TvzUniversalDataMod* DM, QString& DatabaseName)>;
+    TLoginDialog FLoginDialog;
+
+    // The server text of every connection after ConnectToDB (server and port).
+    QString ServerText() const { return FServerText; }
+
+    bool FConnectDirect = false;
+
+protected:
+    explicit TvzVeskoraDataMod(QObject* owner);
+    friend class TvzUniversalDataMod; // Create<T>()
+
+    QStringList connectionParams(const QString& database) const;
+    // "<management database>.dbo." when [DATABASE] DATABASE is set, so company and period lists
+    // come from the management database while the module works on a company database.
+    QString managementPrefix() const;
+    // Price group brought into 1..4.
+    static int clampFiyatGrubu(int group);
+
+    QString FDirectDBName;
+    QString FServerText;
+
+private:
+    QString companyDatabase(const QString& column);
+
+    std::unique_ptr<TVeskoraSqlPort> FSqlPort;
+};
+
+} // namespace vz
