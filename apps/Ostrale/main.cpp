@@ -1,0 +1,22 @@
+// Ostrale: the small edition's setup wizard. Creates VESKORA.FDB with its first user in the
+// program's own folder and writes the till's first-run settings into VESKORA.DAT.
+#include "setup/MainForm.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Qt's own texts (edit box menus and the like) in Turkish.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    setup::TmainForm mainForm;
+    mainForm.show();
+    return app.exec();
+}
