@@ -192,7 +192,8 @@ QString AmountToWords(long double Amount)
 
 bool IsNumeric(const QString& S)
 {
-    static const QRegularExpression number(QStringLiteral("^ *[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    // \z, not $: $ would also match before a final line break, and nothing may follow.
+    static const QRegularExpression number(QStringLiteral("^ *[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
     return number.match(S).hasMatch();
 }
 

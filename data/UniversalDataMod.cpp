@@ -165,6 +165,11 @@ void TvzUniversalDataMod::RestoreSeparators()
     FSeperatorChanged = false;
 }
 
+bool TvzUniversalDataMod::IsNumeric(const QString& S)
+{
+    return vz::IsNumeric(S);
+}
+
 void TvzUniversalDataMod::addLog(const QString& S)
 {
     if (FOnLog)

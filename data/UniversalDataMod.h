@@ -68,6 +68,9 @@ public:
 
     void SetDotDecimalSeparator();
     void RestoreSeparators();
+    // The numeric test of the helpers ("." as decimal point whatever the separators), offered by the
+    // module as well; it uses nothing of the module.
+    static bool IsNumeric(const QString& S);
 
     // Raises OnLOG, then appends the line to the program's log file (not for an empty text).
     void addLog(const QString& S);

@@ -142,6 +142,7 @@ TEST(Helpers, IsNumeric)
     const Case cases[] = {
         { "", false },
         { "12 ", false },
+        { "12\n", false },
         { "1,5", false },
         { " -1.5E3", true },
         { "42", true },

@@ -135,6 +135,15 @@ TEST(UniversalDataMod, SeparatorsSwitchWhileModulesLiveAndComeBackInReverseOrder
     EXPECT_EQ(vz::NumberFormat::thousandSeparator(), QLatin1Char('.'));
 }
 
+TEST(UniversalDataMod, NumericTestIsAlsoAMethodOfTheModule)
+{
+    // The module's own test reads "." as the decimal point, whatever separators are in force.
+    vz::NumberFormat::set(vz::FormatSettings { QLatin1Char(','), QLatin1Char('.') });
+    EXPECT_TRUE(vz::TvzUniversalDataMod::IsNumeric(" -1.5E3"));
+    EXPECT_FALSE(vz::TvzUniversalDataMod::IsNumeric("1,5"));
+    EXPECT_FALSE(vz::TvzUniversalDataMod::IsNumeric("12 "));
+}
+
 TEST(UniversalDataMod, ReadsItsSettingsAtCreation)
 {
     TempFolder folder;
