@@ -18,6 +18,8 @@
 
 namespace vz {
 
+TvzUniversalDataMod* vzUniversalDataMod = nullptr;
+
 TvzUniversalDataMod::TvzUniversalDataMod(QObject* owner)
     : QObject(owner)
     , conn(std::make_unique<db::Connection>())

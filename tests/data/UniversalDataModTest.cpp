@@ -239,6 +239,8 @@ TEST(UniversalDataMod, DefaultsAnswerTheirNeutralValue)
     EXPECT_EQ(module->GunSOnuToModul(11), -1);
     module->FDatabaseName = "VESKORA2026";
     EXPECT_EQ(module->firmaDBName(1, 2), "VESKORA2026");
+    // Creating a module leaves the unit-level variable empty.
+    EXPECT_EQ(vz::vzUniversalDataMod, nullptr);
 
     // The answer stream is emptied and then holds exactly the 32-bit value -1.
     QBuffer in, out;
