@@ -51,15 +51,12 @@ QString FormatDateTimePattern(const QString& pattern, const QDateTime& D)
         } else if (lc == QLatin1Char('m')) {
             const int value = afterHour ? time.minute() : date.month();
             out += n >= 2 ? twoDigits(value) : QString::number(value);
-            afterHour = false;
         } else if (lc == QLatin1Char('d')) {
             out += n >= 2 ? twoDigits(date.day()) : QString::number(date.day());
         } else if (lc == QLatin1Char('h')) {
             out += n >= 2 ? twoDigits(time.hour()) : QString::number(time.hour());
-            afterHour = true;
         } else if (lc == QLatin1Char('n')) {
             out += n >= 2 ? twoDigits(time.minute()) : QString::number(time.minute());
-            afterHour = false;
         } else if (lc == QLatin1Char('s')) {
             out += n >= 2 ? twoDigits(time.second()) : QString::number(time.second());
         } else if (lc == QLatin1Char('z')) {
@@ -67,6 +64,9 @@ QString FormatDateTimePattern(const QString& pattern, const QDateTime& D)
         } else {
             out += pattern.mid(i, n);
         }
+        // Only a letter right after the hour, separators aside, makes the next "m" minutes.
+        if (c.isLetter())
+            afterHour = lc == QLatin1Char('h');
         i += n;
     }
     return out;

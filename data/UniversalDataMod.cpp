@@ -9,14 +9,51 @@
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 #include "data/db/Script.h"
+#include "data/db/SqlText.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
 
 namespace vz {
+
+TvzUniversalDataMod* vzUniversalDataMod = nullptr;
+
+namespace {
+
+// The statements of a batch for a server that takes one at a time. A trigger, procedure or block
+// holds ";" inside its body, so such a text goes to the server whole.
+QStringList batchStatements(const QString& text)
+{
+    static const QRegularExpression routine(
+        QStringLiteral(
+            "^(?:(?:CREATE(?:\\s+OR\\s+ALTER)?|RECREATE|ALTER)\\s+(?:TRIGGER|PROCEDURE|FUNCTION)\\b.*\\bAS\\b"
+            "|EXECUTE\\s+BLOCK\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    int start = 0;
+    while (start < text.size()) {
+        if (text.at(start).isSpace()) {
+            ++start;
+            continue;
+        }
+        const QChar c = text.at(start);
+        const int skip = db::skipQuoteOrComment(text, start);
+        if (skip < 0 || c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            break;
+        start = skip;
+    }
+    QString statement = text.mid(start).trimmed();
+    if (!routine.match(statement).hasMatch())
+        return db::splitScript(text);
+    while (statement.endsWith(QLatin1Char(';')))
+        statement = statement.chopped(1).trimmed();
+    return { statement };
+}
+
+} // namespace
 
 TvzUniversalDataMod::TvzUniversalDataMod(QObject* owner)
     : QObject(owner)
@@ -384,7 +421,7 @@ void TvzUniversalDataMod::executeMode(const QString& SQLStr)
                 // A batch of several statements runs one statement at a time in one transaction,
                 // so a failure undoes the whole batch.
                 conn->StartTransaction();
-                for (const QString& statement : db::splitScript(text)) {
+                for (const QString& statement : batchStatements(text)) {
                     query->SetSQL(statement);
                     RunStatement(*query, false);
                 }

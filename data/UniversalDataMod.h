@@ -448,6 +448,9 @@ private:
     bool FDestroyed = false;
 };
 
+// Unit-level module variable kept for code written against it: empty at start and never assigned here.
+extern TvzUniversalDataMod* vzUniversalDataMod;
+
 // The text ExecQuery sends to SQL Server for a batch: wrapped in a server-side transaction that rolls
 // back and raises the error again when any statement fails.
 QString WrapMSSQLBatch(const QString& SQLStr);

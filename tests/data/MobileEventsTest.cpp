@@ -14,6 +14,8 @@ TEST(MobileEvents, DatePatternsOfTheModules)
         { "yyyy-mm-dd hh:nn:ss", "2026-03-09 07:05:03" },
         { "dd.mm.yyyy hh:mm", "09.03.2026 07:05" },
         { "d.m.yy 'saat' h", "9.3.26 saat 7" },
+        { "hh dd.mm.yyyy", "07 09.03.2026" },
+        { "hh:ss mm", "07:03 03" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(vz::FormatDateTimePattern(c.pattern, moment), c.text) << c.pattern;

@@ -248,6 +248,8 @@ TEST(UniversalDataMod, DefaultsAnswerTheirNeutralValue)
     EXPECT_EQ(module->GunSOnuToModul(11), -1);
     module->FDatabaseName = "VESKORA2026";
     EXPECT_EQ(module->firmaDBName(1, 2), "VESKORA2026");
+    // Creating a module leaves the unit-level variable empty.
+    EXPECT_EQ(vz::vzUniversalDataMod, nullptr);
 
     // The answer stream is emptied and then holds exactly the 32-bit value -1.
     QBuffer in, out;
@@ -410,6 +412,26 @@ TEST_F(FirebirdModule, FailedBatchIsRolledBackWholeAndLeavesItsTrail)
     EXPECT_FALSE(module->conn->InTransaction());
     module->ExecQuery("INSERT INTO TBLDENEME (ID, ADI) VALUES (3, 'uc')", false);
     EXPECT_EQ(rowCount(), 1);
+}
+
+// Routine bodies hold ";" of their own: a trigger, procedure or block text runs as one statement.
+TEST_F(FirebirdModule, RoutineTextRunsWholeInExecuteMode)
+{
+    module->ExecQuery("CREATE GENERATOR GEN_DENEME", false);
+    const QStringList routines = {
+        " CREATE TRIGGER TBLDENEME_ID FOR TBLDENEME \r\n ACTIVE BEFORE INSERT POSITION 0 \r\n AS \r\n BEGIN \r\n"
+        "   if (NEW.ID is NULL) then NEW.ID = GEN_ID(GEN_DENEME, 1); \r\n END;\r\n",
+        "-- adds a row\r\nEXECUTE BLOCK AS DECLARE VARIABLE N INTEGER; BEGIN N = 5; "
+        "INSERT INTO TBLDENEME (ID, ADI) VALUES (:N, 'blok;'); END",
+    };
+    for (const QString& routine : routines) {
+        SCOPED_TRACE(routine.toStdString());
+        EXPECT_NO_THROW(module->ExecQuery(routine, false));
+    }
+    module->ExecQuery("INSERT INTO TBLDENEME (ADI) VALUES ('yeni')", false);
+    EXPECT_EQ(module->GetDBValue("SELECT ID FROM TBLDENEME WHERE ADI = 'yeni'", 0).toInt(), 1);
+    EXPECT_EQ(module->GetDBValue("SELECT ADI FROM TBLDENEME WHERE ID = 5", "").toString(), "blok;");
+    EXPECT_FALSE(QDir(folder.path() + "/SQL").exists());
 }
 
 TEST_F(FirebirdModule, ScriptErrorsAreLoggedAndTheRunnerGoesOn)
