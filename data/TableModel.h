@@ -206,6 +206,9 @@ public:
     QString WithIsNull(const QString& FieldName, const QString& DefString) const override;
     void StartGen() override;
     QString CheckTempTable() const override;
+
+protected:
+    QString LargeIntText() const override { return QStringLiteral(" BIGINT"); }
 };
 
 // The one Firebird builder of the suite: the till's working tables, the back-office catalogues and

@@ -196,7 +196,7 @@ TEST(TableModel, ColumnTextsPerDialectTypeAndTemporariness)
         { ssFirebird, true, ftInteger, 0, "0", "X INTEGER DEFAULT 0" },
         { ssFirebird, false, ftSmallint, 0, "", "X INTEGER" },
         { ssSQLite, false, ftInteger, 0, "0", "X INTEGER DEFAULT 0" },
-        { ssMSSQL, false, ftLargeint, 0, "", "X INTEGER" },
+        { ssMSSQL, false, ftLargeint, 0, "", "X BIGINT" },
         { ssFirebird, true, ftLargeint, 0, "", "X BIGINT" },
         { ssSQLite, false, ftLargeint, 0, "", "X INTEGER" },
         { ssMSSQL, false, ftBoolean, 0, "1", "X SMALLINT DEFAULT 1" },
