@@ -14,7 +14,7 @@ QString quoted(const QString& value)
 
 QString checkedIdentifier(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     if (!pattern.match(name).hasMatch())
         throw Error(QStringLiteral("Veritabanı adı geçersiz: \"%1\". Ayarlarda yalnızca harf, rakam ve alt çizgi "
                                    "kullanın.")
@@ -25,7 +25,7 @@ QString checkedIdentifier(const QString& name)
 namespace {
 bool isInteger(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*[-+]?[0-9]{1,18}\\s*$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\s*[-+]?[0-9]{1,18}\\s*\\z"));
     return pattern.match(text).hasMatch();
 }
 } // namespace

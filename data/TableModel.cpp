@@ -49,7 +49,7 @@ QDateTime dateTimeOf(const QVariant& v)
 
 bool isCurrentTimeExpression(const QString& value, const QString& nowText)
 {
-    static const QRegularExpression call(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\(\\)$"));
+    static const QRegularExpression call(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\(\\)\\z"));
     const QString v = value.trimmed();
     return v.compare(nowText.trimmed(), Qt::CaseInsensitive) == 0
         || v.compare(QLatin1String("CURRENT_TIMESTAMP"), Qt::CaseInsensitive) == 0

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Records.h"
 #include "data/db/FieldType.h"
 
 #include <QDateTime>
@@ -9,16 +10,14 @@
 #include <memory>
 #include <vector>
 
-// Kinds of database server, in the order the suite numbers them.
-enum sserverType
-{
-    ssNone,
-    ssMSSQL,
-    ssMYSQL,
-    ssSQLite,
-    ssFirebird,
-    ssPostgre
-};
+// The table model names the server kinds of the shared records without their namespace.
+using vz::sserverType;
+using vz::ssFirebird;
+using vz::ssMSSQL;
+using vz::ssMYSQL;
+using vz::ssNone;
+using vz::ssPostgre;
+using vz::ssSQLite;
 
 // One column definition.
 struct TBaseField
@@ -208,6 +207,7 @@ public:
     QString CheckTempTable() const override;
 
 protected:
+    // A 64-bit column written as INTEGER would lose every value above 2^31.
     QString LargeIntText() const override { return QStringLiteral(" BIGINT"); }
 };
 

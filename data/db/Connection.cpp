@@ -20,7 +20,7 @@ QAtomicInteger<quint64> connectionCounter;
 
 bool isWord(const QString& s)
 {
-    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     return word.match(s).hasMatch();
 }
 
@@ -127,7 +127,7 @@ QString Connection::OdbcConnectionString() const
     if (driver.isEmpty())
         driver = QStringLiteral("FreeTDS");
     // Fixed words go unquoted: FreeTDS reads the character set name with its braces.
-    static const QRegularExpression version(QStringLiteral("^[0-9]+\\.[0-9]+$"));
+    static const QRegularExpression version(QStringLiteral("^[0-9]+\\.[0-9]+\\z"));
     QString tds = ParamValue(QStringLiteral("TDS_Version")).trimmed();
     if (!version.match(tds).hasMatch())
         tds = QStringLiteral("7.4");

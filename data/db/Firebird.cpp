@@ -33,7 +33,7 @@ QString statusText(const ISC_STATUS* status)
 void createFirebirdDatabase(
     const QString& path, const QString& user, const QString& password, int pageSize, const QString& charset)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z0-9_]+$"));
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     if (!identifier.match(charset).hasMatch())
         throw vz::Error(QStringLiteral("Geçersiz karakter seti: %1").arg(charset));
     static const int pageSizes[] = { 1024, 2048, 4096, 8192, 16384, 32768 };
