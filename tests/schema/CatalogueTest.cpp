@@ -2,6 +2,9 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 using schema::ColumnType;
 using schema::TFBTablolarDatabase;
@@ -130,4 +133,57 @@ TEST(Catalogue, RendersTheCreateTableText)
     catalogue.CreateTableFields(TFBTablolarDatabase::IndexOfKey("TBLMUADILKODLAR"), table);
     table.CreateTableSQL(true);
     EXPECT_EQ(table.Lines().last(), "DESEN BLOB SUB_TYPE BINARY SEGMENT SIZE 5)\r\n");
+}
+
+TEST(Catalogue, TwinTablesShareTheirColumnLists)
+{
+    // Each table that is a copy of another must stay one column for column: name, type and width.
+    const std::pair<const char*, std::vector<const char*>> twins[] = {
+        { "TBLALFATHAREKET", { "TBLALFATIADEHAREKET", "TBLSATFATIADEHAREKET" } },
+        { "TBLALIRSIADEHAREKET", { "TBLSATIRSHAREKET", "TBLSATIRSIADEHAREKET", "TBLVERSIPHAREKET" } },
+        { "TBLALIRSIADEBASLIK", { "TBLSATIRSIADEBASLIK" } },
+        { "TBLDEPOHAREKETBASLIK", { "TBLDEPOKABULBASLIK" } },
+        { "TBLDEPOHAREKETHAREKET", { "TBLDEPOKABULHAREKET" } },
+        { "TBLCARICIKISIADE", { "TBLCARIGIRISIADE", "TBLCARIGIRISTAHSIL", "TBLCARICIKISTAHSIL" } },
+        { "TBLCARICIKISDETAY", { "TBLCARIGIRISIADEDETAY", "TBLCARICIKISIADEDETAY" } },
+        { "TBLBANKANAKITCIKIS", { "TBLBANKANAKITGIRIS", "TBLBANKAODEME", "TBLBANKATAHSILAT", "TBLBANKATAKAS" } },
+        { "TBLBANKAGELENHAVALE", { "TBLBANKAGIDENHAVALE", "TBLBANKAVIRMAN" } },
+        { "TBLBANKANAKITCIKISDETAY", { "TBLBANKANAKITGIRISDETAY" } },
+        { "TBLBANKAGELENHAVALEDETAY", { "TBLBANKAGIDENHAVALEDETAY" } },
+        { "TBLBANKATAHSILATDETAY", { "TBLBANKATAKASDETAY" } },
+        { "TBLVZBANKADATA",
+            { "TBLVZCARIDATA", "TBLVZCARIPERSONELDATA", "TBLVZDEPODATA", "TBLVZKASADATA", "TBLVZPERSONELDATA" } },
+        { "TBLVZCARIESLESME", { "TBLVZSTOKESLESME" } },
+        { "TBLVZPERSONELIADE", { "TBLVZPERSONELSIPARIS" } },
+        { "TBLSERVISHAREKET", { "TBLBAKIMHAREKET" } },
+        { "TBLSANTIYEISCILIKBASLIK", { "TBLSANTIYETALEPBASLIK" } },
+        { "TBLSTOKURETIMCIKIS", { "TBLSTOKURETIMFIRE" } },
+        { "TBLURETIMALSIPHAREKET", { "TBLURETIMVERSIPHAREKET" } },
+        { "TBLURETIMALFATBASLIK", { "TBLURETIMALFATIADEBASLIK", "TBLURETIMSATFATIADEBASLIK" } },
+        { "TBLURETIMALFATHAREKET", { "TBLURETIMALFATIADEHAREKET", "TBLURETIMSATFATHAREKET" } },
+        { "TBLIPLIKALFATBASLIK", { "TBLIPLIKALFATIADEBASLIK", "TBLIPLIKSATFATBASLIK", "TBLIPLIKSATFATIADEBASLIK" } },
+        { "TBLIPLIKALFATHAREKET",
+            { "TBLIPLIKALFATIADEHAREKET", "TBLIPLIKSATFATHAREKET", "TBLIPLIKSATFATIADEHAREKET" } },
+        { "TBLKUMASDOKUMACIKISBASLIK", { "TBLKUMASBOYAMACIKISBASLIK", "TBLKUMASBOYAMAGIRISBASLIK" } },
+        { "TBLCIKISDONEMLER", { "TBLDEPOCIKISDONEMLER" } },
+    };
+    auto columnsOf = [](const char* key) {
+        const int index = TFBTablolarDatabase::IndexOfKey(key);
+        std::vector<std::string> columns;
+        if (index < 0)
+            return columns;
+        const schema::TableDef& table = TFBTablolarDatabase::Table(index);
+        for (int c = 0; c < table.columnCount; ++c) {
+            const schema::ColumnDef& column = schema::kCatalogueColumns[table.firstColumn + c];
+            columns.push_back(std::string(column.name) + " " + std::to_string(static_cast<int>(column.type)) + " "
+                + std::to_string(column.size));
+        }
+        return columns;
+    };
+    for (const auto& [source, copies] : twins) {
+        const std::vector<std::string> expected = columnsOf(source);
+        ASSERT_FALSE(expected.empty()) << source;
+        for (const char* copy : copies)
+            EXPECT_EQ(columnsOf(copy), expected) << copy << " as " << source;
+    }
 }
