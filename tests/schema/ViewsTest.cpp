@@ -187,6 +187,20 @@ INSTANTIATE_TEST_SUITE_P(Account, ViewCases,
             "SELECT CARIID, ISLEM, TUTARI, BORC, ALACAK, TLALACAK FROM CARIDOKUM ORDER BY CARIID",
             "7|Cari Karta Virman|300|300|0|0\n8|Cari Karttan Virman\\\\YEDİ TİC.|300|0|100|100\n"
             "9|Cari Karttan Virman\\\\YEDİ TİC.|300|0|200|200" },
+        // A bank transfer counts in the bank account's currency at that day's rate, 1 when the day has none.
+        ViewCase { "BankTransfersOnBothSides",
+            "INSERT INTO TBLDOVIZLER (KARTNO, SEMBOL) VALUES (2, 'USD');\n"
+            "INSERT INTO TBLBANKALAR (KARTNO, BANKAADI, DOVIZID) VALUES (33, 'B33', 2);\n"
+            "INSERT INTO TBLKURLAR (DOVIZID, TARIH, SATIS) VALUES (2, '2024-03-01', 30);\n"
+            "INSERT INTO TBLBANKAGELENHAVALE (KARTNO, BANKAID, DELETED, TARIH, BASLIKKURU) "
+            "VALUES (5, 33, 0, '2024-03-01', 1);\n"
+            "INSERT INTO TBLBANKAGELENHAVALEDETAY (BASLIKID, CARIID, TUTAR, KUR) VALUES (5, 7, 10, 30);\n"
+            "INSERT INTO TBLBANKAGIDENHAVALE (KARTNO, BANKAID, DELETED, TARIH, BASLIKKURU) "
+            "VALUES (6, 33, 0, '2024-03-02', 1);\n"
+            "INSERT INTO TBLBANKAGIDENHAVALEDETAY (BASLIKID, CARIID, TUTAR, KUR) VALUES (6, 7, 4, 1)",
+            "SELECT ISLEM, CARIID, DEPOID, KUR, DOVIZ, ALACAK, BORC, TLALACAK, TLBORC, CARIALACAK, CARIBORC "
+            "FROM CARIDOKUM ORDER BY ISLEMTIPI",
+            "Gelen Havale|7|33|30|USD|10|0|300|0|0.3333|0\nGiden Havale|7|33|1|USD|0|4|0|4|0|4" },
         // The carry-over, transfer and income rows of the statement reach the detailed statement too.
         ViewCase { "CarryOverAndIncomeInTheDetailedStatement",
             "INSERT INTO TBLDEVIR (MODULID, KARTNO, DEVIR, TLDEVIR, DOVIZDEVIR, KUR) VALUES (1, 7, 100, 300, 100, 3);\n"
@@ -354,6 +368,26 @@ TEST(ViewsAndIndexes, TheBuildAnnouncesEveryViewInOrder)
     EXPECT_EQ(viewTexts.last(), "URUNAGACI Viewi Oluşturuluyor...");
     for (int i = 0; i < schema::kViewCount; ++i)
         EXPECT_EQ(viewTexts[i], schema::viewProgressText(QString::fromLatin1(schema::kViewEntries[i].name)));
+}
+
+TEST(ViewsAndIndexes, TheBuildReportsEveryIndexDropAndCheck)
+{
+    const QStringList& messages = sharedBuild().messages;
+    int drops = 0;
+    int checks = 0;
+    for (const QString& message : messages) {
+        drops += message.endsWith(QStringLiteral(" Siliniyor...")) ? 1 : 0;
+        checks += message.endsWith(QStringLiteral(" İndexi Kontrol Ediliyor...")) ? 1 : 0;
+    }
+    EXPECT_EQ(drops, schema::kDropIndexCount + schema::kIndexCount);
+    EXPECT_EQ(checks, schema::kIndexCount);
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(messages[1], "KVRTBLETIKET Tablosu İçin KVRTBLETIKET_INDEX Siliniyor...");
+    // Each check announces itself, then its drop.
+    const qsizetype check
+        = messages.indexOf(QStringLiteral("KVRTBLETIKET Tablosu İçin KVRTBLETIKET_INDEX İndexi Kontrol Ediliyor..."));
+    ASSERT_GT(check, 1);
+    EXPECT_EQ(messages.value(check + 1), "KVRTBLETIKET Tablosu İçin KVRTBLETIKET_INDEX Siliniyor...");
 }
 
 TEST(ViewsAndIndexes, AFailingIndexEndsTheWalkAndASecondRunCompletesIt)
