@@ -33,6 +33,19 @@ protected:
 TEST_F(WizardDataModule, ConnectCreatesMissingFileAndReopensExistingOne)
 {
     EXPECT_TRUE(QFileInfo(folder.file("VESKORA.FDB")).size() > 0);
+    const QStringList expected {
+        "DriverID=FB",
+        "Protocol=LOCAL",
+        "PAGE_SIZE 4096",
+        "ExtendedMetadata=True",
+        "CharacterSet=WIN1254",
+        "Database=" + folder.file("VESKORA.FDB"),
+        "user_Name=SYSDBA",
+        "password=QUILBARTO",
+        "OpenMode=OpenOrCreate",
+    };
+    EXPECT_EQ(dm->conn().Params(), expected);
+    EXPECT_EQ(dm->GetDBValue("SELECT MON$PAGE_SIZE FROM MON$DATABASE", nullptr).toInt(), 4096);
     dm->conn().ExecSQL("INSERT INTO TBLTEST (ID) VALUES (7)");
     setup::TDM again(folder.path());
     again.connectToFB(folder.file("VESKORA.FDB"));
