@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTime>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -126,8 +127,11 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
     conn.ExecSQL(faaliyetProcedure());
 
     for (const FirstRow& row : kFirstRows) {
+        // The card dates are kept to the minute, as the till's own cards are.
+        const QDateTime now = QDateTime::currentDateTime();
         QVariantMap params;
-        params.insert(QStringLiteral("KAYITTARIHI"), QDateTime::currentDateTime());
+        params.insert(
+            QStringLiteral("KAYITTARIHI"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())));
         params.insert(QStringLiteral("AD"), userName);
         params.insert(QStringLiteral("KULLANICIADI"), userName);
         params.insert(QStringLiteral("PASSWORD"), password);
