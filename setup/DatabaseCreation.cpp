@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/FirebirdAdmin.h"
+#include "data/ProgramFolder.h"
 #include "data/TableModel.h"
 #include "data/db/Connection.h"
 #include "data/db/Firebird.h"
@@ -78,6 +79,11 @@ DatabaseCreation::DatabaseCreation(QString programFolder)
 {
     if (!m_folder.endsWith('/'))
         m_folder += '/';
+}
+
+QString DatabaseCreation::databaseFile() const
+{
+    return vz::findFileNoCase(m_folder, QStringLiteral("VESKORA.FDB"));
 }
 
 void DatabaseCreation::checkFirstUser(const QString& userName, const QString& password) const

@@ -172,12 +172,16 @@ TEST_F(DatabaseCreation, ActivityProcedureSumsOneStaffMembersDay)
 
 TEST(DatabaseCreationRerun, WithTheFilePresentOnlyTheSettingsAreWritten)
 {
-    TempFolder folder;
-    folder.write("VESKORA.FDB", "");
-    setup::DatabaseCreation step(folder.path());
-    step.buildDatabase("KASIYER", "");
-    EXPECT_EQ(QFileInfo(folder.file("VESKORA.FDB")).size(), 0);
-    EXPECT_EQ(vz::IniFile(folder.file("VESKORA.DAT")).readString("GENEL", "STYLE", ""), "Auric");
+    // A file copied in under another letter case is the same database.
+    for (const char* name : { "VESKORA.FDB", "veskora.fdb" }) {
+        TempFolder folder;
+        folder.write(name, "");
+        setup::DatabaseCreation step(folder.path());
+        step.buildDatabase("KASIYER", "");
+        EXPECT_EQ(QDir(folder.path()).entryList({ "*.fdb", "*.FDB" }, QDir::Files), QStringList({ name })) << name;
+        EXPECT_EQ(QFileInfo(folder.file(name)).size(), 0) << name;
+        EXPECT_EQ(vz::IniFile(folder.file("VESKORA.DAT")).readString("GENEL", "STYLE", ""), "Auric") << name;
+    }
 }
 
 TEST(DatabaseCreationFailure, RefusedFirstUserLeavesNothingBehind)
