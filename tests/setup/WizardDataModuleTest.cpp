@@ -56,6 +56,9 @@ TEST_F(WizardDataModule, FailedOpenLeavesTheStatementAloneInTheTrailAndRaises)
 {
     EXPECT_THROW(dm->openQuery("SELECT * FROM YOKTABLO", nullptr), vz::Error);
     EXPECT_EQ(trail(), "SELECT * FROM YOKTABLO\r\n");
+    // A statement without a result set is no query to open either.
+    EXPECT_THROW(dm->openQuery("UPDATE TBLTEST SET ID = 1", nullptr), vz::Error);
+    EXPECT_EQ(trail(), "UPDATE TBLTEST SET ID = 1\r\n");
 }
 
 TEST_F(WizardDataModule, FailedExecuteIsNeverTakenForSuccess)
