@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/FirebirdAdmin.h"
+#include "data/ProgramFolder.h"
 #include "data/TableModel.h"
 #include "data/db/Connection.h"
 #include "data/db/Firebird.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTime>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,6 +81,11 @@ DatabaseCreation::DatabaseCreation(QString programFolder)
         m_folder += '/';
 }
 
+QString DatabaseCreation::databaseFile() const
+{
+    return vz::findFileNoCase(m_folder, QStringLiteral("VESKORA.FDB"));
+}
+
 void DatabaseCreation::checkFirstUser(const QString& userName, const QString& password) const
 {
     const int nameWidth = qMin(catalogueWidth("TBLPERSONEL", "AD"), catalogueWidth("TBLPERSONEL", "KULLANICIADI"));
@@ -126,8 +133,11 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
     conn.ExecSQL(faaliyetProcedure());
 
     for (const FirstRow& row : kFirstRows) {
+        // The card dates are kept to the minute, as the till's own cards are.
+        const QDateTime now = QDateTime::currentDateTime();
         QVariantMap params;
-        params.insert(QStringLiteral("KAYITTARIHI"), QDateTime::currentDateTime());
+        params.insert(
+            QStringLiteral("KAYITTARIHI"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())));
         params.insert(QStringLiteral("AD"), userName);
         params.insert(QStringLiteral("KULLANICIADI"), userName);
         params.insert(QStringLiteral("PASSWORD"), password);

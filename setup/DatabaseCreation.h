@@ -25,7 +25,8 @@ public:
 
     void buildDatabase(const QString& userName, const QString& password);
 
-    QString databaseFile() const { return m_folder + QStringLiteral("VESKORA.FDB"); }
+    // The database file; an existing one is found without regard to letter case, as the settings file is.
+    QString databaseFile() const;
     QString temporaryFile() const { return m_folder + QStringLiteral("VESKORA.FDB.kurulum"); }
 
 private:

@@ -78,7 +78,8 @@ void TDM::connectToFB(const QString& N)
     m_conn->SetParams({
         QStringLiteral("DriverID=FB"),
         QStringLiteral("Protocol=LOCAL"),
-        QStringLiteral("PAGE_SIZE=4096"),
+        // Written with a blank, as the wizard always has; new files get 4096-byte pages either way.
+        QStringLiteral("PAGE_SIZE 4096"),
         QStringLiteral("ExtendedMetadata=True"),
         QStringLiteral("CharacterSet=WIN1254"),
         QStringLiteral("Database=") + N,

@@ -99,6 +99,34 @@ TEST_F(DatabaseCreation, FirstRowsAndTheirGenerators)
     EXPECT_EQ(q.FieldByName("PASSWORD").AsString(), QString::fromUtf8("şifre"));
     EXPECT_LT(q.FieldByName("KAYITTARIHI").AsDateTime().secsTo(QDateTime::currentDateTime()), 600);
 
+    // Every value of the four first rows; the card dates are whole minutes.
+    struct Row
+    {
+        const char* table;
+        const char* columns;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "TBLPERSONEL", "ID, KARTNO, DELETED, AKTIF, PERSONELTIP, AD, SOYAD, KULLANICIADI, PRIMORANI",
+            "1|1|0|1|0|O'NEIL||O'NEIL|0" },
+        { "TBLBANKALAR", "ID, KARTNO, BANKAKODU, BANKAADI, DELETED", "1|1|VISA|VISA BANKA|0" },
+        { "TBLDEPOLAR", "ID, KARTNO, KOD, ACIKLAMA, DELETED", "1|1|MERKEZ|MERKEZ DEPO|0" },
+        { "TBLKASALAR", "ID, KASAADI, ACIKLAMA, DELETED", "1|MERKEZ|MERKEZ KASA|0" },
+    };
+    for (const Row& row : rows) {
+        db::Query r(conn);
+        r.Open(QStringLiteral("SELECT %1, KAYITTARIHI FROM %2").arg(row.columns, row.table));
+        ASSERT_EQ(r.RecordCount(), 1) << row.table;
+        QStringList values;
+        for (int i = 0; i + 1 < r.FieldCount(); ++i)
+            values << r.Fields(i).AsString().trimmed();
+        EXPECT_EQ(values.join('|'), QString::fromUtf8(row.expected)) << row.table;
+        const QDateTime at = r.FieldByName("KAYITTARIHI").AsDateTime();
+        EXPECT_TRUE(at.isValid()) << row.table;
+        EXPECT_EQ(at.time().second(), 0) << row.table;
+        EXPECT_EQ(at.time().msec(), 0) << row.table;
+    }
+
     for (const char* table : { "TBLPERSONEL", "TBLBANKALAR", "TBLDEPOLAR", "TBLKASALAR" }) {
         EXPECT_EQ(intValue(*conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 1").arg(table)), 1) << table;
         EXPECT_EQ(intValue(*conn, QStringLiteral("SELECT GEN_ID(%1_GEN, 0) FROM RDB$DATABASE").arg(table)), 1) << table;
@@ -144,12 +172,16 @@ TEST_F(DatabaseCreation, ActivityProcedureSumsOneStaffMembersDay)
 
 TEST(DatabaseCreationRerun, WithTheFilePresentOnlyTheSettingsAreWritten)
 {
-    TempFolder folder;
-    folder.write("VESKORA.FDB", "");
-    setup::DatabaseCreation step(folder.path());
-    step.buildDatabase("KASIYER", "");
-    EXPECT_EQ(QFileInfo(folder.file("VESKORA.FDB")).size(), 0);
-    EXPECT_EQ(vz::IniFile(folder.file("VESKORA.DAT")).readString("GENEL", "STYLE", ""), "Auric");
+    // A file copied in under another letter case is the same database.
+    for (const char* name : { "VESKORA.FDB", "veskora.fdb" }) {
+        TempFolder folder;
+        folder.write(name, "");
+        setup::DatabaseCreation step(folder.path());
+        step.buildDatabase("KASIYER", "");
+        EXPECT_EQ(QDir(folder.path()).entryList({ "*.fdb", "*.FDB" }, QDir::Files), QStringList({ name })) << name;
+        EXPECT_EQ(QFileInfo(folder.file(name)).size(), 0) << name;
+        EXPECT_EQ(vz::IniFile(folder.file("VESKORA.DAT")).readString("GENEL", "STYLE", ""), "Auric") << name;
+    }
 }
 
 TEST(DatabaseCreationFailure, RefusedFirstUserLeavesNothingBehind)

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -31,6 +32,7 @@ struct SeenDialog
     QString inst;
     QString remark;
     QString content;
+    QString footer;
     QStringList buttons;
 };
 
@@ -74,6 +76,7 @@ private:
             m_seen.inst = panel->Header();
             m_seen.remark = panel->Remark();
             m_seen.content = panel->Content();
+            m_seen.footer = panel->Footer();
         }
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             m_seen.buttons << b->text();
@@ -161,6 +164,91 @@ TEST_F(MainFormTest, OpensOnTheWelcomePage)
     EXPECT_GE(form->welcomeLabel->height(), form->welcomeLabel->heightForWidth(form->welcomeLabel->width()));
 }
 
+// Places, texts and colours of the window's controls.
+TEST_F(MainFormTest, LayoutAndTexts)
+{
+    EXPECT_EQ(form->Panel3->geometry(), QRect(0, 298, 676, 48));
+    EXPECT_EQ(form->Shape1->geometry(), QRect(0, -4, 676, 5));
+    const struct
+    {
+        QPushButton* button;
+        const char* caption;
+        int left;
+    } buttons[]
+        = { { form->cancelBtn, "İptal", 585 }, { form->nextBtn, "İleri", 492 }, { form->prevBtn, "Geri", 399 } };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.caption));
+        EXPECT_EQ(b.button->geometry(), QRect(b.left, 8, 83, 32)) << b.caption;
+    }
+
+    EXPECT_EQ(form->Menu->geometry(), QRect(0, 0, 240, 298));
+    EXPECT_EQ(form->Menu->palette().color(QPalette::Window), QColor(53, 73, 93));
+    EXPECT_EQ(form->Logo->geometry(), QRect(0, 0, 240, 65));
+    const struct
+    {
+        vz::TGR32WGBox* box;
+        const char* header;
+        char simge;
+    } boxes[] = { { form->welcomeBtn, "Hoş Geldiniz", '1' }, { form->userBtn, "Kullanıcı Seçimi", '2' },
+        { form->dataBtn, "Hazır Veri Oluşturma", '3' }, { form->readyBtn, "Hazır", '4' } };
+    for (int i = 0; i < 4; ++i) {
+        vz::TGR32WGBox* box = boxes[i].box;
+        SCOPED_TRACE(boxes[i].header);
+        EXPECT_EQ(box->geometry(), QRect(0, 65 + 40 * i, 240, 40));
+        EXPECT_EQ(box->HeaderText(), QString::fromUtf8(boxes[i].header));
+        EXPECT_EQ(box->FooterText(), QStringLiteral(" "));
+        EXPECT_EQ(box->SimgeChar(), QLatin1Char(boxes[i].simge));
+        EXPECT_TRUE(box->FiligranChar().isNull());
+        EXPECT_EQ(box->Tag(), i);
+        EXPECT_EQ(box->AlphaBlend(), 255);
+        const vz::TGR32WGBoxSettings& s = box->Ayarlar();
+        EXPECT_EQ(s.BackgroundHover(), QColor(108, 140, 172));
+        EXPECT_EQ(s.BorderColor(), QColor(53, 73, 93));
+        EXPECT_EQ(s.FrameColor(), QColor(53, 73, 93));
+        EXPECT_EQ(s.BorderStyle(), vz::psSolid);
+        EXPECT_EQ(s.FrameStyle(), vz::psSolid);
+        EXPECT_EQ(s.BorderWidth(), 0);
+        EXPECT_EQ(s.FrameWidth(), 0);
+        EXPECT_EQ(s.Header().Color, QColor(Qt::white));
+        EXPECT_EQ(s.HeaderPos(), vz::fpCenterLeft);
+        EXPECT_EQ(s.Footer().Color, QColor(0x37, 0x42, 0x56));
+        EXPECT_EQ(s.Footer().Font.pixelSize(), 19);
+        EXPECT_EQ(s.FooterPos(), vz::fpCenterRight);
+        EXPECT_EQ(s.Simge().Color, QColor(254, 193, 51));
+        EXPECT_EQ(s.Simge().Font.pixelSize(), 32);
+        EXPECT_EQ(s.SimgeWidth(), 50);
+        EXPECT_EQ(s.SimgePos(), vz::fpTopCenter);
+        EXPECT_EQ(s.Filigran().Color, QColor(0xCA, 0xD4, 0xE0));
+        EXPECT_EQ(s.Filigran().Font.pixelSize(), 171);
+        EXPECT_EQ(s.FiligranPos(), vz::fpTopRight);
+        EXPECT_EQ(s.Padding(), QMargins(5, 5, 5, 5));
+    }
+
+    EXPECT_EQ(form->wzPages->geometry(), QRect(240, 0, 436, 298));
+    QStringList pages;
+    for (int i = 0; i < form->wzPages->count(); ++i)
+        pages << form->wzPages->widget(i)->objectName();
+    EXPECT_EQ(pages, QStringList({ "Giris", "userData", "dataCreate", "Basla" }));
+    EXPECT_EQ(form->welcomeLabel->pos(), QPoint(32, 65));
+    const QString welcome = form->welcomeLabel->text();
+    for (const char* line : { "Lindova Kurulum Sihirbazına Hoşgeşdiniz.",
+             "Bu sihirbaz Lindova Kurulum aşaması boyunca size yardımcı olacaktır",
+             "Devam etmek için &quot;İleri&quot; düğmesine tıklayın",
+             "Herhangi bir aşamada işlemden vazgeçerseniz &quot;İptal&quot; düğmesine tıklayın",
+             "Detaylı bilgi ve diğer yazılımlarımız için <a href=\"https://www.veskora.com.tr\">WEB Sitemizi</a> "
+             "ziyaret ediniz." })
+        EXPECT_TRUE(welcome.contains(QString::fromUtf8(line))) << line;
+    EXPECT_EQ(form->userName->geometry(), QRect(62, 74, 315, 27));
+    EXPECT_EQ(form->password->geometry(), QRect(62, 142, 315, 27));
+    EXPECT_EQ(form->password->text(), QString());
+    EXPECT_EQ(form->urunLB->geometry(), QRect(45, 47, 365, 222));
+    EXPECT_EQ(form->urunLB->count(), 0);
+    EXPECT_EQ(form->lbCreateDatabase->geometry(), QRect(58, 86, 360, 16));
+    EXPECT_EQ(form->lbCreateDatabase->text(), QStringLiteral("> Database Oluşturuluyor"));
+    EXPECT_EQ(form->startBtn->geometry(), QRect(126, 227, 177, 36));
+    EXPECT_EQ(form->startBtn->text(), QStringLiteral("Kurulum Başla"));
+}
+
 // Forward and back through the buttons: the lit box and the two navigation buttons follow the page.
 TEST_F(MainFormTest, ButtonsWalkThePages)
 {
@@ -223,6 +311,7 @@ TEST_F(MainFormTest, ExitQuestion)
         EXPECT_EQ(seen.inst, QStringLiteral("Danışma"));
         EXPECT_EQ(seen.remark, QStringLiteral("Program Sonlanacaktır"));
         EXPECT_EQ(seen.content, QStringLiteral("\nÇalışmanız sona erecek.\r\n\r\nEmin misiniz?"));
+        EXPECT_EQ(seen.footer, QStringLiteral("Daha Fazla Bilgi için https://www.veskora.com.tr"));
         EXPECT_EQ(seen.buttons.size(), 2);
         EXPECT_TRUE(seen.buttons.contains(QStringLiteral("Evet")));
         EXPECT_TRUE(seen.buttons.contains(QStringLiteral("Hayır")));

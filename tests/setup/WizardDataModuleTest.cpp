@@ -33,6 +33,19 @@ protected:
 TEST_F(WizardDataModule, ConnectCreatesMissingFileAndReopensExistingOne)
 {
     EXPECT_TRUE(QFileInfo(folder.file("VESKORA.FDB")).size() > 0);
+    const QStringList expected {
+        "DriverID=FB",
+        "Protocol=LOCAL",
+        "PAGE_SIZE 4096",
+        "ExtendedMetadata=True",
+        "CharacterSet=WIN1254",
+        "Database=" + folder.file("VESKORA.FDB"),
+        "user_Name=SYSDBA",
+        "password=QUILBARTO",
+        "OpenMode=OpenOrCreate",
+    };
+    EXPECT_EQ(dm->conn().Params(), expected);
+    EXPECT_EQ(dm->GetDBValue("SELECT MON$PAGE_SIZE FROM MON$DATABASE", nullptr).toInt(), 4096);
     dm->conn().ExecSQL("INSERT INTO TBLTEST (ID) VALUES (7)");
     setup::TDM again(folder.path());
     again.connectToFB(folder.file("VESKORA.FDB"));
@@ -43,6 +56,9 @@ TEST_F(WizardDataModule, FailedOpenLeavesTheStatementAloneInTheTrailAndRaises)
 {
     EXPECT_THROW(dm->openQuery("SELECT * FROM YOKTABLO", nullptr), vz::Error);
     EXPECT_EQ(trail(), "SELECT * FROM YOKTABLO\r\n");
+    // A statement without a result set is no query to open either.
+    EXPECT_THROW(dm->openQuery("UPDATE TBLTEST SET ID = 1", nullptr), vz::Error);
+    EXPECT_EQ(trail(), "UPDATE TBLTEST SET ID = 1\r\n");
 }
 
 TEST_F(WizardDataModule, FailedExecuteIsNeverTakenForSuccess)
