@@ -58,23 +58,43 @@ double readF64(const char* at)
     return value;
 }
 
-QByteArray writeFaturaStream(const FaturaStream& doc, TextRule rule)
+namespace {
+
+// A header record followed by one record per line: the shape of the document and depot streams.
+template <typename Header, typename Line>
+QByteArray writeHeaderAndLines(const Header& header, const QVector<Line>& lines, TextRule rule)
 {
-    QByteArray bytes = encodeRecord(doc.Baslik, rule);
-    for (const TFaturaHareket& line : doc.Hareketler)
+    QByteArray bytes = encodeRecord(header, rule);
+    for (const Line& line : lines)
         bytes += encodeRecord(line, rule);
     return bytes;
+}
+
+// False when not even the header is whole; lines are read while a whole record remains.
+template <typename Header, typename Line>
+bool readHeaderAndLines(const QByteArray& bytes, Header& header, QVector<Line>& lines)
+{
+    RecordReader reader(bytes);
+    if (!reader.read(header))
+        return false;
+    Line line;
+    while (reader.read(line))
+        lines.append(line);
+    return true;
+}
+
+} // namespace
+
+QByteArray writeFaturaStream(const FaturaStream& doc, TextRule rule)
+{
+    return writeHeaderAndLines(doc.Baslik, doc.Hareketler, rule);
 }
 
 std::optional<FaturaStream> readFaturaStream(const QByteArray& bytes)
 {
     FaturaStream doc;
-    RecordReader reader(bytes);
-    if (!reader.read(doc.Baslik))
+    if (!readHeaderAndLines(bytes, doc.Baslik, doc.Hareketler))
         return std::nullopt;
-    TFaturaHareket line;
-    while (reader.read(line))
-        doc.Hareketler.append(line);
     return doc;
 }
 
@@ -126,21 +146,14 @@ std::optional<CariGirisStream> readCariGirisStream(const QByteArray& bytes)
 
 QByteArray writeDepoHareketStream(const DepoHareketStream& movement, TextRule rule)
 {
-    QByteArray bytes = encodeRecord(movement.Baslik, rule);
-    for (const TDepoHareketSatir& line : movement.Satirlar)
-        bytes += encodeRecord(line, rule);
-    return bytes;
+    return writeHeaderAndLines(movement.Baslik, movement.Satirlar, rule);
 }
 
 std::optional<DepoHareketStream> readDepoHareketStream(const QByteArray& bytes)
 {
     DepoHareketStream movement;
-    RecordReader reader(bytes);
-    if (!reader.read(movement.Baslik))
+    if (!readHeaderAndLines(bytes, movement.Baslik, movement.Satirlar))
         return std::nullopt;
-    TDepoHareketSatir line;
-    while (reader.read(line))
-        movement.Satirlar.append(line);
     return movement;
 }
 
