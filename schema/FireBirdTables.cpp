@@ -109,12 +109,25 @@ void TFBTablolarDatabase::CreateTable(db::Connection& Conn, int index, TBaseTabl
     Conn.ExecSQL(DBBaseTable.GetTextStr());
 }
 
-void TFBTablolarDatabase::CreateTables(db::Connection& Conn, TBaseTable& DBBaseTable)
+void TFBTablolarDatabase::Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables)
 {
-    DoMessage(QStringLiteral("Tablolar Yeniden Oluşturuluyor..."));
+    DoMessage(firstText);
     DropIndexes(Conn);
     FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
-    try {
+    // The name list lives only during the walk, whether it ends normally or with an error.
+    struct ListGuard
+    {
+        std::unique_ptr<QStringList>& list;
+        ~ListGuard() { list.reset(); }
+    } guard { FTableNames };
+    tables();
+    CreateView(Conn);
+    CreateIndex(Conn);
+}
+
+void TFBTablolarDatabase::CreateTables(db::Connection& Conn, TBaseTable& DBBaseTable)
+{
+    Walk(Conn, QStringLiteral("Tablolar Yeniden Oluşturuluyor..."), [&] {
         DdlBatch batch(Conn);
         for (int i = 0; i < kCatalogueTableCount; ++i) {
             // The diagram table belongs to the structure check only.
@@ -123,13 +136,7 @@ void TFBTablolarDatabase::CreateTables(db::Connection& Conn, TBaseTable& DBBaseT
             CreateTable(Conn, i, DBBaseTable);
         }
         batch.commit();
-        CreateView(Conn);
-        CreateIndex(Conn);
-    } catch (...) {
-        FTableNames.reset();
-        throw;
-    }
-    FTableNames.reset();
+    });
 }
 
 void TFireBirdTables::DropDatabase(db::Connection& /*Conn*/, const QString& DBName)

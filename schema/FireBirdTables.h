@@ -70,6 +70,9 @@ public:
 
 protected:
     void DoMessage(const QString& Msg);
+    // The frame of both walks: first text, index drops, the table listing, the tables' own step,
+    // then the views and the indexes.
+    void Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables);
 };
 
 // The Firebird catalogue: adds the generators and before-insert triggers and the database-file operations.

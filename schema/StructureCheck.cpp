@@ -227,22 +227,13 @@ void CheckTableStructure(
 
 void TFBTablolarDatabase::CheckTables(db::Connection& Conn, TBaseTable& DBBaseTable)
 {
-    DoMessage(QStringLiteral("Eksik Tablolar Kontrol Ediliyor..."));
-    DropIndexes(Conn);
-    FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
-    try {
+    Walk(Conn, QStringLiteral("Eksik Tablolar Kontrol Ediliyor..."), [&] {
         for (int i = 0; i < TableCount(); ++i) {
             DoMessage(QString::fromLatin1(Table(i).key) + QStringLiteral(" Tablosu Kontrol Ediliyor..."));
             CreateTableFields(i, DBBaseTable);
             CheckTableStructure(Conn, DBBaseTable, CreatedTableName(i), *this);
         }
-        CreateView(Conn);
-        CreateIndex(Conn);
-    } catch (...) {
-        FTableNames.reset();
-        throw;
-    }
-    FTableNames.reset();
+    });
 }
 
 } // namespace schema
