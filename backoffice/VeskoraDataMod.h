@@ -237,8 +237,26 @@ protected:
     void ConvertToAnaBirim(stream::TFaturaHareket& line);
     // The pending-order reference of a line; 0 when none matches.
     int SiparisReferans(const TFaturaKind& kind, int CariID, const stream::TFaturaHareket& line);
+    // A date or date-time literal of the batches ('dd.mm.yyyy', 'dd.mm.yyyy hh:nn:ss'); the small edition
+    // writes its own form.
+    virtual QString SQLDateLiteral(bool WithTime, const QDateTime& D) const;
+    // The bonus expression of a document's lines by kind and FPrimType.
+    QString FaturaPrimSQL(TFaturaTip tip, int PersonelID) const;
+    // A line as it is posted: converted to the main unit when asked, excise values below 0.00001 as 0.
+    void PrepareFaturaSatir(stream::TFaturaHareket& line);
     static QStringList FaturaBaslikColumns(const TFaturaKind& kind);
     static QStringList FaturaHareketColumns(const TFaturaKind& kind);
+    // The value lines of the header row; `BelgeNo` and `KartNo` are the batch variables or literals.
+    QStringList FaturaBaslikValues(
+        const TFaturaKind& kind, const stream::TFaturaBaslik& h, const QString& BelgeNo, const QString& KartNo) const;
+    // The value lines of line `i` behind its "SELECT"; `Maliyet` is the cost sub-select.
+    QStringList FaturaHareketValues(const TFaturaKind& kind, const stream::TFaturaBaslik& h,
+        const stream::TFaturaHareket& line, int i, const QString& KartNo, const QString& Maliyet, const QString& Prim,
+        int SiparisID) const;
+    // The statements that follow a line: cost and purchase price, or last-sale date and (with
+    // `ReserveUpdate`) the customer's reservation.
+    QStringList FaturaSatirFollowUps(const TFaturaKind& kind, const stream::TFaturaBaslik& h,
+        const stream::TFaturaHareket& line, int G, bool ReserveUpdate) const;
     // The two statements that recompute every item's stored totals and every customer's balance.
     static QStringList StokCariToplamSQL();
 

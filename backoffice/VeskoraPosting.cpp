@@ -554,6 +554,96 @@ QStringList TvzVeskoraDataMod::StokCariToplamSQL()
                        "TBLCARI.KARTNO)") };
 }
 
+QString TvzVeskoraDataMod::SQLDateLiteral(bool WithTime, const QDateTime& D) const
+{
+    return DmyDateLiteral(WithTime, D);
+}
+
+void TvzVeskoraDataMod::PrepareFaturaSatir(stream::TFaturaHareket& line)
+{
+    if (FBirimDonustur)
+        ConvertToAnaBirim(line);
+    if (line.OTVYUZDE < 0.00001)
+        line.OTVYUZDE = 0;
+    if (line.OTVTUTARI < 0.00001)
+        line.OTVTUTARI = 0;
+}
+
+QStringList TvzVeskoraDataMod::FaturaBaslikValues(
+    const TFaturaKind& kind, const stream::TFaturaBaslik& h, const QString& BelgeNo, const QString& KartNo) const
+{
+    QStringList lines { QStringLiteral("  ") + num(h.CARIID) + QStringLiteral(", ") + sqlNum(h.TUTARI)
+            + QStringLiteral(", ") + BelgeNo + QStringLiteral(", ") + quoted(h.ACIKLAMA) + QStringLiteral(", ")
+            + SQLDateLiteral(false, when(h.TARIH)) + QStringLiteral(", ") + num(h.ISKONTOTIP) + QStringLiteral(", ")
+            + sqlNum(h.ALTISKONTO1Y) + ',',
+        QStringLiteral("  ") + sqlNum(h.ALTISKONTO2Y) + QStringLiteral(", ") + sqlNum(h.ALTISKONTO1)
+            + QStringLiteral(", ") + sqlNum(h.ALTISKONTO2) + QStringLiteral(", ") + sqlNum(h.SATIRISKONTOSU)
+            + QStringLiteral(", ") + quoted(h.OZELKOD1) + ',',
+        QStringLiteral("  ") + quoted(h.OZELKOD2) + QStringLiteral(", ") + quoted(h.OZELKOD3) + QStringLiteral(", ")
+            + quoted(h.OZELKOD4) + QStringLiteral(", ") + quoted(h.OZELKOD5) + QStringLiteral(", 0, 1, ")
+            + num(h.DEPOID) + ',',
+        QStringLiteral("  ") + num(h.PERSONELID) + QStringLiteral(", ") + sqlNum(h.TUTARI) + QStringLiteral(", ")
+            + sqlNum(h.KDV) + QStringLiteral(", ") + num(h.AY) + QStringLiteral(", ") + num(h.YIL)
+            + QStringLiteral(", 0, ") + SQLDateLiteral(true, when(h.KAYITTARIHI)) + ',',
+        QStringLiteral("  ") + KartNo + QStringLiteral(", ") + SQLDateLiteral(false, when(h.VADE))
+            + QStringLiteral(", 0, 0, ") + sqlNum(h.OTVTUTARI) };
+    if (kind.Irsaliye)
+        lines << QStringLiteral("  , 0");
+    if (kind.Sube)
+        lines << QStringLiteral("  , ") + num(h.SUBEID);
+    return lines;
+}
+
+QStringList TvzVeskoraDataMod::FaturaHareketValues(const TFaturaKind& kind, const stream::TFaturaBaslik& h,
+    const stream::TFaturaHareket& line, int i, const QString& KartNo, const QString& Maliyet, const QString& Prim,
+    int SiparisID) const
+{
+    QStringList lines { QStringLiteral("    ") + KartNo + QStringLiteral(", ") + num(line.STOKID) + QStringLiteral(", ")
+            + num(line.BIRIMID) + QStringLiteral(", ") + sqlNum(line.MIKTARI) + QStringLiteral(", ") + num(line.KDV)
+            + QStringLiteral(", ") + sqlNum(line.KDVTUTARI) + QStringLiteral(", ") + sqlNum(line.ISKONTO1)
+            + QStringLiteral(", ") + sqlNum(line.ISKONTO2) + ',',
+        QStringLiteral("    ") + sqlNum(line.ISKONTO3) + QStringLiteral(", ") + sqlNum(line.ISKONTO4)
+            + QStringLiteral(", ") + sqlNum(line.FIYATI) + QStringLiteral(", 0, 1, ") + sqlNum(line.ISKONTOTOPLAMI)
+            + QStringLiteral(", ") + num(i) + ',',
+        QStringLiteral("    '', ") + num(h.DEPOID) + QStringLiteral(", ") + num(h.PERSONELID) + QStringLiteral(", ")
+            + Maliyet + QStringLiteral(", ") + num(line.RENKID) + QStringLiteral(", ") + num(line.DESEN)
+            + QStringLiteral(", ") + num(line.BEDENID) + ',',
+        QStringLiteral("    ") + sqlNum(line.OTVYUZDE) + QStringLiteral(", ") + sqlNum(line.OTVTUTARI)
+            + QStringLiteral(", ") + Prim };
+    if (kind.HasSiparis())
+        lines << QStringLiteral("    , ") + num(SiparisID);
+    return lines;
+}
+
+QStringList TvzVeskoraDataMod::FaturaSatirFollowUps(const TFaturaKind& kind, const stream::TFaturaBaslik& h,
+    const stream::TFaturaHareket& line, int G, bool ReserveUpdate) const
+{
+    QStringList lines;
+    if (kind.Alis) {
+        lines << QStringLiteral("UPDATE TBLSTOKLAR SET MALIYET = ") + sqlNum(line.FIYATI)
+                + QStringLiteral(" / (SELECT COALESCE(CARPAN, 1) FROM TBLBIRIMLEREX WHERE KARTNO = ")
+                + num(line.BIRIMID) + QStringLiteral(")  WHERE KARTNO = ") + num(line.STOKID)
+              << QStringLiteral("UPDATE TBLBIRIMLEREX SET ALISFIYATI") + num(G) + QStringLiteral(" = ")
+                + sqlNum(line.FIYATI) + QStringLiteral(" WHERE KARTNO = ") + num(line.BIRIMID);
+    } else if (kind.Satis) {
+        lines << QStringLiteral("UPDATE TBLSTOKLAR SET SATF") + num(G) + QStringLiteral("DTARIH = ")
+                + SQLDateLiteral(false, when(h.TARIH)) + QStringLiteral(" WHERE KARTNO = ") + num(line.STOKID);
+        if (ReserveUpdate)
+            lines << QStringLiteral("UPDATE TBLRESERVE SET MIKTAR = COALESCE(MIKTAR, 0) - ") + sqlNum(line.MIKTARI)
+                    + QStringLiteral(" WHERE CARIID = ") + num(h.CARIID)
+                    + QStringLiteral(" AND BIRIMID IN(SELECT KARTNO FROM TBLBIRIMLEREX WHERE STOKID = ")
+                    + num(line.STOKID) + QStringLiteral(")  AND RENKID = ") + num(line.RENKID)
+                    + QStringLiteral(" AND DESENID = ") + num(line.DESEN);
+    }
+    return lines;
+}
+
+QString TvzVeskoraDataMod::FaturaPrimSQL(TFaturaTip tip, int PersonelID) const
+{
+    const bool satis = tip == ftSatis || tip == ftSatisIrsaliye || tip == ftStokCikis;
+    return satis && (FPrimType == 0 || FPrimType == 2) ? PersonelPrimSQL(PersonelID) : QStringLiteral("0");
+}
+
 void TvzVeskoraDataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
 {
     const QByteArray bytes = readWhole(S);
@@ -572,78 +662,30 @@ void TvzVeskoraDataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
     stream::TFaturaBaslik h = doc->Baslik;
     if (h.OTVTUTARI < 0.00001)
         h.OTVTUTARI = 0;
-    const bool satis = tip == ftSatis || tip == ftSatisIrsaliye || tip == ftStokCikis;
-    const QString prim
-        = satis && (FPrimType == 0 || FPrimType == 2) ? PersonelPrimSQL(h.PERSONELID) : QStringLiteral("0");
+    const QString prim = FaturaPrimSQL(tip, h.PERSONELID);
     const int G = PersonelFiyatGrubu(h.PERSONELID);
 
     batch << QStringLiteral("Set @KartNo = ") + num(reservation.KartNo)
           << QStringLiteral("Set @BelgeNo = ") + quoted(h.BELGENO);
     batch << QStringLiteral("INSERT INTO TBL") + kind.Infix + QStringLiteral("BASLIK(") << FaturaBaslikColumns(kind)
-          << QStringLiteral(")") << QStringLiteral("VALUES(");
-    batch << QStringLiteral("  ") + num(h.CARIID) + QStringLiteral(", ") + sqlNum(h.TUTARI)
-            + QStringLiteral(", @BelgeNo, ") + quoted(h.ACIKLAMA) + QStringLiteral(", ") + dateLit(h.TARIH)
-            + QStringLiteral(", ") + num(h.ISKONTOTIP) + QStringLiteral(", ") + sqlNum(h.ALTISKONTO1Y) + ','
-          << QStringLiteral("  ") + sqlNum(h.ALTISKONTO2Y) + QStringLiteral(", ") + sqlNum(h.ALTISKONTO1)
-            + QStringLiteral(", ") + sqlNum(h.ALTISKONTO2) + QStringLiteral(", ") + sqlNum(h.SATIRISKONTOSU)
-            + QStringLiteral(", ") + quoted(h.OZELKOD1) + ','
-          << QStringLiteral("  ") + quoted(h.OZELKOD2) + QStringLiteral(", ") + quoted(h.OZELKOD3)
-            + QStringLiteral(", ") + quoted(h.OZELKOD4) + QStringLiteral(", ") + quoted(h.OZELKOD5)
-            + QStringLiteral(", 0, 1, ") + num(h.DEPOID) + ','
-          << QStringLiteral("  ") + num(h.PERSONELID) + QStringLiteral(", ") + sqlNum(h.TUTARI) + QStringLiteral(", ")
-            + sqlNum(h.KDV) + QStringLiteral(", ") + num(h.AY) + QStringLiteral(", ") + num(h.YIL)
-            + QStringLiteral(", 0, ") + dateTimeLit(h.KAYITTARIHI) + ','
-          << QStringLiteral("  @KartNo, ") + dateLit(h.VADE) + QStringLiteral(", 0, 0, ") + sqlNum(h.OTVTUTARI);
-    if (kind.Irsaliye)
-        batch << QStringLiteral("  , 0");
-    if (kind.Sube)
-        batch << QStringLiteral("  , ") + num(h.SUBEID);
-    batch << QStringLiteral(")") << QString();
+          << QStringLiteral(")") << QStringLiteral("VALUES(")
+          << FaturaBaslikValues(kind, h, QStringLiteral("@BelgeNo"), QStringLiteral("@KartNo")) << QStringLiteral(")")
+          << QString();
 
     batch << QStringLiteral("INSERT INTO TBL") + kind.Infix + QStringLiteral("HAREKET(") << FaturaHareketColumns(kind)
           << QStringLiteral(")");
     for (int i = 0; i < doc->Hareketler.size(); ++i) {
         stream::TFaturaHareket line = doc->Hareketler.at(i);
         const int siparis = kind.HasSiparis() ? SiparisReferans(kind, h.CARIID, line) : 0;
-        if (FBirimDonustur)
-            ConvertToAnaBirim(line);
-        if (line.OTVYUZDE < 0.00001)
-            line.OTVYUZDE = 0;
-        if (line.OTVTUTARI < 0.00001)
-            line.OTVTUTARI = 0;
+        PrepareFaturaSatir(line);
         if (i > 0)
             batch << QStringLiteral("UNION ALL");
         batch << QStringLiteral("  SELECT")
-              << QStringLiteral("    @KartNo, ") + num(line.STOKID) + QStringLiteral(", ") + num(line.BIRIMID)
-                + QStringLiteral(", ") + sqlNum(line.MIKTARI) + QStringLiteral(", ") + num(line.KDV)
-                + QStringLiteral(", ") + sqlNum(line.KDVTUTARI) + QStringLiteral(", ") + sqlNum(line.ISKONTO1)
-                + QStringLiteral(", ") + sqlNum(line.ISKONTO2) + ','
-              << QStringLiteral("    ") + sqlNum(line.ISKONTO3) + QStringLiteral(", ") + sqlNum(line.ISKONTO4)
-                + QStringLiteral(", ") + sqlNum(line.FIYATI) + QStringLiteral(", 0, 1, ") + sqlNum(line.ISKONTOTOPLAMI)
-                + QStringLiteral(", ") + num(i) + ','
-              << QStringLiteral("    '', ") + num(h.DEPOID) + QStringLiteral(", ") + num(h.PERSONELID)
-                + QStringLiteral(", (Select MALIYET From TBLSTOKLAR WITH(INDEX=TBLSTOKLAR_KARTNO) WHERE KARTNO = ")
-                + num(line.STOKID) + QStringLiteral("), ") + num(line.RENKID) + QStringLiteral(", ") + num(line.DESEN)
-                + QStringLiteral(", ") + num(line.BEDENID) + ','
-              << QStringLiteral("    ") + sqlNum(line.OTVYUZDE) + QStringLiteral(", ") + sqlNum(line.OTVTUTARI)
-                + QStringLiteral(", ") + prim;
-        if (kind.HasSiparis())
-            batch << QStringLiteral("    , ") + num(siparis);
-        if (kind.Alis) {
-            followUps << QStringLiteral("UPDATE TBLSTOKLAR SET MALIYET = ") + sqlNum(line.FIYATI)
-                    + QStringLiteral(" / (SELECT COALESCE(CARPAN, 1) FROM TBLBIRIMLEREX WHERE KARTNO = ")
-                    + num(line.BIRIMID) + QStringLiteral(")  WHERE KARTNO = ") + num(line.STOKID)
-                      << QStringLiteral("UPDATE TBLBIRIMLEREX SET ALISFIYATI") + num(G) + QStringLiteral(" = ")
-                    + sqlNum(line.FIYATI) + QStringLiteral(" WHERE KARTNO = ") + num(line.BIRIMID);
-        } else if (kind.Satis) {
-            followUps << QStringLiteral("UPDATE TBLSTOKLAR SET SATF") + num(G) + QStringLiteral("DTARIH = ")
-                    + dateLit(h.TARIH) + QStringLiteral(" WHERE KARTNO = ") + num(line.STOKID)
-                      << QStringLiteral("UPDATE TBLRESERVE SET MIKTAR = COALESCE(MIKTAR, 0) - ") + sqlNum(line.MIKTARI)
-                    + QStringLiteral(" WHERE CARIID = ") + num(h.CARIID)
-                    + QStringLiteral(" AND BIRIMID IN(SELECT KARTNO FROM TBLBIRIMLEREX WHERE STOKID = ")
-                    + num(line.STOKID) + QStringLiteral(")  AND RENKID = ") + num(line.RENKID)
-                    + QStringLiteral(" AND DESENID = ") + num(line.DESEN);
-        }
+              << FaturaHareketValues(kind, h, line, i, QStringLiteral("@KartNo"),
+                     QStringLiteral("(Select MALIYET From TBLSTOKLAR WITH(INDEX=TBLSTOKLAR_KARTNO) WHERE KARTNO = ")
+                         + num(line.STOKID) + ')',
+                     prim, siparis);
+        followUps << FaturaSatirFollowUps(kind, h, line, G, true);
     }
     followUps << StokCariToplamSQL();
     batch << QString() << followUps;
