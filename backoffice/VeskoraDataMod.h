@@ -2,6 +2,8 @@
 
 #include "data/UniversalDataMod.h"
 
+#include <QDateTime>
+
 #include <QList>
 #include <QStringList>
 #include <QVariantList>
@@ -9,6 +11,11 @@
 #include <memory>
 
 namespace vz {
+
+namespace stream {
+struct TFaturaBaslik;
+struct TFaturaHareket;
+} // namespace stream
 
 // Rows of a statement in the server's column order.
 struct TSqlRows
@@ -127,6 +134,38 @@ public:
     QString SelectCariSQL(const QString& EID, bool isNot) override;
     QString FindCariSQL(const QVariant& K) override;
 
+    // ---- Numbering, reservations and postings (VeskoraPosting.cpp) ------------------------------------
+
+    // The next document number of a module, with its prefix, in single quotes ('B0000124').
+    virtual QString YeniBelgeNo(int ModulID);
+    // One more than the highest key of `TableName` and of the module's reservations; reserves nothing.
+    virtual int ReserveKartNo(
+        const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID);
+    void SaveReservation(
+        const QString& KeyField, const QString& ModulField, const QString& ReserveTable, int Number, int ModulID);
+    void ReleaseReservation(
+        const QString& KeyField, const QString& ModulField, const QString& ReserveTable, int Number, int ModulID);
+
+    QString YeniSatisBelgeNo() override;
+    QString YeniAlisBelgeNo() override;
+    QString YeniSatisIadeBelgeNo() override;
+    QString YeniCariGirisBelgeNo() override;
+    int SonBelgeKartNo(int modNo, double Tutar) override;
+    int siraNo() override;
+    QString generateFaturaBarkod(const QString& Baslama) override;
+    void setFaturaBarkod(int K, const QString& B) override;
+
+    bool checkVZDataExist(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar,
+        const QString& BelgeNo, bool useSQLServer, const QString& uDateFormat, bool checkFromVZData) override;
+    bool checkVZBelgeExist(
+        int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo) override;
+
+    void ReadFatura(TFaturaTip tip, QIODevice& S) override;
+    void ReadCariIslem(int tip, QIODevice& S) override;
+    void ReadKasaIslem(QIODevice& S) override;
+    void ReadDepoHareket(TDepoHareketTip tip, QIODevice& S) override;
+    void ReadGelenHavale(QIODevice& S) override;
+
     // Rows of `sql` through the module's port (the shared query of the connection).
     TSqlRows OpenRows(const QString& sql);
     // The first column of the first row, or `def` when there is none or it is NULL.
@@ -158,6 +197,82 @@ protected:
 
     QString FDirectDBName;
     QString FServerText;
+
+    // ---- Pieces of the postings, shared with the small edition's forms --------------------------------
+
+    // How a document kind is posted: its tables, module id and the extras of its rows.
+    struct TFaturaKind
+    {
+        QString Infix; // TBL<Infix>BASLIK, TBL<Infix>HAREKET
+        int ModulID = 0;
+        bool Alis = false; // given-order reference, cost and purchase-price updates
+        bool Satis = false; // received-order reference, last-sale date and customer reservation updates
+        bool Irsaliye = false; // FATURALASTI column
+        bool Sube = false; // SUBEID column
+        bool HasSiparis() const { return Alis || Satis; }
+    };
+    // Raises vz::Error for a kind that has no tables here.
+    static TFaturaKind FaturaKind(TFaturaTip tip);
+    // The card number reserved for one posting while its batch is built and run.
+    struct TReservation
+    {
+        int KartNo = 0;
+        int ModulID = 0;
+    };
+    TReservation Reserve(const QString& TableName, int ModulID);
+    void Release(const TReservation& R);
+    static QString ReleaseReservationSQL(const TReservation& R);
+
+    // The number query of YeniBelgeNo for prefix `P` (the prefix query is YeniBelgeNoPrefixSQL).
+    virtual QString YeniBelgeNoPrefixSQL(int ModulID);
+    virtual QString YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID);
+    static QString FormatBelgeNo(const QString& P, qint64 N);
+    static QString BelgeTable(int ModulID); // header table of a numbered module, empty when none
+
+    // The bonus expression of a line or collection row: "0" or the staff member's bonus rate.
+    static QString PersonelPrimSQL(int PersonelID);
+    // The staff member's price group, kept within 1..4.
+    int PersonelFiyatGrubu(int PersonelID);
+    // Brings a line to its item's main unit, keeping the line's amount (FBirimDonustur).
+    void ConvertToAnaBirim(stream::TFaturaHareket& line);
+    // The pending-order reference of a line; 0 when none matches.
+    int SiparisReferans(const TFaturaKind& kind, int CariID, const stream::TFaturaHareket& line);
+    // A date or date-time literal of the batches ('dd.mm.yyyy', 'dd.mm.yyyy hh:nn:ss'); the small edition
+    // writes its own form.
+    virtual QString SQLDateLiteral(bool WithTime, const QDateTime& D) const;
+    // The bonus expression of a document's lines by kind and FPrimType.
+    QString FaturaPrimSQL(TFaturaTip tip, int PersonelID) const;
+    // A line as it is posted: converted to the main unit when asked, excise values below 0.00001 as 0.
+    void PrepareFaturaSatir(stream::TFaturaHareket& line);
+    static QStringList FaturaBaslikColumns(const TFaturaKind& kind);
+    static QStringList FaturaHareketColumns(const TFaturaKind& kind);
+    // The value lines of the header row; `BelgeNo` and `KartNo` are the batch variables or literals.
+    QStringList FaturaBaslikValues(
+        const TFaturaKind& kind, const stream::TFaturaBaslik& h, const QString& BelgeNo, const QString& KartNo) const;
+    // The value lines of line `i` behind its "SELECT"; `Maliyet` is the cost sub-select.
+    QStringList FaturaHareketValues(const TFaturaKind& kind, const stream::TFaturaBaslik& h,
+        const stream::TFaturaHareket& line, int i, const QString& KartNo, const QString& Maliyet, const QString& Prim,
+        int SiparisID) const;
+    // The statements that follow a line: cost and purchase price, or last-sale date and (with
+    // `ReserveUpdate`) the customer's reservation.
+    QStringList FaturaSatirFollowUps(const TFaturaKind& kind, const stream::TFaturaBaslik& h,
+        const stream::TFaturaHareket& line, int G, bool ReserveUpdate) const;
+    // The two statements that recompute every item's stored totals and every customer's balance.
+    static QStringList StokCariToplamSQL();
+
+    // Duplicate test of a posting with FCheckBelge on: records the mobile event when it is new, then asks
+    // the document table. Always false with FCheckBelge off.
+    bool IsDuplicatePosting(
+        int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo, int Istiyor);
+    // Saves a posting's batch under SQL/RUN as <personel><suffix> and runs it as one unit: handed to
+    // OnExecuteSQL (when `handOver` and assigned) with the release of `R` as its last statement, or run
+    // with ExecQuery and `R` released after it.
+    void RunPostingBatch(
+        const QStringList& batch, int PersonelID, const QString& suffix, const TReservation* R, bool handOver = true);
+    // A failed posting's batch with the time and the message on top, kept under SQL/HATA as
+    // <personel><suffix>; with `newestToo` also as VESKORA_HATA.SQL in the program folder.
+    void SaveFailedPosting(
+        const QStringList& batch, const QString& message, int PersonelID, const QString& suffix, bool newestToo);
 
 private:
     QString companyDatabase(const QString& column);

@@ -13,12 +13,24 @@ struct SqlRecorder
     QStringList log; // "close", "open: <params joined by |>", or the statement
     QMap<QString, vz::TSqlRows> answers;
     QString failOn; // a statement that raises the driver's error
+    QString failExec; // an executed text that contains this raises the driver's error
+
+    // Texts the module executed (ExecQuery's execute mode and its own single statements), in order.
+    QStringList executed() const
+    {
+        QStringList out;
+        for (const QString& line : log)
+            if (line.startsWith(QLatin1String("exec: ")))
+                out << line.mid(6);
+        return out;
+    }
 
     QStringList statements() const
     {
         QStringList out;
         for (const QString& line : log)
-            if (line != QLatin1String("close") && !line.startsWith(QLatin1String("open: ")))
+            if (line != QLatin1String("close") && !line.startsWith(QLatin1String("open: "))
+                && !line.startsWith(QLatin1String("exec: ")))
                 out << line;
         return out;
     }
@@ -47,6 +59,22 @@ private:
     std::shared_ptr<SqlRecorder> m_rec;
 };
 
+// The own back-office module on SQL Server whose executed texts go to the recorder instead of a
+// server (the recorder's `failExec` makes one fail).
+class RecordingVeskora : public vz::TvzVeskoraDataMod
+{
+public:
+    void setRecorder(std::shared_ptr<SqlRecorder> recorder) { m_rec = std::move(recorder); }
+
+protected:
+    friend class vz::TvzUniversalDataMod; // Create<T>()
+    explicit RecordingVeskora(QObject* owner);
+    void RunStatement(db::Query& query, bool open) override;
+
+private:
+    std::shared_ptr<SqlRecorder> m_rec;
+};
+
 vz::TSqlRows cannedRows(const QStringList& columns, const QList<QVariantList>& rows);
 
 // A program folder with a settings file and an own back-office module on a recording port.
@@ -57,5 +85,5 @@ struct VeskoraFixture
 
     TempFolder folder;
     std::shared_ptr<SqlRecorder> rec = std::make_shared<SqlRecorder>();
-    vz::TvzVeskoraDataMod* dm = nullptr;
+    RecordingVeskora* dm = nullptr;
 };
