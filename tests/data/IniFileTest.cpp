@@ -9,8 +9,10 @@
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -56,17 +58,25 @@ int waitForChild(pid_t pid, int waitMs)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs `body` as an ordinary user, for whom file and folder modes hold (root writes through
-// them): as root in a child process that becomes "nobody", otherwise right here. The result
+// Runs `body` where file and folder modes hold (root writes through them): as root in a
+// child process that gives up the right to override them, otherwise right here. The result
 // is `body`'s answer, or -1 when the child could not run it.
-constexpr uid_t kNobody = 65534;
-int runAsOrdinaryUser(const std::function<int()>& body)
+int runBoundByFileModes(const std::function<int()>& body)
 {
     if (::geteuid() != 0)
         return body();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct caps[2] {};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            ::_exit(100);
+        // Also from the permitted set: access() checks root against that one.
+        const __u32 overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        caps[0].effective &= ~overrides;
+        caps[0].permitted &= ~overrides;
+        caps[0].inheritable &= ~overrides;
+        if (::syscall(SYS_capset, &header, caps) != 0)
             ::_exit(100);
         int result = 101;
         try {
@@ -76,14 +86,6 @@ int runAsOrdinaryUser(const std::function<int()>& body)
         ::_exit(result);
     }
     return pid < 0 ? -1 : waitForChild(pid, 30000);
-}
-
-// Hands a file or folder to the user runAsOrdinaryUser runs as.
-void giveToOrdinaryUser(const QString& path)
-{
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
-    }
 }
 
 // The answer of a write that should fail: 0 when it raised the settings write error.
@@ -289,14 +291,9 @@ TEST(IniFile, FailedWriteRaisesAndLeavesFile)
     // A read-only file in a folder its user may write.
     {
         TempFolder folder;
-        QFile::setPermissions(folder.path(),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeOther
-                | QFileDevice::ReadOther);
         const QString path = folder.write("a.ini", original);
-        giveToOrdinaryUser(folder.path());
-        giveToOrdinaryUser(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner);
-        EXPECT_EQ(runAsOrdinaryUser([&] { return failedWrite(path, "2"); }), 0);
+        EXPECT_EQ(runBoundByFileModes([&] { return failedWrite(path, "2"); }), 0);
         EXPECT_EQ(folder.read("a.ini"), original);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ "a.ini" }));
     }
@@ -325,19 +322,13 @@ TEST(IniFile, FailedWriteRaisesAndLeavesFile)
 TEST(IniFile, FileInAFolderThatCannotBeWrittenIsRewrittenInPlace)
 {
     TempFolder folder;
-    QFile::setPermissions(folder.path(),
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeOther
-            | QFileDevice::ReadOther);
     const QString path = folder.write("prog/VESKORA.DAT", "[TERVO]\nKASA=1\n");
     const QString prog = QFileInfo(path).absolutePath();
-    giveToOrdinaryUser(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The folder stays root's where root runs the test; otherwise it is made read-only.
-    QFile::setPermissions(
-        prog, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(prog, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const ino_t before = inodeOf(path);
 
-    const int result = runAsOrdinaryUser([&] {
+    const int result = runBoundByFileModes([&] {
         try {
             IniFile ini(path);
             ini.writeString("TERVO", "KASA", "2");
