@@ -115,17 +115,19 @@ QByteArray writeCariGirisStream(const CariGirisStream& collection, TextRule rule
 }
 
 namespace {
+// False when the stream ends before the group does.
 template <class R>
-void readGroup(RecordReader& reader, const QVector<TCariGirisDetay>& details, qint32 kind, QVector<R>& into)
+bool readGroup(RecordReader& reader, const QVector<TCariGirisDetay>& details, qint32 kind, QVector<R>& into)
 {
     for (const TCariGirisDetay& detail : details) {
         if (detail.ISLEM != kind)
             continue;
         R record;
         if (!reader.read(record))
-            return;
+            return false;
         into.append(record);
     }
+    return true;
 }
 } // namespace
 
@@ -138,9 +140,11 @@ std::optional<CariGirisStream> readCariGirisStream(const QByteArray& bytes)
     TCariGirisDetay detail;
     for (qint32 i = 0; i < collection.Baslik.HAREKETSAYISI && reader.read(detail); ++i)
         collection.Detaylar.append(detail);
-    readGroup(reader, collection.Detaylar, islemCek, collection.Cekler);
-    readGroup(reader, collection.Detaylar, islemSenet, collection.Senetler);
-    readGroup(reader, collection.Detaylar, islemKart, collection.Visalar);
+    // Behind a cut group the bytes belong to its missing records: a later group read from
+    // them would make, say, a card out of a cheque. Such groups stay empty.
+    readGroup(reader, collection.Detaylar, islemCek, collection.Cekler)
+        && readGroup(reader, collection.Detaylar, islemSenet, collection.Senetler)
+        && readGroup(reader, collection.Detaylar, islemKart, collection.Visalar);
     return collection;
 }
 

@@ -634,7 +634,8 @@ enum CariGirisIslem : qint32
 // HAREKETSAYISI is written as the number of details given.
 QByteArray writeCariGirisStream(const CariGirisStream& collection, TextRule rule = TextRule::Converter);
 // Trusts neither HAREKETSAYISI nor the detail kinds beyond the bytes present: every group
-// stops at the end of the stream. Nothing when the header is incomplete.
+// stops at the end of the stream, and the groups after a cut one read nothing. Nothing when
+// the header is incomplete.
 std::optional<CariGirisStream> readCariGirisStream(const QByteArray& bytes);
 // Minimum length of a collection that a posting takes up (header and one detail).
 constexpr int kMinCariGirisStream = RecordLayout<TCariGirisBaslik>::Size + RecordLayout<TCariGirisDetay>::Size;

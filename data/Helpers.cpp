@@ -150,9 +150,11 @@ QString NumberGroupToWords(const QString& Digits, int Pos, int Size)
 QString NumberToWords(long double Value)
 {
     const long double rounded = std::round(std::fabs(Value));
-    // Beyond the range of money amounts there are no scale words left.
+    // Beyond 18 digits there are no scale words left.
     if (!std::isfinite(rounded) || rounded >= 1e18L)
-        return QString();
+        throw Error(QStringLiteral("%1 yazıyla yazılamaz: en çok 18 basamaklı sayılar yazıya çevrilir. Tutarı "
+                                   "kontrol edin.")
+                        .arg(FloatToStr(Value, FixedFormat())));
     const QString digits = QString::number(static_cast<qint64>(rounded));
     if (digits == QLatin1String("0"))
         return QString();
@@ -176,6 +178,11 @@ QString NumberToWords(long double Value)
 QString AmountToWords(long double Amount)
 {
     // Held as a currency value: whole units of 1/10000, so 12.35 gives 35 kuruş, not 34.
+    // A currency value holds at most 922,337,203,685,477.5807.
+    if (!std::isfinite(Amount) || std::fabs(Amount) * 10000.0L >= 9223372036854775807.0L)
+        throw Error(QStringLiteral("%1 tutarı yazıyla yazılamaz: tutar geçersiz ya da çok büyük. Tutarı "
+                                   "kontrol edin.")
+                        .arg(FloatToStr(Amount, FixedFormat())));
     const long double r = RoundDecimals(Amount, 2);
     const qint64 currency = static_cast<qint64>(std::llround(r * 10000.0L));
     const qint64 lira = currency / 10000;
@@ -260,6 +267,11 @@ QString SQLDateTimeLiteral(const QDateTime& D)
 
 QString FloatToSQL(long double X)
 {
+    // A bare NAN or INF in a statement would fail there, or worse, name a column.
+    if (!std::isfinite(X))
+        throw Error(QStringLiteral("Geçersiz sayı (%1) veritabanına yazılamaz. Girilen tutar ve miktarları "
+                                   "kontrol edin.")
+                        .arg(FloatToStr(X, FixedFormat())));
     return FormatFloat(QStringLiteral("0.0000"), X, FixedFormat());
 }
 

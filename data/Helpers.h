@@ -38,8 +38,10 @@ long double RoundDecimals(long double Value, int Digits);
 // the 0-based index `Pos`; a group of zeros gives nothing.
 QString NumberGroupToWords(const QString& Digits, int Pos, int Size);
 // Turkish words of `Value` rounded to a whole number, sign ignored; 0 gives an empty text.
+// Raises vz::Error for NaN, infinity and values of more than 18 digits.
 QString NumberToWords(long double Value);
 // A money amount in words: "<lira words> TL " and "<kuruş words> KR", each only when not zero.
+// Raises vz::Error for NaN, infinity and amounts beyond the currency range (about 9.2 × 10^14).
 QString AmountToWords(long double Amount);
 
 // True when the whole of `S` is a number with '.' as decimal point: leading blanks, an
@@ -66,7 +68,8 @@ QString IsoDateLiteral(bool WithTime, const QDateTime& D);
 // 'dd.mm.yyyy hh:nn:ss' (or 'dd.mm.yyyy'), quoted.
 QString DmyDateLiteral(bool WithTime, const QDateTime& D);
 QString SQLDateTimeLiteral(const QDateTime& D);
-// Four decimals, '.' as separator, no grouping, not quoted — whatever the process settings.
+// Four decimals, '.' as separator, no grouping, not quoted — whatever the process settings;
+// exact over the whole DECIMAL(18, 4) range. Raises vz::Error for NaN and infinity.
 QString FloatToSQL(long double X);
 
 // The condition of a settings filter, beginning with a blank and without the column name:

@@ -5,25 +5,158 @@
 #include "data/Win1254.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 
+#include <algorithm>
 #include <utility>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vz {
 
 namespace {
 
 // Writes are read-modify-write of the whole file: two writers in one process must not
-// interleave, or one of the two changes would be lost.
+// interleave, or one of the two changes would be lost. Other processes are kept out by
+// the lock on the file itself (see WriteLock).
 QMutex& writeLock()
 {
     static QMutex lock;
     return lock;
 }
+
+// A program that hangs while it holds the lock must not hang the others for good.
+constexpr int kLockWaitMs = 10000;
+
+QString writeError(const QString& path)
+{
+    return QStringLiteral("Ayar dosyasına yazılamadı: %1. Dosyanın ve klasörünün yazılabilir olduğunu ve "
+                          "diskte yer olduğunu kontrol edin.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+enum class LockResult
+{
+    Locked,
+    Busy,
+    Unsupported // the file system keeps no locks: go on without one
+};
+
+LockResult lockWithin(int fd, int operation)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int pause = 1;
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return LockResult::Locked;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return LockResult::Unsupported;
+        if (timer.elapsed() >= kLockWaitMs)
+            return LockResult::Busy;
+        QThread::msleep(pause);
+        pause = std::min(pause * 2, 16);
+    }
+}
+
+bool sameFile(int fd, const QByteArray& path)
+{
+    struct stat held
+    {
+    };
+    struct stat now
+    {
+    };
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &now) == 0 && held.st_dev == now.st_dev
+        && held.st_ino == now.st_ino;
+}
+
+// The exclusive lock of one read-modify-write, taken on the settings file itself so that the
+// till, the update program and the wizard (each its own process) take turns. A missing file is
+// created empty to carry the lock. An atomic save puts a new file in place of the locked one:
+// a writer that waited on the old file then locks the new one.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString& path)
+        : m_path(QFile::encodeName(path))
+    {
+        for (;;) {
+            m_fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0 && errno == ENOENT) {
+                m_fd = ::open(m_path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (m_fd < 0 && errno == EEXIST)
+                    continue; // another writer created it first
+                m_created = m_fd >= 0;
+            }
+            if (m_fd < 0)
+                throw Error(writeError(path));
+            const LockResult result = lockWithin(m_fd, LOCK_EX);
+            if (result == LockResult::Busy) {
+                release();
+                throw Error(QStringLiteral("Ayar dosyası başka bir program tarafından kullanılıyor: %1. Biraz "
+                                           "bekleyip yeniden deneyin; sorun sürerse açık olan Veskora "
+                                           "programlarını kapatın.")
+                                .arg(QDir::toNativeSeparators(path)));
+            }
+            if (result == LockResult::Unsupported || sameFile(m_fd, m_path))
+                return;
+            release();
+        }
+    }
+    ~WriteLock() { release(); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    // What the locked file holds now.
+    QByteArray contents() const
+    {
+        QByteArray bytes;
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    }
+
+    // After a failed write: an empty file created only to carry the lock goes again.
+    void dropCreatedFile()
+    {
+        struct stat st
+        {
+        };
+        if (m_created && ::fstat(m_fd, &st) == 0 && st.st_size == 0 && sameFile(m_fd, m_path))
+            ::unlink(m_path.constData());
+    }
+
+private:
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing drops the lock
+        m_fd = -1;
+        m_created = false;
+    }
+
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_created = false;
+};
 
 struct Content
 {
@@ -31,24 +164,34 @@ struct Content
     QString eol = QStringLiteral("\n");
 };
 
+// Each line on its own: UTF-8 where the line is valid UTF-8, Windows-1254 where it is not, so a
+// value typed by an older editor spoils neither the other lines nor the next write.
 QString decode(QByteArray bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        return decodeWindows1254(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(start, end - start);
+        // A signature inside the file is a character like any other.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString decoded = utf8(line);
+        text += utf8.hasError() ? decodeWindows1254(line) : decoded;
+        if (end < bytes.size())
+            text += QLatin1Char('\n');
+        start = end + 1;
+    }
     return text;
 }
 
-// False when the file does not exist or cannot be read: readers then answer their defaults.
-bool load(const QString& path, Content& content)
+void parse(const QByteArray& bytes, Content& content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = decode(file.readAll());
+    const QString text = decode(bytes);
     if (text.contains(QLatin1String("\r\n")))
         content.eol = QStringLiteral("\r\n");
     content.lines = text.split(QLatin1Char('\n'));
@@ -58,6 +201,18 @@ bool load(const QString& path, Content& content)
     }
     if (!content.lines.isEmpty() && content.lines.last().isEmpty())
         content.lines.removeLast();
+}
+
+// False when the file does not exist or cannot be read: readers then answer their defaults.
+// A shared lock keeps a reader from seeing a file that a writer is rewriting in place.
+bool load(const QString& path, Content& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // When the lock cannot be had in time the file is read as it is.
+    lockWithin(file.handle(), LOCK_SH);
+    parse(file.readAll(), content);
     return true;
 }
 
@@ -164,30 +319,27 @@ QString storedForm(const QString& value)
     return v;
 }
 
-void save(const QString& path, const Content& content)
+void save(const QString& path, const Content& content, bool existed)
 {
     const QFileInfo info(path);
-    const bool existed = info.exists();
-    const auto fail = [&path]() {
-        return Error(QStringLiteral("Ayar dosyasına yazılamadı: %1. Dosyanın ve klasörünün yazılabilir olduğunu ve "
-                                    "diskte yer olduğunu kontrol edin.")
-                         .arg(QDir::toNativeSeparators(path)));
-    };
     // Replacing the file through a new one would get past a read-only file in a writable folder.
     if (existed && !info.isWritable())
-        throw fail();
+        throw Error(writeError(path));
 
     QSaveFile file(path);
+    // A writable file in a folder that is not: the new text goes into the file itself.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        throw fail();
+        throw Error(writeError(path));
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString text = content.lines.join(content.eol);
     if (!content.lines.isEmpty())
         text += content.eol;
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw fail();
+    // commit() alone answers true after a short write (a full disk): the flush tells.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+        throw Error(writeError(path));
 }
 
 } // namespace
@@ -235,8 +387,10 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     QMutexLocker locker(&writeLock());
     const QString path = fileName();
+    const bool existed = QFileInfo::exists(path);
+    WriteLock lock(path);
     Content content;
-    load(path, content);
+    parse(lock.contents(), content);
     const QString stored = storedForm(value);
     const QString sectionName = oneLine(section).trimmed();
     const QString keyName = oneLine(key).trimmed();
@@ -260,7 +414,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             content.lines.insert(at, keyName + QLatin1Char('=') + stored);
         }
     }
-    save(path, content);
+    try {
+        save(path, content, existed);
+    } catch (const Error&) {
+        lock.dropCreatedFile();
+        throw;
+    }
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)

@@ -8,8 +8,10 @@ namespace vz {
 // An INI file read and written in place. Section and key names match without regard to
 // letter case; nothing is cached, so every read sees the file as it is now and every write
 // reaches the file before it returns. Lines, comments and the order of entries stay as they
-// are. The file is written as UTF-8 without BOM; a file that is not valid UTF-8 is read as
+// are. The file is written as UTF-8 without BOM; a line that is not valid UTF-8 is read as
 // Windows-1254. The file's own name is matched without regard to letter case as well.
+// Each write holds a lock on the file that other processes respect, and replaces the file
+// atomically, or rewrites it in place when its folder cannot be written.
 class IniFile
 {
 public:

@@ -4,9 +4,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace vz {
 
@@ -20,14 +22,25 @@ quint32 pack(const FormatSettings& s)
     return (quint32(s.DecimalSeparator.unicode()) << 16) | quint32(s.ThousandSeparator.unicode());
 }
 
+// Significant digits a long double keeps through a round trip to decimal text and back.
+constexpr int kLongDoubleDigits = 18;
+
 // The digits of |value| rounded to `decimals` places, as integer and fraction digit texts.
-// The number is first taken to 15 significant digits, the precision of the stored doubles.
+// The number is first taken to 15 significant digits, the precision of the stored doubles, so
+// their binary noise never shows; where the places asked for need more (an amount of 10^11 or
+// more with four decimals), to as many as they need and a long double holds.
 // std::to_chars is used because the C library's formatting follows the process locale.
 void decimalDigits(long double value, int decimals, QString& intDigits, QString& fracDigits)
 {
     value = std::fabs(value);
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const int places = int(std::strtol(std::find(buf, res.ptr, 'e') + 1, nullptr, 10)) + 1 + decimals;
+    if (places > 15) {
+        // One digit beyond the last place decides its rounding, as with smaller numbers.
+        const int significant = std::min(places + 1, kLongDoubleDigits);
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+    }
     const std::string text(buf, res.ptr);
     const auto ePos = text.find('e');
     std::string digits;

@@ -43,7 +43,8 @@ public:
 // `Value` formatted by a picture of '0' (digit always shown), '#' (digit when there is one),
 // '.' (decimal point) and ',' (thousands grouping on), with ';' separating the positive,
 // negative and zero sections and quoted text copied as it stands. Rounds half away from
-// zero on 15 significant digits, so binary noise of a stored value never shows.
+// zero on 15 significant digits, so binary noise of a stored value never shows, or on as
+// many as the picture's decimals need, up to 18 (exact over DECIMAL(18, 4)).
 QString FormatFloat(const QString& Format, long double Value, const FormatSettings& Settings);
 QString FormatFloat(const QString& Format, long double Value); // process-wide separators
 

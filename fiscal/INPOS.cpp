@@ -1,12 +1,17 @@
 #include "fiscal/INPOS.h"
 
 #include "data/Helpers.h"
+#include "data/NumberFormat.h"
 #include "fiscal/InposExt.h"
 #include "fiscal/SaleRows.h"
 
 #include <QHash>
+#include <QStringList>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace fiscal {
 
@@ -22,6 +27,24 @@ const QString kOpenReceipt = QStringLiteral("Fiş tamamlanmadı; yazarkasadaki a
 int64_t wholeHundredths(long double value)
 {
     return int64_t(std::trunc(RoundDecimals(value, 4)));
+}
+
+// The whole number a device field takes, or nothing when the value is not a number or the
+// field cannot hold it (a cast would wrap it into another amount).
+std::optional<int64_t> wholeWithin(long double value, long double low, long double high)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const long double whole = std::trunc(RoundDecimals(value, 4));
+    if (whole < low || whole > high)
+        return std::nullopt;
+    return int64_t(whole);
+}
+
+// A value in an error text, with the Turkish separators.
+QString shown(double value, const char* picture)
+{
+    return vz::FormatFloat(QLatin1String(picture), value, vz::FormatSettings { QLatin1Char(','), QLatin1Char('.') });
 }
 
 QString deviceError(const QString& what, int code, const QString& advice)
@@ -113,14 +136,10 @@ bool TINPOS::FisKes(TSaleRows* Q, double Nakit, double)
         return false;
     FErrorString.clear();
 
-    // A code the device answers means the receipt is not what the till booked.
-    const int started = FInpos->startSale(TimeoutMs);
-    if (started != 0) {
-        FErrorString = deviceError(QStringLiteral("satışı başlatamadı"), started,
-            QStringLiteral("Yazarkasanın açık ve bağlı olduğunu kontrol edip fişi yeniden "
-                           "yazdırın."));
-        return false;
-    }
+    // Every record is built and checked before the sale starts, so a value the device's fields
+    // cannot hold leaves no open receipt behind.
+    std::vector<InposEcrSaleItem> items;
+    QStringList names;
     {
         TSaleWalk walk(*Q);
         const bool discounted = RoundDecimals(FIndirimYuzdesi, 4) > 0;
@@ -146,19 +165,48 @@ bool TINPOS::FisKes(TSaleRows* Q, double Nakit, double)
             item.discountAmount = uint64_t(share);
             item.section = uint8_t(FInpos->KDVBul(Q->KDV()));
             item.unitPrice = uint64_t(wholeHundredths((long double)Q->KDVDAHILFIYATI() * 100));
-            item.multiplier = uint32_t(wholeHundredths((long double)Q->MIKTARI() * 1000));
-            InposEcrSaleTotals totals;
-            std::memset(&totals, 0, sizeof totals);
-            const int added = FInpos->addSaleItem(TimeoutMs, item, totals);
-            if (added != 0) {
-                FErrorString
-                    = deviceError(QStringLiteral("\"%1\" satırını kabul etmedi").arg(Q->CINSI()), added, kOpenReceipt);
+            const std::optional<int64_t> thousandths
+                = wholeWithin((long double)Q->MIKTARI() * 1000, 0, std::numeric_limits<uint32_t>::max());
+            if (!thousandths) {
+                FErrorString = QStringLiteral("\"%1\" satırının miktarı (%2) yazarkasaya gönderilemez: miktar 0 ile "
+                                              "4.294.967,295 arasında olmalı. Satırı düzeltip fişi yeniden yazdırın.")
+                                   .arg(Q->CINSI(), shown(Q->MIKTARI(), "0.###"));
                 return false;
             }
+            item.multiplier = uint32_t(*thousandths);
+            items.push_back(item);
+            names.append(Q->CINSI());
         }
     }
     // Cash goes in hundredths, like prices and discounts.
-    const int ended = FInpos->endSale(int32_t(wholeHundredths((long double)Nakit * 100)));
+    const std::optional<int64_t> cash = wholeWithin(
+        (long double)Nakit * 100, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    if (!cash) {
+        FErrorString = QStringLiteral("Nakit tutarı (%1 TL) yazarkasaya gönderilemez: en çok 21.474.836,47 TL "
+                                      "olabilir. Tutarı düzeltip fişi yeniden yazdırın.")
+                           .arg(shown(Nakit, "#,##0.00"));
+        return false;
+    }
+
+    // A code the device answers means the receipt is not what the till booked.
+    const int started = FInpos->startSale(TimeoutMs);
+    if (started != 0) {
+        FErrorString = deviceError(QStringLiteral("satışı başlatamadı"), started,
+            QStringLiteral("Yazarkasanın açık ve bağlı olduğunu kontrol edip fişi yeniden "
+                           "yazdırın."));
+        return false;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        InposEcrSaleTotals totals;
+        std::memset(&totals, 0, sizeof totals);
+        const int added = FInpos->addSaleItem(TimeoutMs, items[i], totals);
+        if (added != 0) {
+            FErrorString = deviceError(
+                QStringLiteral("\"%1\" satırını kabul etmedi").arg(names.at(int(i))), added, kOpenReceipt);
+            return false;
+        }
+    }
+    const int ended = FInpos->endSale(int32_t(*cash));
     if (ended != 0) {
         FErrorString = deviceError(QStringLiteral("satışı kapatamadı"), ended, kOpenReceipt);
         return false;

@@ -8,6 +8,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace db {
 
 namespace {
@@ -67,14 +69,24 @@ qint64 Field::AsLargeInt() const
 {
     if (m_value.isNull())
         return 0;
+    // Qt turns a NaN or too large double into a 64-bit integer without a word: checked here.
+    const int id = m_value.metaType().id();
+    const bool floating = id == QMetaType::Double || id == QMetaType::Float;
     bool ok = false;
-    const qint64 v = m_value.toLongLong(&ok);
-    if (ok)
-        return v;
-    const double d = m_value.toDouble(&ok);
-    if (ok)
-        return static_cast<qint64>(d);
-    throw vz::Error(QStringLiteral("'%1' alanının değeri bir tamsayı değil: %2").arg(m_name, m_value.toString()));
+    if (!floating) {
+        const qint64 v = m_value.toLongLong(&ok);
+        if (ok)
+            return v;
+    }
+    double d = m_value.toDouble(&ok);
+    if (!ok || std::isnan(d))
+        throw vz::Error(QStringLiteral("'%1' alanının değeri bir tamsayı değil: %2").arg(m_name, m_value.toString()));
+    // A number column's value is rounded, a text's fraction dropped, as they always were.
+    d = floating ? std::round(d) : std::trunc(d);
+    if (!(d >= -0x1p63 && d < 0x1p63))
+        throw vz::Error(
+            QStringLiteral("'%1' alanının değeri tamsayı sınırlarının dışında: %2").arg(m_name, m_value.toString()));
+    return static_cast<qint64>(d);
 }
 
 double Field::AsFloat() const

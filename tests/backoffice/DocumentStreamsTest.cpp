@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 using namespace vz::stream;
 
 namespace {
@@ -66,6 +70,75 @@ bool allZero(const QByteArray& b, int from, int to)
             return false;
     return true;
 }
+
+// Sets a record's fields one by one, by name, each to a value of its own, and notes the
+// offset where the value must land: the table a written record is checked against.
+class Placement
+{
+public:
+    void i32(qint32& field, int offset)
+    {
+        ++m_count;
+        // Every byte non-zero and different, so a field moved by any number of bytes shows.
+        field = qint32(0x01020304 + 0x01010101 * m_count);
+        m_rows.push_back({ offset, FieldKind::I32, double(field), {} });
+    }
+    void f64(double& field, int offset)
+    {
+        field = ++m_count + 0.3;
+        m_rows.push_back({ offset, FieldKind::F64, field, {} });
+    }
+    void text(QString& field, int offset, FieldKind kind = FieldKind::Text256)
+    {
+        field = QStringLiteral("Ş%1").arg(++m_count);
+        m_rows.push_back({ offset, kind, 0, field });
+    }
+
+    // Each value at its offset, and zero in every byte no field covers.
+    template <class R> void check(const R& record, const char* kind) const
+    {
+        SCOPED_TRACE(kind);
+        const QByteArray bytes = encodeRecord(record);
+        ASSERT_EQ(m_rows.size(), std::size(RecordLayout<R>::Fields)) << "a field without a row";
+        QByteArray covered(bytes.size(), '\0');
+        for (const Row& row : m_rows) {
+            switch (row.kind) {
+            case FieldKind::I32:
+                EXPECT_EQ(readI32(bytes.constData() + row.offset), qint32(row.number)) << "offset " << row.offset;
+                break;
+            case FieldKind::F64:
+                EXPECT_EQ(readF64(bytes.constData() + row.offset), row.number) << "offset " << row.offset;
+                break;
+            case FieldKind::Text256:
+            case FieldKind::Text65:
+                EXPECT_EQ(readText(bytes.constData() + row.offset,
+                              row.kind == FieldKind::Text256 ? kText256Units : kText65Units),
+                    row.text)
+                    << "offset " << row.offset;
+                break;
+            }
+            covered.replace(row.offset, fieldWidth(row.kind), QByteArray(fieldWidth(row.kind), '\1'));
+        }
+        for (int i = 0; i < bytes.size(); ++i) {
+            if (covered.at(i) == '\0') {
+                ASSERT_EQ(bytes.at(i), '\0') << "reserved byte " << i;
+            }
+        }
+        // The reader takes each value from the same place.
+        EXPECT_EQ(encodeRecord(decodeRecord<R>(bytes.constData())), bytes);
+    }
+
+private:
+    struct Row
+    {
+        int offset;
+        FieldKind kind;
+        double number;
+        QString text;
+    };
+    std::vector<Row> m_rows;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -257,6 +330,336 @@ TEST(DocumentStreams, CollectionOfCashAndTwoCards)
     auto cut = readCariGirisStream(bytes.left(bytes.size() - 1));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->Visalar.size(), 1);
+}
+
+TEST(DocumentStreams, EveryFieldSitsAtItsOffset)
+{
+    {
+        TFaturaBaslik r;
+        Placement p;
+        p.i32(r.CARIID, 0);
+        p.f64(r.TUTARI, 8);
+        p.text(r.BELGENO, 16);
+        p.text(r.ACIKLAMA, 528);
+        p.f64(r.TARIH, 1040);
+        p.i32(r.ISKONTOTIP, 1048);
+        p.f64(r.ALTISKONTO1Y, 1056);
+        p.f64(r.ALTISKONTO2Y, 1064);
+        p.f64(r.ALTISKONTO1, 1072);
+        p.f64(r.ALTISKONTO2, 1080);
+        p.f64(r.SATIRISKONTOSU, 1088);
+        p.text(r.OZELKOD1, 1096);
+        p.text(r.OZELKOD2, 1608);
+        p.text(r.OZELKOD3, 2120);
+        p.text(r.OZELKOD4, 2632);
+        p.text(r.OZELKOD5, 3144);
+        p.i32(r.DOVIZID, 3656);
+        p.f64(r.KUR, 3664);
+        p.i32(r.DEPOID, 3672);
+        p.i32(r.PERSONELID, 3676);
+        p.f64(r.CARIDOVIZTUTARI, 3680);
+        p.f64(r.KDV, 3688);
+        p.i32(r.AY, 3696);
+        p.i32(r.YIL, 3700);
+        p.i32(r.DELETED, 3704);
+        p.f64(r.KAYITTARIHI, 3712);
+        p.i32(r.KARTNO, 3720);
+        p.f64(r.VADE, 3728);
+        p.i32(r.RECETE, 3736);
+        p.i32(r.SENDSERVER, 3740);
+        p.i32(r.ENTEGRE, 3744);
+        p.f64(r.MASRAF, 3752);
+        p.text(r.NOTLAR, 3760);
+        p.f64(r.OTVTUTARI, 4272);
+        p.i32(r.SUBEID, 4280);
+        p.i32(r.ISTIYOR, 4284);
+        p.i32(r.SIPARISNO, 4800);
+        p.text(r.KAMPANYAKODU, 4804);
+        p.check(r, "TFaturaBaslik");
+    }
+    {
+        TFaturaHareket r;
+        Placement p;
+        p.i32(r.FATURAID, 0);
+        p.i32(r.STOKID, 4);
+        p.i32(r.BIRIMID, 8);
+        p.f64(r.MIKTARI, 16);
+        p.i32(r.KDV, 24);
+        p.f64(r.KDVTUTARI, 32);
+        p.f64(r.ISKONTO1, 40);
+        p.f64(r.ISKONTO2, 48);
+        p.f64(r.ISKONTO3, 56);
+        p.f64(r.ISKONTO4, 64);
+        p.f64(r.FIYATI, 72);
+        p.i32(r.DOVIZID, 80);
+        p.f64(r.KUR, 88);
+        p.f64(r.ISKONTOTOPLAMI, 96);
+        p.i32(r.SIRANO, 104);
+        p.text(r.SERINO, 108);
+        p.text(r.KOD1, 620);
+        p.text(r.KOD2, 1132);
+        p.text(r.KOD3, 1644);
+        p.text(r.KOD4, 2156);
+        p.text(r.KOD5, 2668);
+        p.i32(r.DEPOID, 3180);
+        p.i32(r.PERSONEL, 3184);
+        p.text(r.ACIKLAMA, 3188);
+        p.text(r.BIRIMSETKODU, 3700, FieldKind::Text65);
+        p.i32(r.RENKID, 3832);
+        p.i32(r.DESEN, 3836);
+        p.i32(r.BEDENID, 3840);
+        p.f64(r.OTVYUZDE, 3848);
+        p.f64(r.OTVTUTARI, 3856);
+        p.i32(r.VARYANTID, 3864);
+        p.i32(r.SIPARISID, 3868);
+        p.check(r, "TFaturaHareket");
+    }
+    {
+        TCariGirisBaslik r;
+        Placement p;
+        p.i32(r.HAREKETSAYISI, 0);
+        p.text(r.ACIKLAMA, 4);
+        p.text(r.BELGENO, 516);
+        p.f64(r.TARIH, 1032);
+        p.i32(r.CARIID, 1040);
+        p.i32(r.PERSONELID, 1044);
+        p.i32(r.DOVIZID, 1048);
+        p.f64(r.KUR, 1056);
+        p.f64(r.TUTARI, 1064);
+        p.f64(r.CARIDOVIZTUTARI, 1072);
+        p.text(r.OZELKOD1, 1080);
+        p.text(r.OZELKOD2, 1592);
+        p.text(r.OZELKOD3, 2104);
+        p.text(r.OZELKOD4, 2616);
+        p.text(r.OZELKOD5, 3128);
+        p.f64(r.KAYITTARIHI, 3640);
+        p.i32(r.DELETED, 3648);
+        p.i32(r.YIL, 3652);
+        p.i32(r.AY, 3656);
+        p.i32(r.KARTNO, 3660);
+        p.i32(r.KASA, 3664);
+        p.text(r.NOTLAR, 3668);
+        p.check(r, "TCariGirisBaslik");
+    }
+    {
+        TCariGirisDetay r;
+        Placement p;
+        p.i32(r.BASLIKID, 0);
+        p.text(r.PORTFOYNO, 4);
+        p.text(r.ACIKLAMA, 516);
+        p.f64(r.VADE, 1032);
+        p.f64(r.TUTAR, 1040);
+        p.i32(r.DOVIZID, 1048);
+        p.f64(r.KUR, 1056);
+        p.i32(r.SIRANO, 1064);
+        p.i32(r.STATUS, 1068);
+        p.i32(r.ISLEM, 1072);
+        p.check(r, "TCariGirisDetay");
+    }
+    {
+        TCekGiris r;
+        Placement p;
+        p.i32(r.BASLIKID, 0);
+        p.text(r.BANKA, 4);
+        p.text(r.SUBE, 516);
+        p.text(r.HESAPNO, 1028);
+        p.text(r.BELGENO, 1540);
+        p.text(r.PORTFOYNO, 2052);
+        p.text(r.KESIDEYERI, 2564);
+        p.text(r.KESIDEEDEN, 3076);
+        p.f64(r.TUTARI, 3592);
+        p.f64(r.VADE, 3600);
+        p.f64(r.KESIDETARIHI, 3608);
+        p.f64(r.KUR, 3616);
+        p.i32(r.DOVIZID, 3624);
+        p.i32(r.STATUS, 3628);
+        p.f64(r.KAYITTARIHI, 3632);
+        p.i32(r.SIRANO, 3640);
+        p.f64(r.ODENEN, 3648);
+        p.i32(r.BANKAID, 3656);
+        p.text(r.CIROEDEN, 3660);
+        p.check(r, "TCekGiris");
+    }
+    {
+        TSenetGiris r;
+        Placement p;
+        p.i32(r.BASLIKID, 0);
+        p.text(r.KESIDEYERI, 4);
+        p.text(r.KESIDEEDEN, 516);
+        p.f64(r.KESIDETARIHI, 1032);
+        p.text(r.SEHIR, 1040);
+        p.text(r.VERGIDAIRESI, 1552);
+        p.text(r.VERGINOSU, 2064);
+        p.text(r.BELGENO, 2576);
+        p.text(r.PORTFOYNO, 3088);
+        p.text(r.ADRES1, 3600);
+        p.text(r.ADRES2, 4112);
+        p.f64(r.TUTARI, 4624);
+        p.f64(r.VADE, 4632);
+        p.f64(r.KUR, 4640);
+        p.i32(r.DOVIZID, 4648);
+        p.i32(r.STATUS, 4652);
+        p.f64(r.KAYITTARIHI, 4656);
+        p.i32(r.SIRANO, 4664);
+        p.f64(r.ODENEN, 4672);
+        p.text(r.TCKIMLIKNO, 4680);
+        p.text(r.CIROEDEN, 5192);
+        p.check(r, "TSenetGiris");
+    }
+    {
+        TVisaGiris r;
+        Placement p;
+        p.i32(r.BASLIKID, 0);
+        p.text(r.PORTFOYNO, 4);
+        p.i32(r.BANKA, 516);
+        p.text(r.BANKAKODU, 520);
+        p.text(r.KARTADI, 1032);
+        p.text(r.KARTNOSU, 1544);
+        p.text(r.BELGENO, 2056);
+        p.text(r.ONAYKODU, 2568);
+        p.f64(r.SONKULLANMATARIHI, 3080);
+        p.f64(r.ISLEMTARIHI, 3088);
+        p.f64(r.TUTARI, 3096);
+        p.i32(r.TAKSITSAYISI, 3104);
+        p.i32(r.STATUS, 3108);
+        p.f64(r.KAYITTARIHI, 3112);
+        p.i32(r.SIRANO, 3120);
+        p.check(r, "TVisaGiris");
+    }
+    {
+        TKasaIslem r;
+        Placement p;
+        p.f64(r.TARIH, 0);
+        p.i32(r.KASA, 8);
+        p.i32(r.ISLEM, 12);
+        p.i32(r.PARABIRIMI, 16);
+        p.text(r.ACIKLAMA, 20, FieldKind::Text65);
+        p.f64(r.TUTAR, 152);
+        p.check(r, "TKasaIslem");
+    }
+    {
+        TDepoHareketBaslik r;
+        Placement p;
+        p.i32(r.ISLEMTIPI, 0);
+        p.f64(r.TUTARI, 8);
+        p.text(r.BELGENO, 16);
+        p.f64(r.TARIH, 1040);
+        p.i32(r.ISKONTOTIP, 1048);
+        p.i32(r.DEPOID, 3672);
+        p.i32(r.GIRDEPOID, 3676);
+        p.i32(r.PERSONELID, 3680);
+        p.i32(r.AY, 3704);
+        p.i32(r.YIL, 3708);
+        p.f64(r.KAYITTARIHI, 3720);
+        p.f64(r.VADE, 3736);
+        p.check(r, "TDepoHareketBaslik");
+    }
+    {
+        TDepoHareketSatir r;
+        Placement p;
+        p.i32(r.STOKID, 4);
+        p.i32(r.BIRIMID, 8);
+        p.f64(r.MIKTARI, 16);
+        p.i32(r.KDV, 24);
+        p.f64(r.FIYATI, 72);
+        p.i32(r.RENKID, 3844);
+        p.i32(r.DESEN, 3848);
+        p.i32(r.BEDENID, 3852);
+        p.check(r, "TDepoHareketSatir");
+    }
+    {
+        TGelenHavale r;
+        Placement p;
+        p.i32(r.CARIID, 0);
+        p.i32(r.PERSONELID, 4);
+        p.i32(r.BANKA, 8);
+        p.f64(r.TARIH, 16);
+        p.text(r.ACIKLAMA, 24);
+        p.f64(r.TUTAR, 536);
+        p.check(r, "TGelenHavale");
+    }
+    {
+        TSendSummary r;
+        Placement p;
+        p.i32(r.CARISAYISI, 0);
+        p.i32(r.STOKSAYISI, 4);
+        p.i32(r.RESIMLISTOKSAYISI, 8);
+        p.i32(r.BIRIMSAYISI, 12);
+        p.i32(r.PERSONELSAYISI, 16);
+        p.i32(r.DEPOSAYISI, 20);
+        p.i32(r.BAYRAKKODSAYISI, 24);
+        p.i32(r.KASASAYISI, 28);
+        p.i32(r.DIZAYNSAYISI, 32);
+        p.i32(r.BANKASAYISI, 36);
+        p.i32(r.SABIT0, 40);
+        p.i32(r.SABIT1, 44);
+        p.i32(r.KREDIKARTFIYATDEGISTIR, 48);
+        p.i32(r.KREDIKARTFIYATGRUBU, 52);
+        p.i32(r.GPSDOGRULAMA, 56);
+        p.i32(r.BORCVADESI, 60);
+        p.i32(r.BORCVADEGUNU, 64);
+        p.f64(r.KREDIKARTKOMISYON, 72);
+        p.check(r, "TSendSummary");
+    }
+}
+
+TEST(DocumentStreams, ACutCollectionReadsOnlyTheWholeRecordsBeforeTheCut)
+{
+    CariGirisStream c;
+    const qint32 kinds[] = { islemCek, islemKart, islemSenet, islemCek, islemKart, islemNakit };
+    for (int i = 0; i < 6; ++i) {
+        TCariGirisDetay d;
+        d.ISLEM = kinds[i];
+        d.SIRANO = i;
+        c.Detaylar.append(d);
+    }
+    for (int i = 0; i < 2; ++i) {
+        TCekGiris cheque;
+        cheque.TUTARI = 100 + i;
+        c.Cekler.append(cheque);
+        TVisaGiris card;
+        card.TUTARI = 300 + i;
+        c.Visalar.append(card);
+    }
+    TSenetGiris bill;
+    bill.TUTARI = 200;
+    c.Senetler = { bill };
+    const QByteArray bytes = writeCariGirisStream(c);
+
+    // The records in stream order: header, 6 details, 2 cheques, 1 bill, 2 cards.
+    std::vector<int> sizes = { 4184 };
+    sizes.insert(sizes.end(), 6, 1080);
+    sizes.insert(sizes.end(), { 4176, 4176, 5704, 3128, 3128 });
+    std::vector<int> ends;
+    int end = 0;
+    for (int size : sizes)
+        ends.push_back(end += size);
+    ASSERT_EQ(end, bytes.size());
+
+    // Cut at each record boundary, one byte short of it and half way through each record.
+    std::vector<int> cuts;
+    for (std::size_t r = 0; r < sizes.size(); ++r)
+        cuts.insert(cuts.end(), { ends[r], ends[r] - 1, ends[r] - sizes[r] / 2 });
+    for (int cut : cuts) {
+        SCOPED_TRACE(cut);
+        const auto back = readCariGirisStream(bytes.left(cut));
+        const int whole = int(std::count_if(ends.begin(), ends.end(), [cut](int e) { return e <= cut; }));
+        if (whole == 0) {
+            EXPECT_FALSE(back);
+            continue;
+        }
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->Detaylar.size(), std::clamp(whole - 1, 0, 6));
+        ASSERT_EQ(back->Cekler.size(), std::clamp(whole - 7, 0, 2));
+        ASSERT_EQ(back->Senetler.size(), std::clamp(whole - 9, 0, 1));
+        ASSERT_EQ(back->Visalar.size(), std::clamp(whole - 10, 0, 2));
+        for (int i = 0; i < back->Cekler.size(); ++i)
+            EXPECT_EQ(back->Cekler[i].TUTARI, 100 + i);
+        for (int i = 0; i < back->Senetler.size(); ++i)
+            EXPECT_EQ(back->Senetler[i].TUTARI, 200 + i);
+        for (int i = 0; i < back->Visalar.size(); ++i)
+            EXPECT_EQ(back->Visalar[i].TUTARI, 300 + i);
+    }
 }
 
 TEST(DocumentStreams, CollectionNeverTrustsItsCount)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <utility>
 
 using namespace vz;
 
@@ -103,9 +105,15 @@ TEST(Helpers, NumberToWords)
         { 1000000001000LL, "BirTrilyonBin" },
         { -45, "KırkBeş" },
         { 12.6L, "OnÜç" },
+        { 100000000000000000.0L, "YüzKatrilyon" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberToWords(c.value), QString(c.words)) << double(c.value);
+    // Nothing to say for these: refused, not spelt as garbage.
+    const long double refused[] = { 1e18L, -1e18L, 1e30L, std::numeric_limits<long double>::quiet_NaN(),
+        std::numeric_limits<long double>::infinity(), -std::numeric_limits<long double>::infinity() };
+    for (long double value : refused)
+        EXPECT_THROW(NumberToWords(value), Error) << double(value);
     EXPECT_EQ(NumberGroupToWords("x407", 1, 3), "DörtYüzYedi");
     EXPECT_EQ(NumberGroupToWords("x007", 1, 3), "Yedi");
     EXPECT_EQ(NumberGroupToWords("19", 0, 2), "OnDokuz");
@@ -127,9 +135,22 @@ TEST(Helpers, AmountToWords)
         { 0.125L, "Onİki KR" },
         { 1001000.05, "BirMilyonBin TL Beş KR" },
         { 1999.99, "BinDokuzYüzDoksanDokuz TL DoksanDokuz KR" },
+        { 100000000000000.05L, "YüzTrilyon TL Beş KR" },
+        { -7.5L, "Yedi TL Elli KR" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(AmountToWords(c.amount), QString(c.words)) << double(c.amount);
+    // Beyond what a currency value holds (922,337,203,685,477.5807), NaN and infinity.
+    const long double refused[] = { 922337203685477.5808L, 1e15L, -1e16L, std::numeric_limits<long double>::quiet_NaN(),
+        std::numeric_limits<long double>::infinity() };
+    for (long double amount : refused) {
+        try {
+            AmountToWords(amount);
+            ADD_FAILURE() << "no error for " << double(amount);
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.Message().contains("yazıyla yazılamaz")) << e.Message().toStdString();
+        }
+    }
 }
 
 TEST(Helpers, IsNumeric)
@@ -183,6 +204,14 @@ TEST(Helpers, Dates)
         EXPECT_EQ(DaysToDateTime(c.days), c.moment) << c.days;
         EXPECT_DOUBLE_EQ(DateTimeToDays(c.moment), c.days) << c.days;
     }
+    // A hair below the next midnight is that midnight, not 24:00 of the day before.
+    const Case nearMidnight[] = {
+        { 45000.99999999999, QDateTime(QDate(2023, 3, 16), QTime(0, 0)) },
+        { 0.999999999999, QDateTime(QDate(1899, 12, 31), QTime(0, 0)) },
+        { -1.999999999999, QDateTime(QDate(1899, 12, 30), QTime(0, 0)) },
+    };
+    for (const Case& c : nearMidnight)
+        EXPECT_EQ(DaysToDateTime(c.days), c.moment) << c.days;
     const QDateTime withMs(QDate(2026, 12, 17), QTime(23, 59, 59, 999));
     EXPECT_EQ(DaysToDateTime(DateTimeToDays(withMs)), withMs);
     EXPECT_FALSE(DaysToDateTime(std::nan("")).isValid());
@@ -208,7 +237,23 @@ TEST(Helpers, SqlLiterals)
     EXPECT_EQ(FloatToSQL(1234567.12345L), "1234567.1235");
     EXPECT_EQ(FloatToSQL(-0.5L), "-0.5000");
     EXPECT_EQ(FloatToSQL(0), "0.0000");
+    // Every place of DECIMAL(18, 4), also from 10^11 up.
+    const std::pair<long double, const char*> exact[] = {
+        { 123456789012.3456L, "123456789012.3456" },
+        { 100000000000.0001L, "100000000000.0001" },
+        { 12345678901234.5678L, "12345678901234.5678" },
+        { 99999999999999.9999L, "99999999999999.9999" },
+        { -99999999999999.9999L, "-99999999999999.9999" },
+        { 123456789012.34545L, "123456789012.3455" }, // half away from zero, as below 10^11
+        { 200000000000.00005L, "200000000000.0001" },
+        { 1.00005L, "1.0001" },
+    };
+    for (const auto& [value, text] : exact)
+        EXPECT_EQ(FloatToSQL(value), QString(text)) << text;
     NumberFormat::set(saved);
+    EXPECT_THROW(FloatToSQL(std::numeric_limits<long double>::quiet_NaN()), Error);
+    EXPECT_THROW(FloatToSQL(std::numeric_limits<long double>::infinity()), Error);
+    EXPECT_THROW(FloatToSQL(-std::numeric_limits<long double>::infinity()), Error);
 }
 
 TEST(Helpers, FilterConditions)

@@ -2,9 +2,18 @@
 #include "data/Error.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -23,6 +32,95 @@ unsigned modeOf(const QString& path)
     };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Exit code of a child process, or -1 when it did not end within `waitMs` (it is then killed).
+int waitForChild(pid_t pid, int waitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (timer.elapsed() > waitMs) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(5);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `body` where file and folder modes hold (root writes through them): as root in a
+// child process that gives up the right to override them, otherwise right here. The result
+// is `body`'s answer, or -1 when the child could not run it.
+int runBoundByFileModes(const std::function<int()>& body)
+{
+    if (::geteuid() != 0)
+        return body();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct caps[2] {};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            ::_exit(100);
+        // Also from the permitted set: access() checks root against that one.
+        const __u32 overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        caps[0].effective &= ~overrides;
+        caps[0].permitted &= ~overrides;
+        caps[0].inheritable &= ~overrides;
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            ::_exit(100);
+        int result = 101;
+        try {
+            result = body();
+        } catch (...) {
+        }
+        ::_exit(result);
+    }
+    return pid < 0 ? -1 : waitForChild(pid, 30000);
+}
+
+// The answer of a write that should fail: 0 when it raised the settings write error.
+int failedWrite(const QString& path, const QString& value)
+{
+    try {
+        IniFile(path).writeString("S", "K", value);
+        return 1;
+    } catch (const vz::Error& e) {
+        return e.Message().startsWith("Ayar dosyasına yazılamadı") ? 0 : 2;
+    }
+}
+
+// No file may grow beyond `bytes` while it lives: a full disk that stops root as well.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedSignal);
+    }
+
+private:
+    rlimit m_saved {};
+    void (*m_savedSignal)(int) = nullptr;
+};
 
 } // namespace
 
@@ -167,6 +265,13 @@ TEST(IniFile, Utf8SignatureIsReadAndDropped)
     EXPECT_EQ(ini.readString("GENEL", "STYLE", ""), "Auric");
     ini.writeString("GENEL", "STYLE", "X");
     EXPECT_EQ(folder.read("a.ini"), QByteArray("[GENEL]\nSTYLE=X\n"));
+
+    // Also in a file that holds a Windows-1254 line further down ("Şube").
+    folder.write("b.ini", "\xEF\xBB\xBF[GENEL]\r\nSTYLE=Çarşı\r\nSUBE=\xDEube\r\n");
+    IniFile old(folder.file("b.ini"));
+    EXPECT_EQ(old.keys("GENEL"), QStringList({ "STYLE", "SUBE" }));
+    EXPECT_EQ(old.readString("GENEL", "STYLE", ""), QString("Çarşı"));
+    EXPECT_EQ(old.readString("GENEL", "SUBE", ""), QString("Şube"));
 }
 
 TEST(IniFile, ExistingFileKeepsItsMode)
@@ -180,14 +285,64 @@ TEST(IniFile, ExistingFileKeepsItsMode)
 
 TEST(IniFile, FailedWriteRaisesAndLeavesFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through read-only modes";
+    const QByteArray original = "[S]\nK=1\n";
+    const QString longValue(4000, QLatin1Char('x'));
+
+    // A read-only file in a folder its user may write.
+    {
+        TempFolder folder;
+        const QString path = folder.write("a.ini", original);
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        EXPECT_EQ(runBoundByFileModes([&] { return failedWrite(path, "2"); }), 0);
+        EXPECT_EQ(folder.read("a.ini"), original);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ "a.ini" }));
+    }
+    // A disk that fills up half way through the new text.
+    {
+        TempFolder folder;
+        const QString path = folder.write("a.ini", original);
+        {
+            FileSizeLimit full(1000);
+            EXPECT_EQ(failedWrite(path, longValue), 0);
+        }
+        EXPECT_EQ(folder.read("a.ini"), original);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ "a.ini" }));
+    }
+    // No file yet, and no room for it: no empty file is left behind.
+    {
+        TempFolder folder;
+        {
+            FileSizeLimit full(1000);
+            EXPECT_EQ(failedWrite(folder.file("a.ini"), longValue), 0);
+        }
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+TEST(IniFile, FileInAFolderThatCannotBeWrittenIsRewrittenInPlace)
+{
     TempFolder folder;
-    const QString path = folder.write("a.ini", "[S]\nK=1\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
-    IniFile ini(path);
-    EXPECT_THROW(ini.writeString("S", "K", "2"), vz::Error);
-    EXPECT_EQ(folder.read("a.ini"), QByteArray("[S]\nK=1\n"));
+    const QString path = folder.write("prog/VESKORA.DAT", "[TERVO]\nKASA=1\n");
+    const QString prog = QFileInfo(path).absolutePath();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(prog, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const ino_t before = inodeOf(path);
+
+    const int result = runBoundByFileModes([&] {
+        try {
+            IniFile ini(path);
+            ini.writeString("TERVO", "KASA", "2");
+            ini.writeString("TERVO", "DEPO", "Şube");
+            return ini.readString("TERVO", "KASA", "") == "2" ? 0 : 3;
+        } catch (const vz::Error&) {
+            return 1;
+        }
+    });
+    QFile::setPermissions(prog, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(folder.read("prog/VESKORA.DAT"), QString("[TERVO]\nKASA=2\nDEPO=Şube\n").toUtf8());
+    EXPECT_EQ(inodeOf(path), before);
+    EXPECT_EQ(QDir(prog).entryList(QDir::Files), QStringList({ "VESKORA.DAT" }));
 }
 
 TEST(IniFile, WriteIntoMissingFolderRaises)
@@ -216,4 +371,80 @@ TEST(IniFile, WritersInTwoThreadsLoseNothing)
     first.join();
     second.join();
     EXPECT_EQ(IniFile(path).keys("TERVO").size(), 60);
+}
+
+TEST(IniFile, WritersInTwoProcessesLoseNothing)
+{
+    // The till, the update program and the wizard are separate programs writing one file.
+    TempFolder folder;
+    const QString path = folder.file("VESKORA.DAT");
+    constexpr int kKeys = 100;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            ::close(start[1]);
+            char go;
+            (void)::read(start[0], &go, 1); // both begin when the pipe closes
+            int result = 0;
+            try {
+                IniFile ini(path);
+                const QString prefix = w == 0 ? QStringLiteral("A") : QStringLiteral("B");
+                for (int i = 0; i < kKeys; ++i)
+                    ini.writeInteger("TERVO", prefix + QString::number(i), i);
+            } catch (...) {
+                result = 1;
+            }
+            ::_exit(result);
+        }
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    EXPECT_EQ(waitForChild(writers[0], 60000), 0);
+    EXPECT_EQ(waitForChild(writers[1], 60000), 0);
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.keys("TERVO").size(), 2 * kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(ini.readInteger("TERVO", "A" + QString::number(i), -1), i);
+        EXPECT_EQ(ini.readInteger("TERVO", "B" + QString::number(i), -1), i);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ "VESKORA.DAT" }));
+}
+
+TEST(IniFile, EachLineIsDecodedOnItsOwn)
+{
+    TempFolder folder;
+    // One value typed by an older editor in Windows-1254 ("İşçi") among UTF-8 lines.
+    const QByteArray mixed
+        = QByteArray("[RAPOR]\nBASLIK=Müşteri Göstergesi\nESKI=\xDD\xFE\xE7i\n[GENEL]\n") + QByteArray("STYLE=Çarşı\n");
+    folder.write("VESKORA.DAT", mixed);
+    IniFile ini(folder.file("VESKORA.DAT"));
+    EXPECT_EQ(ini.readString("RAPOR", "BASLIK", ""), QString("Müşteri Göstergesi"));
+    EXPECT_EQ(ini.readString("RAPOR", "ESKI", ""), QString("İşçi"));
+    EXPECT_EQ(ini.readString("GENEL", "STYLE", ""), QString("Çarşı"));
+
+    // The next write stores every line as UTF-8, none of them twice encoded.
+    ini.writeString("GENEL", "DIL", "Türkçe");
+    const QByteArray utf8
+        = QString("[RAPOR]\nBASLIK=Müşteri Göstergesi\nESKI=İşçi\n[GENEL]\nSTYLE=Çarşı\nDIL=Türkçe\n").toUtf8();
+    EXPECT_EQ(folder.read("VESKORA.DAT"), utf8);
+    ini.writeString("GENEL", "DIL", "TR");
+    EXPECT_EQ(ini.readString("RAPOR", "BASLIK", ""), QString("Müşteri Göstergesi"));
+    EXPECT_EQ(ini.readString("RAPOR", "ESKI", ""), QString("İşçi"));
+}
+
+TEST(IniFile, HandWrittenValues)
+{
+    TempFolder folder;
+    folder.write("a.ini",
+        "[S]\nEMPTY=\"\"\nSINGLE=''\nSPACED =  \"a b\"  \nONE=\"\nMIXED=\"a'\nINNER=a\"b\"c\nBLANK=   \nEQ=a=b\n");
+    IniFile ini(folder.file("a.ini"));
+    const std::pair<const char*, const char*> cases[] = { { "EMPTY", "" }, { "SINGLE", "" }, { "SPACED", "a b" },
+        { "ONE", "\"" }, { "MIXED", "\"a'" }, { "INNER", "a\"b\"c" }, { "BLANK", "" }, { "EQ", "a=b" } };
+    for (const auto& [key, value] : cases)
+        EXPECT_EQ(ini.readString("S", key, "def"), QString(value)) << key;
 }

@@ -178,6 +178,55 @@ TEST_F(INPOSTest, TheLastRowTakesTheRestOfTheDiscount)
     ASSERT_EQ(items().size(), 1u);
     EXPECT_EQ(items()[0].discountAmount, 29u);
     EXPECT_TRUE(log().endsWith("end_sale 471\n"));
+
+    // A share of 199.96 hundredths is rounded to two places before it is cut: 199, not 200.
+    device.reset();
+    driver->setIndirimTutari(5);
+    driver->setIndirimYuzdesi(10);
+    TSaleRowList shares({ { "A", 1, "ADET", 10, 19.996, 19.996 }, { "B", 1, "ADET", 10, 30.004, 30.004 } });
+    EXPECT_TRUE(driver->FisKes(&shares, 45, 0));
+    ASSERT_EQ(items().size(), 2u);
+    EXPECT_EQ(items()[0].discountAmount, 199u);
+    EXPECT_EQ(items()[1].discountAmount, 301u);
+}
+
+TEST_F(INPOSTest, ValuesBeyondTheDeviceFieldsAreRefusedBeforeTheSale)
+{
+    struct Case
+    {
+        const char* what;
+        double quantity;
+        double cash;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "quantity above 32 bits", 4294967.296, 10,
+            "\"Un\" satırının miktarı (4294967,296) yazarkasaya gönderilemez: miktar 0 ile 4.294.967,295 arasında "
+            "olmalı. Satırı düzeltip fişi yeniden yazdırın." },
+        { "negative quantity", -1, 10,
+            "\"Un\" satırının miktarı (-1) yazarkasaya gönderilemez: miktar 0 ile 4.294.967,295 arasında olmalı. "
+            "Satırı düzeltip fişi yeniden yazdırın." },
+        { "cash above 32 bits", 1, 21474836.48,
+            "Nakit tutarı (21.474.836,48 TL) yazarkasaya gönderilemez: en çok 21.474.836,47 TL olabilir. Tutarı "
+            "düzeltip fişi yeniden yazdırın." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        connect();
+        TSaleRowList rows({ { "Ekmek", 1, "ADET", 1, 5, 5 }, { "Un", c.quantity, "KG", 1, 5, 5 } });
+        EXPECT_FALSE(driver->FisKes(&rows, c.cash, 0));
+        EXPECT_EQ(driver->ErrorString(), QString::fromUtf8(c.text));
+        EXPECT_FALSE(log().contains("start_sale")) << log().toStdString();
+        EXPECT_FALSE(rows.ControlsDisabled());
+    }
+
+    // The largest values the fields hold still go through.
+    connect();
+    TSaleRowList rows({ { "Un", 4294967.295, "KG", 1, 5, 5 } });
+    EXPECT_TRUE(driver->FisKes(&rows, 21474836.47, 0));
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0].multiplier, 4294967295u);
+    EXPECT_TRUE(log().endsWith("end_sale 2147483647\n")) << log().toStdString();
 }
 
 TEST_F(INPOSTest, ADeviceCodeMakesTheReceiptFail)
