@@ -105,8 +105,9 @@ QByteArray TextProtector::readOrCreateKey() const
 
     // Written under a private name with owner-only rights from the start, then linked in place: of
     // two programs making the key at once, the first link wins and the other reads that key.
-    const QByteArray temp = QFile::encodeName(m_keyFile + QStringLiteral(".%1").arg(getpid()));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
+    const QByteArray temp = QFile::encodeName(
+        m_keyFile + QStringLiteral(".%1.%2").arg(getpid()).arg(QRandomGenerator::system()->generate64(), 0, 16));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
     if (fd < 0)
         throw Error(QStringLiteral("Şifre anahtarı oluşturulamadı: %1").arg(m_keyFile));
     key = randomBytes(kKeySize);

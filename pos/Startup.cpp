@@ -171,7 +171,7 @@ bool RunLoginDialog(vz::TvzUniversalDataMod* DataMod, int BackOfficeKind)
     return login->exec() == QDialog::Accepted;
 }
 
-int RunTervo(QApplication& app, const TStartupHooks& hooks)
+int RunTervo(QApplication& app, const QStringList& arguments, const TStartupHooks& hooks)
 {
     QPointer<TsplashForm> splash = new TsplashForm;
     splash->show();
@@ -184,7 +184,7 @@ int RunTervo(QApplication& app, const TStartupHooks& hooks)
     QPointer<QWidget> mainForm;
     std::unique_ptr<vz::TvzUniversalDataMod> module;
     bool terminate = false;
-    if (!IsSettingsOnly(app.arguments())) {
+    if (!IsSettingsOnly(arguments)) {
         if (splash)
             splash->Step();
         try {

@@ -77,9 +77,9 @@ struct TStartupHooks
 };
 
 // The program entry of the till after the application object exists: splash, style, title, then
-// the till with its login or, with "-r", the settings window alone; runs the message loop and
-// answers the exit code.
-int RunTervo(QApplication& app, const TStartupHooks& hooks);
+// the till with its login or, with "-r" in `arguments`, the settings window alone; runs the message
+// loop and answers the exit code.
+int RunTervo(QApplication& app, const QStringList& arguments, const TStartupHooks& hooks);
 
 // When VZTERVO_GRAB names a PNG file: after VZTERVO_GRAB_DELAY milliseconds (default 4000) the
 // program's front window is saved there and every window is closed, so a run without a screen ends

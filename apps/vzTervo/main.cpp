@@ -18,5 +18,5 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
 
     pos::ArmWindowGrab();
-    return pos::RunTervo(app, TemporaryTillHooks());
+    return pos::RunTervo(app, app.arguments(), TemporaryTillHooks());
 }
