@@ -259,16 +259,21 @@ void ArmWindowGrab()
         else
             std::fprintf(stderr, "Ekran görüntüsü kaydedilemedi: %s\n", qPrintable(target));
         std::fflush(stdout);
-        // Close everything as the user would: a dialog is cancelled, a window closed.
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible())
-                continue;
-            if (auto* dialog = qobject_cast<QDialog*>(w))
-                dialog->reject();
-            else
-                w->close();
-        }
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Close everything as the user would, a dialog cancelled and a window closed, and keep doing
+        // so for whatever the program opens next, until it has ended.
+        auto* closer = new QTimer(qApp);
+        QObject::connect(closer, &QTimer::timeout, qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+            QCoreApplication::quit();
+        });
+        closer->start(200);
     });
 }
 

@@ -6,7 +6,9 @@
 #include "data/db/Connection.h"
 #include "pos/LoginForm.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -67,6 +69,9 @@ pos::TStartupHooks TemporaryTillHooks()
         auto form = std::make_unique<TemporaryMainForm>(QString());
         form->module.reset(vz::TvzUniversalDataMod::Create<TemporarySmallEdition>());
         form->module->ConnectToDB();
+        if (pos::ShowsConnection(QCoreApplication::arguments()))
+            QMessageBox::information(
+                nullptr, QStringLiteral("Bağlantı"), pos::ConnectionText(form->module->conn->Params()));
         return form.release();
     };
     hooks.DataModOf = [](QWidget* form) { return static_cast<TemporaryMainForm*>(form)->module.get(); };
