@@ -256,3 +256,71 @@ TEST_F(LoginForm, DealerPanelAndKeypadLook)
     EXPECT_EQ(bare->bayiPanel->height(), 50);
     EXPECT_GT(bare->userLB->height(), form->userLB->height());
 }
+
+namespace {
+
+// A back office with two branches; the second has only the user "ayse".
+class WithBranches : public SmallEditionStandIn
+{
+public:
+    static inline QStringList asked;
+    bool HaveSube() override { return true; }
+    QString subeSQL() override
+    {
+        return "SELECT 7 AS ID, CAST('MERKEZ' AS VARCHAR(32)) AS SUBEADI FROM RDB$DATABASE UNION ALL "
+               "SELECT 9, CAST('ŞUBE 2' AS VARCHAR(32)) FROM RDB$DATABASE";
+    }
+    QString SubeUserNamesSQL(const QString& SAdi) override
+    {
+        asked << SAdi;
+        QString all = SmallEditionStandIn::SubeUserNamesSQL(SAdi);
+        return SAdi == "ŞUBE 2" ? all.replace("ORDER BY", "AND KULLANICIADI = 'ayse' ORDER BY") : all;
+    }
+
+protected:
+    using SmallEditionStandIn::SmallEditionStandIn;
+    friend class vz::TvzUniversalDataMod;
+};
+
+} // namespace
+
+TEST_F(LoginForm, BranchesOnlyWhenTheBackOfficeHasThemAndTheSettingIsOn)
+{
+    // The small edition has no branches: the list stays hidden even with the setting on.
+    settings->WriteBool("TERVOYETKILER", "SUBEKULLAN", true);
+    EXPECT_FALSE(open()->subeLB->isVisible());
+
+    std::unique_ptr<vz::TvzUniversalDataMod> branched(
+        vz::TvzUniversalDataMod::Create<WithBranches>(nullptr, folder->path()));
+    branched->ConnectToDB();
+    auto openOn = [&] {
+        auto form = std::make_unique<pos::TloginForm>(branched.get(), 45);
+        form->SetSettings(settings);
+        form->SetKeyFile(keyFile());
+        form->SetErrorBox([this](const QString& h, const QString& t) { shown.push_back({ h, t }); });
+        form->show();
+        return form;
+    };
+
+    settings->WriteBool("TERVOYETKILER", "SUBEKULLAN", false);
+    WithBranches::asked.clear();
+    EXPECT_FALSE(openOn()->subeLB->isVisible());
+
+    settings->WriteBool("TERVOYETKILER", "SUBEKULLAN", true);
+    auto form = openOn();
+    ASSERT_TRUE(form->subeLB->isVisible());
+    ASSERT_EQ(form->subeLB->count(), 2);
+    EXPECT_EQ(form->userLB->count(), 3);
+    QListWidgetItem* second = form->subeLB->item(1);
+    form->subeLB->setCurrentItem(second);
+    emit form->subeLB->itemClicked(second);
+    EXPECT_EQ(WithBranches::asked, QStringList({ "", "", "ŞUBE 2" }));
+    ASSERT_EQ(form->userLB->count(), 1);
+    pickUser(*form, "Ayşe Yılmaz");
+    form->uPass->setText("abc");
+    form->BitBtn2->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(pos::LoginPersonelID, 2);
+    EXPECT_EQ(pos::LoginSubeID, 9);
+    settings->WriteBool("TERVOYETKILER", "SUBEKULLAN", false);
+}
