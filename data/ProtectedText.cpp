@@ -109,7 +109,8 @@ QByteArray TextProtector::readOrCreateKey() const
         m_keyFile + QStringLiteral(".%1.%2").arg(getpid()).arg(QRandomGenerator::system()->generate64(), 0, 16));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        throw Error(QStringLiteral("Şifre anahtarı oluşturulamadı: %1").arg(m_keyFile));
+        throw Error(QStringLiteral("Şifre anahtarı oluşturulamadı: %1\r\nKlasörün yazılabilir olduğunu kontrol edin.")
+                        .arg(m_keyFile));
     key = randomBytes(kKeySize);
     const bool written = ::write(fd, key.constData(), size_t(key.size())) == key.size() && ::fsync(fd) == 0;
     ::close(fd);
@@ -123,7 +124,9 @@ QByteArray TextProtector::readOrCreateKey() const
         if (!key.isEmpty())
             return key;
     }
-    throw Error(QStringLiteral("Şifre anahtarı kaydedilemedi: %1").arg(m_keyFile));
+    throw Error(QStringLiteral(
+        "Şifre anahtarı kaydedilemedi: %1\r\nDiskte yer olduğunu ve klasörün yazılabilir olduğunu kontrol edin.")
+                    .arg(m_keyFile));
 }
 
 QString TextProtector::protect(const QString& clear) const
