@@ -11,7 +11,7 @@ packages=(
     unixodbc-dev tdsodbc
     zlib1g-dev libzint-dev
     libgtest-dev googletest
-    xvfb xauth fonts-dejavu-core fonts-dejavu-extra
+    xvfb xauth xdotool fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()
