@@ -35,16 +35,17 @@ void fillSource(vz::TLindovaDM& source, int items, int customers)
     {
         db::PreparedStatement stok(conn,
             "INSERT INTO TBLSTOKLAR(KARTNO, STOKKODU, CINSI, ANABIRIM, KDV, KDVDAHIL, GIREN, CIKAN, MALIYET, "
-            "ETKENMADDE, GRUPADI, ISTIHBARAT, KAYITTARIHI, DELETED, AKTIF) VALUES(:K, :S, :C, :K, 18, 1, 10, 2, 4.5, "
+            "ETKENMADDE, GRUPADI, ISTIHBARAT, KAYITTARIHI, DELETED, AKTIF) VALUES(:K, :S, :C, :B, 18, 1, 10, 2, 4.5, "
             "'İÇECEK', 'SICAK', :I, CURRENT_TIMESTAMP, 0, 1)");
         for (int i = 1; i <= items; ++i)
-            stok.Exec({ i, QStringLiteral("S%1").arg(i), QStringLiteral("Ürün %1 çay şeker").arg(i),
+            stok.Exec({ i, QStringLiteral("S%1").arg(i), QStringLiteral("Ürün %1 çay şeker").arg(i), i,
                 i % 10 == 0 ? QVariant(QStringLiteral("Not %1").arg(i)) : QVariant() });
         db::PreparedStatement cari(conn,
             "INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, FIRMAUNVANI, SEHIR, BAKIYE, TELEFON1, KAYITTARIHI, "
-            "DELETED, FIYATGRUBU) VALUES(:K, :F, :A, :A, 'İzmir', 0, '0555', CURRENT_TIMESTAMP, 0, 1)");
+            "DELETED, FIYATGRUBU) VALUES(:K, :F, :A, :U, 'İzmir', 0, '0555', CURRENT_TIMESTAMP, 0, 1)");
         for (int i = 1; i <= customers; ++i)
-            cari.Exec({ i, QStringLiteral("C%1").arg(i), QStringLiteral("Müşteri %1").arg(i) });
+            cari.Exec({ i, QStringLiteral("C%1").arg(i), QStringLiteral("Müşteri %1").arg(i),
+                QStringLiteral("Müşteri %1 Ltd. Şti.").arg(i) });
     }
     conn.Commit();
 }
@@ -96,7 +97,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int items = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     const int customers = argc > 2 ? std::max(1, atoi(argv[2])) : 20000;
-    QTemporaryDir dir;
+    // A third argument names a folder where the databases stay for a look afterwards.
+    QTemporaryDir temporary;
+    const QDir dir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path());
     const QString built = dir.filePath(QStringLiteral("built"));
     QDir().mkpath(built);
     try {
