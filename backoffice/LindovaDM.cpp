@@ -383,6 +383,71 @@ QString TLindovaDM::FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo)
         + num(BirimKNo);
 }
 
+QString TLindovaDM::FindTERVOMuadilStokSQL(const QString& B, int DepoNo)
+{
+    Q_UNUSED(DepoNo);
+    FFiyatGrubu = clampFiyatGrubu(FFiyatGrubu);
+    FFiyatGrubu2 = FFiyatGrubu2 <= 0 ? FFiyatGrubu : clampFiyatGrubu(FFiyatGrubu2);
+    return QStringLiteral(
+               "SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, STOKKODU, CINSI, B.BIRIMADI, S.KDV, "
+               "B.BARKOD, S.KDVDAHIL, S.MODELI, ROUND(B.SATISFIYATI%1, 4) AS FIYATI, "
+               "ROUND(B.SATISFIYATI%2, 4) AS ANAFIYAT, B.CARPAN, COALESCE(GIREN, 0) - COALESCE(CIKAN, 0) AS "
+               "DEPO, SATISINDIRIM, COALESCE(R.ID, 0) AS RENKID, R.KOD AS RENK, COALESCE(BD.ID, 0) AS "
+               "BEDENID, BD.KOD AS BEDEN FROM TBLBIRIMMUADILKOD BM LEFT JOIN TBLRENKLER R ON R.ID = BM.RENK "
+               "LEFT JOIN TBLBEDENLER BD ON BD.ID = BM.BEDEN LEFT JOIN TBLBIRIMLEREX B ON B.KARTNO = "
+               "BM.BIRIMKARTNO LEFT JOIN TBLSTOKLAR S ON S.KARTNO = B.STOKID WHERE COALESCE(S.DELETED, 0) = 0 "
+               "AND BM.BARKOD = ")
+               .arg(FFiyatGrubu)
+               .arg(FFiyatGrubu2)
+        + quoted(B);
+}
+
+double TLindovaDM::stokBirimFiyat(int BirimID, int fiyatGrubu)
+{
+    const QString price = QStringLiteral("B.SATISFIYATI") + num(clampFiyatGrubu(fiyatGrubu));
+    return FirstValue(QStringLiteral("SELECT CASE WHEN COALESCE(S.KDVDAHIL, 0) = 0 THEN %1 ELSE %1 / ((100 + S.KDV) "
+                                     "/ 100.000) END AS FIYATI FROM TBLBIRIMLEREX B LEFT JOIN TBLSTOKLAR S ON "
+                                     "S.KARTNO = B.STOKID WHERE B.KARTNO = ")
+                          .arg(price)
+            + num(BirimID),
+        0)
+        .toDouble();
+}
+
+int TLindovaDM::findCariID(const QString& FK)
+{
+    return FirstValue(QStringLiteral("SELECT FIRST 1 KARTNO FROM TBLCARI WHERE FIRMAKODU = ") + quoted(FK), 0).toInt();
+}
+
+int TLindovaDM::FindCariKartWithFirmaKodu(const QString& FKodu)
+{
+    return FirstValue(QStringLiteral("SELECT FIRST 1 KARTNO FROM TBLCARI WHERE ") + kNotDeleted
+            + QStringLiteral(" AND FIRMAKODU = ") + quoted(FKodu),
+        -1)
+        .toInt();
+}
+
+int TLindovaDM::FindCariKartWithTel(const QString& TelNo)
+{
+    return FirstValue(QStringLiteral("SELECT FIRST 1 KARTNO FROM TBLCARI WHERE ") + kNotDeleted
+            + QStringLiteral(" AND (TELEFON1 = %1 OR TELEFON2 = %1 OR TELEFON3 = %1 OR FAKS = %1)").arg(quoted(TelNo)),
+        -1)
+        .toInt();
+}
+
+QString TLindovaDM::kasaSubeAdiSQL(int ID)
+{
+    Q_UNUSED(ID);
+    return QStringLiteral("Select NULL FROM RDB$DATABASE");
+}
+
+QString TLindovaDM::SelectPersonelPrimSQL()
+{
+    return QStringLiteral("SELECT KARTNO, AD || ' ' || SOYAD AS ADSOYAD, 0.00 AS PRIMTUTARI, 0.00 AS PRIMODENEN FROM "
+                          "TBLPERSONEL WHERE ")
+        + kNotDeleted;
+}
+
 QString TLindovaDM::FiyatGorSQL(int BirimID, int StokID, int DepoID)
 {
     return withoutIndexHints(TvzVeskoraDataMod::FiyatGorSQL(BirimID, StokID, DepoID));

@@ -67,6 +67,16 @@ public:
     QString SelectPersonelSQL() override;
     QString SubeUserNamesSQL(const QString& SAdi) override;
 
+    // Look-ups the till reaches whose own back-office text is SQL Server only (TOP, index hints,
+    // a server function, "+" on texts, a select without a table): their Firebird form.
+    QString FindTERVOMuadilStokSQL(const QString& B, int DepoNo) override;
+    double stokBirimFiyat(int BirimID, int fiyatGrubu) override;
+    int findCariID(const QString& FK) override;
+    int FindCariKartWithFirmaKodu(const QString& FKodu) override;
+    int FindCariKartWithTel(const QString& TelNo) override;
+    QString kasaSubeAdiSQL(int ID) override;
+    QString SelectPersonelPrimSQL() override;
+
     // File name of the Firebird client library ([DATABASE] CLIENTLIB).
     QString FClientLib;
     // The database file inside the program folder.

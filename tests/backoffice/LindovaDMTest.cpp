@@ -334,6 +334,14 @@ TEST_F(LindovaLookup, ItemLookupsOfTheTill)
     ASSERT_EQ(menu.size(), 1);
     EXPECT_EQ(menu.value(0, "CINSI").toString(), "Çay");
     EXPECT_EQ(rows(f.dm->selectBirimSQL()).size(), 2);
+
+    const vz::TSqlRows muadil = rows(f.dm->FindTERVOMuadilStokSQL("MUADIL1", 1));
+    ASSERT_EQ(muadil.size(), 1);
+    EXPECT_EQ(muadil.value(0, "BIRIMKARTNO").toInt(), 10);
+    EXPECT_EQ(muadil.value(0, "RENKID").toInt(), 0);
+    EXPECT_DOUBLE_EQ(muadil.value(0, "DEPO").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(f.dm->stokBirimFiyat(10, 1), 10);
+    EXPECT_DOUBLE_EQ(f.dm->stokBirimFiyat(99, 1), 0);
 }
 
 TEST_F(LindovaLookup, CustomerAndPickLists)
@@ -363,6 +371,14 @@ TEST_F(LindovaLookup, CustomerAndPickLists)
     const vz::TSqlRows users = rows(f.dm->SubeUserNamesSQL(QString()));
     EXPECT_EQ(users.size(), staff.size());
     EXPECT_EQ(rows(f.dm->SubeUserNamesSQL("YOK")).size(), 0);
+    EXPECT_EQ(rows(f.dm->SelectPersonelPrimSQL()).size(), staff.size());
+    EXPECT_EQ(rows(f.dm->kasaSubeAdiSQL(1)).size(), 1);
+
+    EXPECT_EQ(f.dm->findCariID("C6"), 6);
+    EXPECT_EQ(f.dm->findCariID("YOK"), 0);
+    EXPECT_EQ(f.dm->FindCariKartWithFirmaKodu("C5"), 5);
+    EXPECT_EQ(f.dm->FindCariKartWithTel("555"), 5);
+    EXPECT_EQ(f.dm->FindCariKartWithTel("000"), -1);
 }
 
 TEST_F(LindovaLookup, SummaryAndChartsOfTheDay)
