@@ -304,6 +304,21 @@ void TvzUniversalDataMod::ExecuteBatch(const QStringList& SQLS)
     ExecQuery(SQLS.join(QStringLiteral("\r\n")), false);
 }
 
+QString TvzUniversalDataMod::ExecuteScriptBatch(const QStringList& SQLS, const QString& prefix)
+{
+    const QString text = SQLS.join(QStringLiteral("\r\n"));
+    // The name is taken once: asked again within the same second, getSaveFileName would answer a
+    // new "_1" name and leave two files of one batch.
+    const QString path = getSaveFileName(prefix, false) + QStringLiteral(".SQL");
+    saveTrailText(path, text);
+    saveTrailText(path, text);
+    if (FExecuteSQL)
+        FExecuteSQL(this, SQLS);
+    else
+        ExecQuery(text, false);
+    return path;
+}
+
 QString WrapMSSQLBatch(const QString& SQLStr)
 {
     return QStringLiteral("DECLARE @EC INT = 0 BEGIN TRANSACTION\r\nBEGIN TRY\r\nSET NOEXEC OFF\r\n") + SQLStr

@@ -107,6 +107,11 @@ public:
     QString getSaveFileName(const QString& prefix, bool Err);
     // A finished posting batch: handed to OnExecuteSQL when assigned, else run with ExecQuery.
     void ExecuteBatch(const QStringList& SQLS);
+    // A posting batch of the script component: saved as its run trail <prefix>_<hhnnss>.SQL, saved
+    // again to that same file as the script's text, then handed to OnExecuteSQL when assigned, else
+    // run as one transaction (the first failing statement undoes the whole batch and raises).
+    // Answers the trail file.
+    QString ExecuteScriptBatch(const QStringList& SQLS, const QString& prefix);
 
     // ---- Set-up, connection and SQL execution -------------------------------------------------------
 

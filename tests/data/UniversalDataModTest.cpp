@@ -521,3 +521,26 @@ TEST(UniversalDataMod, SaveDataStoresCompanyAndPeriod)
     EXPECT_EQ(ini.readString("DATABASE", "FIRMA", ""), "3");
     EXPECT_EQ(ini.readString("DATABASE", "DONEM", ""), "2026");
 }
+
+TEST_F(FirebirdModule, ScriptBatchKeepsOneTrailFileAndRunsAsOneTransaction)
+{
+    const QStringList batch { "INSERT INTO TBLDENEME (ID, ADI) VALUES (1, 'bir');",
+        "INSERT INTO TBLDENEME (ID, ADI) VALUES (2, 'iki');" };
+    const QString path = module->ExecuteScriptBatch(batch, "7");
+    EXPECT_EQ(filesIn(todayFolder(folder, "RUN")), QStringList({ QFileInfo(path).fileName() }));
+    EXPECT_TRUE(readText(path).startsWith("INSERT INTO TBLDENEME (ID, ADI) VALUES (1, 'bir');\r\n"));
+    EXPECT_EQ(rowCount(), 2);
+
+    // The second statement fails: nothing of the batch stays, and the caller hears of it.
+    const QStringList failing { "INSERT INTO TBLDENEME (ID, ADI) VALUES (3, 'üç');",
+        "INSERT INTO TBLDENEME (ID, ADI) VALUES (1, 'yine bir');" };
+    EXPECT_THROW(module->ExecuteScriptBatch(failing, "7"), vz::Error);
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(filesIn(todayFolder(folder, "RUN")).size(), 2);
+
+    QStringList handed;
+    module->setOnExecuteSQL([&](QObject*, const QStringList& sqls) { handed = sqls; });
+    module->ExecuteScriptBatch(batch, "8");
+    EXPECT_EQ(handed, batch);
+    EXPECT_EQ(rowCount(), 2);
+}

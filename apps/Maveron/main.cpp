@@ -1,0 +1,22 @@
+// Maveron: the small edition's update program. Its one button copies the master data of the own
+// back office into VESKORA.FDB in the program's own folder.
+#include "update/MainForm.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Qt's own texts (the error box's button and the like) in Turkish.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    update::TForm1 form1;
+    form1.show();
+    return app.exec();
+}
