@@ -1,0 +1,484 @@
+#include "backoffice/LindovaDM.h"
+
+#include "backoffice/SqlText.h"
+#include "data/Error.h"
+#include "data/FirebirdAdmin.h"
+#include "data/Helpers.h"
+#include "data/IniFile.h"
+#include "data/NumberFormat.h"
+#include "data/TableModel.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+#include "schema/FireBirdTables.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace vz {
+
+using sqltext::checkedIdentifier;
+using sqltext::checkedKeyList;
+using sqltext::quoted;
+
+namespace {
+
+// Columns by which the list filters of the settings file are completed, as the own back office does.
+const char* const kCariFilterColumns[] = { "FIRMAKODU", "FIRMAADI", "FIRMAUNVANI", "GRUPADI", "KOD1", "KOD2", "KOD3",
+    "KOD4", "KOD5", "EMAIL", "URL", "ILCE", "SEHIR", "ULKE" };
+const char* const kStokFilterColumns[]
+    = { "STOKKODU", "CINSI", "ETKENMADDE", "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", "KOD5" };
+// Customer columns of the till's customer filter.
+const char* const kCariColumns[] = { "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", "KOD5" };
+
+template <std::size_t N> QString columnAt(const char* const (&columns)[N], int index)
+{
+    return index >= 0 && index < static_cast<int>(N) ? QString::fromLatin1(columns[index]) : QString();
+}
+
+QString num(qint64 value)
+{
+    return QString::number(value);
+}
+
+const QString kNotDeleted = QStringLiteral("COALESCE(DELETED, 0) = 0");
+
+// A price in the shortest form that keeps its value, '.' as decimal point, no grouping.
+QString priceText(long double value)
+{
+    return FloatToStr(value, FixedFormat());
+}
+
+} // namespace
+
+QString withoutIndexHints(const QString& sql)
+{
+    static const QRegularExpression hint(
+        QStringLiteral("\\s*WITH\\s*\\(\\s*INDEX\\s*=[^)]*\\)"), QRegularExpression::CaseInsensitiveOption);
+    QString text = sql;
+    return text.replace(hint, QString());
+}
+
+TLindovaDM::TLindovaDM(QObject* owner)
+    : TvzVeskoraDataMod(owner)
+{
+}
+
+// ---- Life cycle and connection ---------------------------------------------------------------------------
+
+void TLindovaDM::DataModuleCreate()
+{
+    // The defaults stand before the settings are read, so [DATABASE] CLIENTLIB overrides them.
+    FDBName = QStringLiteral("VESKORA.FDB");
+    FClientLib = QStringLiteral("fbclient.dll");
+    FAdminPassword = defaultFirebirdPassword();
+    TvzVeskoraDataMod::DataModuleCreate();
+}
+
+void TLindovaDM::ReadSettings(IniFile& IniFile)
+{
+    TvzVeskoraDataMod::ReadSettings(IniFile);
+    FClientLib = IniFile.readString(QStringLiteral("DATABASE"), QStringLiteral("CLIENTLIB"), FClientLib);
+    FAdminPassword = firebirdAdminPassword(IniFile);
+}
+
+QString TLindovaDM::formatDateTimeStr(bool AddTime)
+{
+    return AddTime ? QStringLiteral("yyyy-mm-dd hh:nn:ss") : QStringLiteral("yyyy-mm-dd");
+}
+
+QStringList TLindovaDM::connectionLines() const
+{
+    if (FDatabaseName.isEmpty())
+        return {};
+    return { QStringLiteral("DriverID=FB"), QStringLiteral("Server="), QStringLiteral("Protocol=LOCAL"),
+        QStringLiteral("PAGE_SIZE=4096"), QStringLiteral("ExtendedMetadata=True"),
+        QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + FExeDir + FDBName,
+        QStringLiteral("user_Name=") + firebirdAdminUser(), QStringLiteral("password=") + FAdminPassword,
+        QStringLiteral("OpenMode=OpenOrCreate"), QStringLiteral("IBAdvanced=set_db_readonly=0"),
+        QStringLiteral("AUTOCOMMIT=FALSE") };
+}
+
+void TLindovaDM::ConnectToDB()
+{
+    QMutexLocker lock(&connectionLock());
+    conn->Close();
+    conn->SetParams(connectionLines());
+    // The Qt driver carries the client library it was built with; FClientLib names it for the settings.
+    // Transactions do not start by themselves: every statement outside an explicit one commits.
+    conn->SetAutoCommit(true);
+    conn->Open();
+    if (!FReadCariFilter.isEmpty()) {
+        const QString column = columnAt(kCariFilterColumns, FReadCariField);
+        FReadCariFilter = column.isEmpty() ? QString() : column + QLatin1Char(' ') + FReadCariFilter;
+    }
+    if (!FReadStokFilter.isEmpty()) {
+        const QString column = columnAt(kStokFilterColumns, FReadStokField);
+        FReadStokFilter = column.isEmpty() ? QString() : column + QLatin1Char(' ') + FReadStokFilter;
+    }
+}
+
+void TLindovaDM::AfterExtraTables()
+{
+    TFireBirdTable table;
+    schema::TFireBirdTables catalogue;
+    catalogue.FserverType = ssFirebird;
+    catalogue.FDBName = conn->ParamValue(QStringLiteral("DATABASE"));
+    catalogue.FSubeTableName = FSubeTableName;
+    catalogue.FTablePrefix = GetTablePrefix(false, true);
+    QMutexLocker lock(&connectionLock());
+    conn->Open();
+    catalogue.ReadSchemaName(*conn);
+    catalogue.CheckTables(*conn, table);
+    catalogue.CreateGenerators(*conn);
+}
+
+// ---- Numbers ---------------------------------------------------------------------------------------------
+
+QString TLindovaDM::YeniBelgeNo(int ModulID)
+{
+    QString table;
+    switch (ModulID) {
+    case 9:
+        table = QStringLiteral("TBLCARIGIRIS");
+        break;
+    case 12:
+        table = QStringLiteral("TBLSATFATBASLIK");
+        break;
+    case 13:
+        table = QStringLiteral("TBLALFATBASLIK");
+        break;
+    case 14:
+        table = QStringLiteral("TBLSATFATIADEBASLIK");
+        break;
+    case 15:
+        table = QStringLiteral("TBLALFATIADEBASLIK");
+        break;
+    default:
+        throw Error(QStringLiteral("%1 numaralı modül için belge numarası verilemiyor.").arg(ModulID));
+    }
+    QString prefix = FirstValue(QStringLiteral("SELECT COALESCE((Select COALESCE(BASLIK, 'B') from "
+                                               "TBLBELGEBASLIKLARI WHERE MODULID = ")
+            + num(ModulID) + QStringLiteral("), 'B') AS BASLIK  FROM RDB$DATABASE"),
+        QStringLiteral("B"))
+                         .toString();
+    if (prefix.isEmpty())
+        prefix = QStringLiteral("B");
+    const QString tail = QStringLiteral("MAX(CAST(COALESCE(RIGHT(COALESCE(BELGENO, '0'), CHAR_LENGTH(BELGENO) - %1), "
+                                        "'0') AS DECIMAL(18, 0)))")
+                             .arg(prefix.size());
+    const QString like = quoted(prefix + QStringLiteral("00%"));
+    const QString sql = QStringLiteral("Select MAX(ID) AS ID FROM(Select COALESCE(") + tail
+        + QStringLiteral(", 0) + 1 AS ID FROM ") + table + QStringLiteral(" WHERE BELGENO LIKE ") + like
+        + QStringLiteral(" UNION ALL  Select COALESCE(") + tail
+        + QStringLiteral(", 0) + 1 AS ID FROM IDRESERV WHERE "
+                         "BELGENO LIKE ")
+        + like + QStringLiteral(" AND MODULID = ") + num(ModulID) + QStringLiteral(") AS A");
+    const qint64 next = FirstValue(sql, 1).toLongLong();
+    return quoted(prefix + ZeroPadNumber(7, next));
+}
+
+int TLindovaDM::ReserveKartNo(
+    const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID)
+{
+    const QString key = checkedIdentifier(KeyField);
+    const TSqlRows rows = OpenRows(QStringLiteral("Select  (Select Coalesce(MAX(") + key + QStringLiteral("), 0) From ")
+        + checkedIdentifier(ReserveTable) + QStringLiteral(" WHERE MODULID = ") + num(ModulID)
+        + QStringLiteral(") AS K1,   (Select Coalesce(MAX(") + key + QStringLiteral("), 0) From ")
+        + checkedIdentifier(TableName) + QStringLiteral(") AS K2 FROM RDB$DATABASE"));
+    const int k1 = rows.value(0, QStringLiteral("K1")).toInt();
+    const int k2 = rows.value(0, QStringLiteral("K2")).toInt();
+    return qMax(k1, k2) + 1;
+}
+
+int TLindovaDM::siraNo()
+{
+    const QString numeric = QStringLiteral("OZELKOD5 SIMILAR TO '[[:DIGIT:]]+' AND TARIH = CURRENT_DATE");
+    return FirstValue(QStringLiteral("SELECT COALESCE(MAX(SIRANO), 0) + 1 FROM(  Select CAST(OZELKOD5 AS INTEGER) AS "
+                                     "SIRANO FROM TBLSATFATBASLIK WHERE ")
+            + numeric + QStringLiteral("  UNION ALL  Select CAST(OZELKOD5 AS INTEGER) FROM TBLSATIRSBASLIK WHERE ")
+            + numeric
+            + QStringLiteral("  UNION ALL  Select SIRANO FROM TBLKVRTERVOBASLIK WHERE TARIH = CURRENT_DATE  ) AS "
+                             "A"),
+        1)
+        .toInt();
+}
+
+QString TLindovaDM::generateFaturaBarkod(const QString& Baslama)
+{
+    const QString b = quoted(Baslama);
+    const QString rest = QStringLiteral("SUBSTRING(BARKOD FROM %1 FOR CHAR_LENGTH(BARKOD) - CHAR_LENGTH(%2) - 1)")
+                             .arg(Baslama.size() + 1)
+                             .arg(b);
+    const QString sql = QStringLiteral("Select MAX(CAST(") + rest
+        + QStringLiteral(" AS REAL)) From TBLSATFATBASLIK B WHERE BARKOD LIKE (") + quoted(Baslama + QLatin1Char('%'))
+        + QStringLiteral(") AND (SELECT RES FROM ISNUMERIC( ") + rest + QStringLiteral(")) = 1");
+    const qint64 next = static_cast<qint64>(FirstValue(sql, 0).toDouble()) + 1;
+    const QString number = num(next);
+    return Baslama + QString(qMax(0, 7 - Baslama.size() - number.size()), QLatin1Char('0')) + number;
+}
+
+// ---- New cards, deletion log, day end, card prices -------------------------------------------------------
+
+void TLindovaDM::addNewCari(const TCariKart& C, bool minKartNo)
+{
+    const QString key = minKartNo
+        ? QStringLiteral("COALESCE((SELECT MIN(KARTNO) - 1 FROM TBLCARI WHERE KARTNO < 0), -1)")
+        : QStringLiteral("COALESCE((SELECT MAX(KARTNO) + 1 FROM TBLCARI), 1)");
+    const QString sql = QStringLiteral("INSERT INTO TBLCARI(KAYITTARIHI, DELETED, BAKIYE, TLBAKIYE, SATISYAPILMASIN, "
+                                       "KARTNO, DOVIZID, FIRMAKODU, FIRMAADI, FIRMAUNVANI, YETKILI, FIRMATIPI, "
+                                       "VERGIDAIRESI, VERGINO, KOD1, KOD2, KOD3, KOD4, KOD5, URL, TELEFON1, TELEFON2, "
+                                       "ADRES, RISKLIMITI, SATISISKONTO, ALISISKONTO, FIYATGRUBU, VADEFARKI, "
+                                       "OPSIYONGUN, SEHIR, ILCE, GRUPADI) VALUES(CURRENT_TIMESTAMP, 0, 0, 0, 0, ")
+        + key + QStringLiteral(", 0, ") + quoted(C.FFirmaKodu) + QStringLiteral(", ") + quoted(C.FFirmaAdi)
+        + QStringLiteral(", ") + quoted(C.FFirmaUnvani) + QStringLiteral(", '', 2, ") + quoted(C.FVergiDairesi)
+        + QStringLiteral(", ") + quoted(C.FVergiNosu) + QStringLiteral(", ") + quoted(C.FKod1) + QStringLiteral(", ")
+        + quoted(C.FKod2) + QStringLiteral(", '', '', '', '', ") + quoted(C.FTelefon) + QStringLiteral(", '', ")
+        + quoted(C.FAdres) + QStringLiteral(", 0, '', '', 1, 0, 0, ") + quoted(C.FSehir) + QStringLiteral(", ")
+        + quoted(C.FIlce) + QStringLiteral(", '')");
+    ExecQuery(sql, false);
+}
+
+void TLindovaDM::addNewStok(const TStokKart& C)
+{
+    const QString stokKey = QStringLiteral("COALESCE((Select MAX(KARTNO) FROM TBLSTOKLAR), 0)");
+    const QString birimKey = QStringLiteral("COALESCE((Select MAX(KARTNO) FROM TBLBIRIMLEREX), 0) + 1");
+    // The item name keeps its first 100 characters, as on the own back office: the column holds them.
+    const QString stok = QStringLiteral("INSERT INTO TBLSTOKLAR(CINSI, STOKKODU, KOD1, KOD2, KOD3, KOD4, KOD5, KDV, "
+                                        "KDVDAHIL, ANABIRIM, KARTNO, ALTSEVIYE, USTSEVIYE, GIREN, CIKAN, ISTIHBARAT, "
+                                        "KAYITTARIHI, DELETED, RESIM, STOKTIPI, SATF1DTARIH, SATF2DTARIH, SATF3DTARIH, "
+                                        "SATF4DTARIH, ETKENMADDE, TEDARIKCI, MALIYET, GRUPADI, ISLEMUYARISI, "
+                                        "UYARIACIKLAMA, KDVGRUBU) SELECT CAST(")
+        + quoted(C.FCinsi.left(100)) + QStringLiteral(" AS VARCHAR(100)), ") + quoted(C.FStokKodu.left(50))
+        + QStringLiteral(", ") + quoted(C.FKod1.left(64)) + QStringLiteral(", ") + quoted(C.FKod2.left(64))
+        + QStringLiteral(", ") + quoted(C.FKod3.left(64)) + QStringLiteral(", ") + quoted(C.FKod4.left(64))
+        + QStringLiteral(", ") + quoted(C.FKod5.left(64)) + QStringLiteral(", ") + num(C.FKDV) + QStringLiteral(", ")
+        + (C.FKDVDahil ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(", ") + birimKey
+        + QStringLiteral(", ") + stokKey
+        + QStringLiteral(" + 1, 0, 0, 0, 0, NULL, current_timestamp, 0, NULL, 0, current_timestamp, "
+                         "current_timestamp, current_timestamp, current_timestamp, ")
+        + quoted(C.FGrup.left(50)) + QStringLiteral(", 0, 0, ") + quoted(C.FAltGrup.left(32))
+        + QStringLiteral(", '', '', 0 FROM RDB$DATABASE;");
+    const QString birim = QStringLiteral("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, KAYITTARIHI, BARKOD, BIRIMADI, "
+                                         "CARPAN, EN, BOY, YUKSEKLIK, SATISFIYATI1, SATISFIYATI2, SATISFIYATI3, "
+                                         "SATISFIYATIPB1, SATISFIYATIPB2, SATISFIYATIPB3, ALISFIYATI1, ALISFIYATI2, "
+                                         "ALISFIYATI3, ALISFIYATI4, ALISFIYATIPB1, ALISFIYATIPB2, ALISFIYATIPB3, "
+                                         "ALISFIYATIPB4) SELECT ")
+        + birimKey + QStringLiteral(", ") + stokKey + QStringLiteral(", current_timestamp, ")
+        + quoted(C.FBarkod.left(40)) + QStringLiteral(", ") + quoted(C.FBirimAdi.left(16))
+        + QStringLiteral(", 1, 0, 0, 0, ") + priceText(C.FSatisFiyati)
+        + QStringLiteral(", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM RDB$DATABASE;");
+    // One batch, one transaction: never an item without its unit.
+    ExecQuery(stok + QStringLiteral("\r\n") + birim, false);
+}
+
+void TLindovaDM::SaveDeleteLog(int Personel, int Tip, double Tutar)
+{
+    QMutexLocker lock(&connectionLock());
+    conn->ExecSQL(QStringLiteral("INSERT INTO TBLDELETELOG(TARIH, PERSONEL, TIP, TUTAR) VALUES(current_timestamp, ")
+        + num(Personel) + QLatin1Char(',') + num(Tip) + QLatin1Char(',')
+        + FormatFloat(QStringLiteral("#,#0.#0"), Tutar, FixedFormat()) + QLatin1Char(')'));
+}
+
+void TLindovaDM::saveGunSonu()
+{
+    ExecQuery(
+        QStringLiteral("INSERT INTO TBLGUNSONU(TARIH)  SELECT CAST('NOW' AS TIMESTAMP) FROM RDB$DATABASE"), false);
+}
+
+void TLindovaDM::VEVIRUZEREruvaDezozoda(const QString& TName, int FG)
+{
+    // Firebird's working table is a table of the database: its name correlates the rows as it stands,
+    // and the four statements run one by one in one transaction.
+    const QString t = checkedIdentifier(TName);
+    const QString price = QStringLiteral("B.SATISFIYATI") + num(FG);
+    const QStringList statements {
+        QStringLiteral("UPDATE %1 SET FIYATI = ( SELECT ROUND(CASE WHEN COALESCE(S.KDVDAHIL, 0) = 0 THEN %2 ELSE %2 / "
+                       "((100 + S.KDV) / 100.000) END, 4) FROM TBLBIRIMLEREX B LEFT JOIN TBLSTOKLAR S ON S.KARTNO = "
+                       "B.STOKID WHERE B.KARTNO = %1.BIRIMID)")
+            .arg(t, price),
+        QStringLiteral("UPDATE %1 SET KDVDAHILFIYATI = ROUND(FIYATI * ((100 + KDV) / 100.000), 4)").arg(t),
+        QStringLiteral("UPDATE %1 SET TUTARI = MIKTARI * FIYATI, KDVDAHILTUTARI = MIKTARI * KDVDAHILFIYATI").arg(t),
+        QStringLiteral("UPDATE %1 SET KDVTUTARI = KDVDAHILTUTARI - TUTARI").arg(t),
+    };
+    QMutexLocker lock(&connectionLock());
+    conn->StartTransaction();
+    try {
+        for (const QString& statement : statements)
+            conn->ExecSQL(statement);
+        conn->Commit();
+    } catch (...) {
+        if (conn->InTransaction())
+            conn->Rollback();
+        throw;
+    }
+}
+
+// ---- Look-ups --------------------------------------------------------------------------------------------
+
+QString TLindovaDM::CreateStoklarSQL(const QString& G)
+{
+    return withoutIndexHints(TvzVeskoraDataMod::CreateStoklarSQL(G));
+}
+
+int TLindovaDM::FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar)
+{
+    QString code = Barkod;
+    static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}"));
+    if (Barkod.size() > 2 && twoDigits.match(Barkod).hasMatch()) {
+        const int flags = FirstValue(
+            QStringLiteral("SELECT COUNT(*) FROM TBLBAYRAKKODLARI WHERE KOD = ") + quoted(Barkod.left(2)), 0)
+                              .toInt();
+        if (flags > 0) {
+            code = Barkod.mid(2, 5);
+            const QString digits = Barkod.mid(7, 5);
+            // A short label carries no whole quantity: the quantity stays as it was.
+            bool ok = false;
+            const double quantity = (digits.left(2) + QLatin1Char('.') + digits.mid(2)).toDouble(&ok);
+            if (ok && digits.size() == 5)
+                Miktar = quantity;
+        }
+    }
+    const QString c = quoted(code);
+    const TSqlRows rows = OpenRows(
+        QStringLiteral("SELECT B.KARTNO, S.KARTNO AS STOKID FROM TBLBIRIMLEREX B LEFT JOIN TBLSTOKLAR S ON S.KARTNO = "
+                       "B.STOKID WHERE COALESCE(S.DELETED, 0) = 0 AND B.BARKOD = ")
+        + c
+        + QStringLiteral(" UNION ALL SELECT B.KARTNO, S.KARTNO AS STOKID FROM TBLBIRIMMUADILKOD M INNER JOIN "
+                         "TBLBIRIMLEREX B ON M.BIRIMKARTNO = B.KARTNO LEFT JOIN TBLSTOKLAR S ON S.KARTNO = B.STOKID "
+                         "WHERE COALESCE(S.DELETED, 0) = 0 AND M.BARKOD = ")
+        + c);
+    if (rows.isEmpty())
+        return -1;
+    stokID = rows.value(0, QStringLiteral("STOKID")).toInt();
+    return rows.value(0, QStringLiteral("KARTNO")).toInt();
+}
+
+QString TLindovaDM::FindCariSQL(const QVariant& K)
+{
+    bool ok = false;
+    const qint64 key = K.toLongLong(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("Cari kart numarası geçersiz: \"%1\". Bir tam sayı girin.").arg(K.toString()));
+    return QStringLiteral("SELECT FIRMAKODU, FIRMAADI, FIRMAUNVANI, KOD1, KOD2, KOD3, KOD4, KOD5, COALESCE(BAKIYE, 0) "
+                          "AS BAKIYE, RISKLIMITI, FIYATGRUBU, (SELECT MAX(TARIH) FROM CARIDOKUM WHERE CARIID = "
+                          "C.KARTNO AND ISLEMTIPI IN(2, 157)) AS SONFATURATARIHI, (SELECT FIRST 1 TARIH FROM "
+                          "TBLCARIGIRIS WHERE COALESCE(DELETED, 0) = 0 AND CARIID = C.KARTNO ORDER BY TARIH DESC) AS "
+                          "SONODEMETARIHI FROM TBLCARI C WHERE COALESCE(C.DELETED, 0) = 0 AND C.KARTNO = ")
+        + num(key);
+}
+
+QString TLindovaDM::FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo)
+{
+    Q_UNUSED(StokId);
+    Q_UNUSED(DepoNo);
+    FFiyatGrubu = clampFiyatGrubu(FFiyatGrubu);
+    FFiyatGrubu2 = FFiyatGrubu2 <= 0 ? FFiyatGrubu : clampFiyatGrubu(FFiyatGrubu2);
+    return QStringLiteral("SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, STOKKODU, CINSI, B.BIRIMADI, S.KDV, "
+                          "B.BARKOD, S.KDVDAHIL, S.MODELI, ROUND(B.SATISFIYATI%1, 4) AS FIYATI, "
+                          "ROUND(B.SATISFIYATI%2, 4) AS ANAFIYAT, B.CARPAN, COALESCE(GIREN, 0) - COALESCE(CIKAN, 0) AS "
+                          "DEPO, SATISINDIRIM FROM TBLBIRIMLEREX B LEFT JOIN TBLSTOKLAR S ON S.KARTNO = B.STOKID WHERE "
+                          "COALESCE(S.DELETED, 0) = 0 AND B.KARTNO = ")
+               .arg(FFiyatGrubu)
+               .arg(FFiyatGrubu2)
+        + num(BirimKNo);
+}
+
+QString TLindovaDM::FiyatGorSQL(int BirimID, int StokID, int DepoID)
+{
+    return withoutIndexHints(TvzVeskoraDataMod::FiyatGorSQL(BirimID, StokID, DepoID));
+}
+
+QString TLindovaDM::hizliMenuSQL()
+{
+    return withoutIndexHints(TvzVeskoraDataMod::hizliMenuSQL());
+}
+
+QString TLindovaDM::dateRange(const QDateTime& T1, const QDateTime& T2)
+{
+    return QStringLiteral(" BETWEEN ") + IsoDateLiteral(false, T1) + QStringLiteral(" AND ")
+        + IsoDateLiteral(false, T2);
+}
+
+QString TLindovaDM::TERVOSatisChartSQL(const QDateTime& T1, const QDateTime& T2)
+{
+    return QStringLiteral("SELECT EXTRACT(Hour FROM KAYITTARIHI) AS SAAT, SUM(TUTARI) AS TUTAR FROM TBLSATFATBASLIK "
+                          "WHERE TARIH")
+        + dateRange(T1, T2) + QStringLiteral(" GROUP BY EXTRACT(Hour FROM KAYITTARIHI)");
+}
+
+QString TLindovaDM::TERVOTahsilatChartSQL(const QDateTime& T1, const QDateTime& T2)
+{
+    return QStringLiteral("SELECT EXTRACT(Hour FROM KAYITTARIHI) AS SAAT, SUM(TUTARI) AS TUTAR FROM TBLCARIGIRIS "
+                          "WHERE TARIH")
+        + dateRange(T1, T2) + QStringLiteral(" GROUP BY EXTRACT(Hour FROM KAYITTARIHI)");
+}
+
+QString TLindovaDM::TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2)
+{
+    const QString r = dateRange(T1, T2);
+    return QStringLiteral("SELECT (SELECT SUM(TUTARI) FROM TBLSATFATBASLIK WHERE TARIH") + r
+        + QStringLiteral(") AS SATIS, (SELECT SUM((COALESCE(H.FIYATI, 0) - CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN "
+                         "H.FIYATI ELSE H.MALIYET END) * H.MIKTARI - H.ISKONTOTOPLAMI) FROM TBLSATFATHAREKET H WHERE "
+                         "H.FATURAID IN (SELECT KARTNO FROM TBLSATFATBASLIK WHERE TARIH")
+        + r
+        + QStringLiteral(")) AS KAR, (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN "
+                         "(SELECT KARTNO FROM TBLCARIGIRIS WHERE TARIH")
+        + r
+        + QStringLiteral(")) AS NAKIT, (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 3 AND D.BASLIKID "
+                         "IN (SELECT KARTNO FROM TBLCARIGIRIS WHERE TARIH")
+        + r + QStringLiteral(")) AS VISA\r\n FROM RDB$DATABASE");
+}
+
+QString TLindovaDM::SelectBankaSQL()
+{
+    return withoutIndexHints(TvzVeskoraDataMod::SelectBankaSQL());
+}
+
+QString TLindovaDM::SelectDepoSQL()
+{
+    return withoutIndexHints(TvzVeskoraDataMod::SelectDepoSQL());
+}
+
+QString TLindovaDM::SelectKasaSQL()
+{
+    return withoutIndexHints(TvzVeskoraDataMod::SelectKasaSQL());
+}
+
+QString TLindovaDM::selectBirimSQL()
+{
+    return withoutIndexHints(TvzVeskoraDataMod::selectBirimSQL());
+}
+
+QString TLindovaDM::SelectCariSQL(const QString& EID, bool isNot)
+{
+    QString sql = QStringLiteral("SELECT 0 AS KARTNO, CAST(0 AS SMALLINT) AS ISSEL, 'PEŞİN' AS FIRMAKODU, 'PEŞİN' AS "
+                                 "FIRMAADI, 'PEŞİN' AS FIRMAUNVANI, '' AS KOD1, '' AS KOD2, '' AS KOD3, '' AS KOD4, '' "
+                                 "AS KOD5, ROUND(0.000, 2) AS BAKIYE, '' AS TELEFON FROM RDB$DATABASE UNION ALL SELECT "
+                                 "KARTNO, CAST(0 AS SMALLINT) AS ISSEL, FIRMAKODU, FIRMAADI, FIRMAUNVANI, KOD1, KOD2, "
+                                 "KOD3, KOD4, KOD5, ROUND(BAKIYE, 2) AS BAKIYE, TELEFON1 FROM TBLCARI WHERE ")
+        + kNotDeleted;
+    if (!EID.isEmpty())
+        sql += (isNot ? QStringLiteral(" AND KARTNO NOT IN(") : QStringLiteral(" AND KARTNO IN(")) + checkedKeyList(EID)
+            + QStringLiteral(")");
+    const QString column = columnAt(kCariColumns, FCarifilterField);
+    if (!FTumCariler && !column.isEmpty())
+        sql += QStringLiteral(" AND COALESCE(") + column + QStringLiteral(", '') = ") + quoted(FCariFilterFldValue);
+    return sql;
+}
+
+QString TLindovaDM::SelectPersonelSQL()
+{
+    return QStringLiteral("SELECT KARTNO, AD || ' ' || SOYAD AS ADSOYAD FROM TBLPERSONEL WHERE ") + kNotDeleted;
+}
+
+QString TLindovaDM::SubeUserNamesSQL(const QString& SAdi)
+{
+    QString sql = QStringLiteral("SELECT KARTNO AS ID, KULLANICIADI AS USERNAME, PASSWORD AS PASS, AD || ' ' || SOYAD "
+                                 "AS FULLNAME FROM TBLPERSONEL P WHERE COALESCE(P.DELETED, 0) = 0");
+    if (!SAdi.isEmpty())
+        sql += QStringLiteral(" AND SUBEID IN (SELECT ID FROM TBLSUBELER WHERE SUBEADI = ") + quoted(SAdi)
+            + QStringLiteral(")");
+    return sql;
+}
+
+} // namespace vz

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "backoffice/VeskoraDataMod.h"
+
+namespace vz {
+
+// The back office of the small edition: the shop's whole back office is the embedded Firebird file
+// VESKORA.FDB in the program folder, built by the setup wizard. Everything the own back office does is
+// kept; what differs is the connection and the Firebird form of the SQL texts that would otherwise
+// only run on SQL Server (no index hints, FIRST for TOP, "||" for "+", RDB$DATABASE for table-less
+// selects, ISO date literals, no batch variables).
+class TLindovaDM : public TvzVeskoraDataMod
+{
+    Q_OBJECT
+
+public:
+    void DataModuleCreate() override;
+    void ReadSettings(IniFile& IniFile) override;
+    void ConnectToDB() override;
+    void AfterExtraTables() override;
+    // One company and one period: nothing to choose.
+    bool Login() override { return false; }
+    // The number by which callers recognise the Firebird database.
+    int serverType() override { return 2; }
+    QString formatDateTimeStr(bool AddTime) override;
+
+    // The connection lines ConnectToDB uses; empty when [DATABASE] DATABASE is empty.
+    QStringList connectionLines() const;
+
+    // ---- Numbers ------------------------------------------------------------------------------------
+
+    // The next document number of a module: the prefix of TBLBELGEBASLIKLARI and seven digits, quoted.
+    QString YeniBelgeNo(int ModulID);
+    // The next free card number of a document table, above its reservations.
+    int ReserveKartNo(const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID);
+    QString YeniSatisBelgeNo() override { return YeniBelgeNo(12); }
+    QString YeniAlisBelgeNo() override { return YeniBelgeNo(13); }
+    QString YeniSatisIadeBelgeNo() override { return YeniBelgeNo(14); }
+    QString YeniCariGirisBelgeNo() override { return YeniBelgeNo(9); }
+    int siraNo() override;
+    QString generateFaturaBarkod(const QString& Baslama) override;
+
+    // ---- New cards, deletion log, day end, card prices ----------------------------------------------
+
+    void addNewCari(const TCariKart& C, bool minKartNo) override;
+    void addNewStok(const TStokKart& C) override;
+    void SaveDeleteLog(int Personel, int Tip, double Tutar) override;
+    void saveGunSonu() override;
+    void VEVIRUZEREruvaDezozoda(const QString& TName, int FG) override;
+
+    // ---- Look-ups -----------------------------------------------------------------------------------
+
+    QString CreateStoklarSQL(const QString& G) override;
+    int FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar) override;
+    QString FindCariSQL(const QVariant& K) override;
+    QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo) override;
+    QString FiyatGorSQL(int BirimID, int StokID, int DepoID) override;
+    QString hizliMenuSQL() override;
+    QString TERVOSatisChartSQL(const QDateTime& T1, const QDateTime& T2) override;
+    QString TERVOTahsilatChartSQL(const QDateTime& T1, const QDateTime& T2) override;
+    QString TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2) override;
+    QString SelectBankaSQL() override;
+    QString SelectDepoSQL() override;
+    QString SelectKasaSQL() override;
+    QString selectBirimSQL() override;
+    QString SelectCariSQL(const QString& EID, bool isNot) override;
+    QString SelectPersonelSQL() override;
+    QString SubeUserNamesSQL(const QString& SAdi) override;
+
+    // File name of the Firebird client library ([DATABASE] CLIENTLIB).
+    QString FClientLib;
+    // The database file inside the program folder.
+    QString FDBName;
+    // The embedded database's administrator password ([DATABASE] PASSWORD, default in FirebirdAdmin.h).
+    QString FAdminPassword;
+
+protected:
+    explicit TLindovaDM(QObject* owner);
+    friend class TvzUniversalDataMod; // Create<T>()
+
+private:
+    // " BETWEEN '<T1>' AND '<T2>'" in this module's date format.
+    QString dateRange(const QDateTime& T1, const QDateTime& T2);
+};
+
+// The parent's text with its index hints left out: Firebird knows no WITH(INDEX=...).
+QString withoutIndexHints(const QString& sql);
+
+} // namespace vz

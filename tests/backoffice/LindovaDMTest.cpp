@@ -1,0 +1,386 @@
+// The small edition's data module on a database the setup step built: connection, numbers, new
+// cards, deletion log, day end, card prices and every look-up text in its Firebird form, run for real.
+#include "LindovaTestSupport.h"
+
+#include "data/Error.h"
+#include "data/IniFile.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using vz::TLindovaDM;
+
+namespace {
+
+int rowCount(vz::TvzUniversalDataMod* dm, const QString& sql)
+{
+    db::Query q(dm->conn.get());
+    q.Open(sql);
+    return q.RecordCount();
+}
+
+} // namespace
+
+// ---- Settings and connection ----
+
+TEST(LindovaConnect, ClientLibrarySettingIsReadAfterItsDefault)
+{
+    LindovaFolder place;
+    {
+        std::unique_ptr<TLindovaDM> dm(vz::TvzUniversalDataMod::Create<TLindovaDM>(nullptr, place.folder.path()));
+        EXPECT_EQ(dm->FClientLib, "fbclient.dll");
+        EXPECT_EQ(dm->FDBName, "VESKORA.FDB");
+    }
+    vz::IniFile(place.folder.file("VESKORA.DAT")).writeString("DATABASE", "CLIENTLIB", "libfbclient.so.2");
+    std::unique_ptr<TLindovaDM> dm(vz::TvzUniversalDataMod::Create<TLindovaDM>(nullptr, place.folder.path()));
+    EXPECT_EQ(dm->FClientLib, "libfbclient.so.2");
+}
+
+TEST(LindovaConnect, ConnectsToTheFileInTheProgramFolder)
+{
+    LindovaFolder place;
+    vz::IniFile(place.folder.file("VESKORA.DAT")).writeString("DATABASE", "PASSWORD", "");
+    std::unique_ptr<TLindovaDM> dm(place.connect());
+    EXPECT_TRUE(dm->conn->Connected());
+    EXPECT_EQ(dm->serverType(), 2);
+    EXPECT_EQ(dm->formatDateTimeStr(true), "yyyy-mm-dd hh:nn:ss");
+    EXPECT_EQ(dm->formatDateTimeStr(false), "yyyy-mm-dd");
+    EXPECT_FALSE(dm->Login());
+    const QString dir = place.folder.path() + '/';
+    EXPECT_EQ(dm->conn->Params(),
+        QStringList({ "DriverID=FB", "Server=", "Protocol=LOCAL", "PAGE_SIZE=4096", "ExtendedMetadata=True",
+            "CharacterSet=WIN1254", "Database=" + dir + "VESKORA.FDB", "user_Name=SYSDBA", "password=QUILBARTO",
+            "OpenMode=OpenOrCreate", "IBAdvanced=set_db_readonly=0", "AUTOCOMMIT=FALSE" }));
+    // Statements outside an explicit transaction commit by themselves.
+    EXPECT_TRUE(dm->conn->AutoCommit());
+}
+
+TEST(LindovaConnect, EmptyDatabaseSettingFailsAndAMissingFileIsCreatedEmpty)
+{
+    LindovaFolder place(QByteArray(), false);
+    vz::IniFile ini(place.folder.file("VESKORA.DAT"));
+    ini.writeString("DATABASE", "DATABASE", "");
+    std::unique_ptr<TLindovaDM> dm(vz::TvzUniversalDataMod::Create<TLindovaDM>(nullptr, place.folder.path()));
+    EXPECT_THROW(dm->ConnectToDB(), vz::Error);
+    EXPECT_TRUE(dm->conn->Params().isEmpty());
+
+    ini.writeString("DATABASE", "DATABASE", "VESKORA.FDB");
+    std::unique_ptr<TLindovaDM> fresh(place.connect());
+    EXPECT_TRUE(QFileInfo::exists(place.folder.file("VESKORA.FDB")));
+    // The schema comes from the setup wizard: until then the look-ups fail.
+    EXPECT_THROW(fresh->OpenRows(fresh->SelectBankaSQL()), vz::Error);
+}
+
+TEST(LindovaConnect, AfterExtraTablesBringsTheDatabaseUpToTheCatalogue)
+{
+    LindovaFixture f;
+    f.exec("ALTER TABLE TBLDELETELOG DROP TUTAR");
+    f.dm->AfterExtraTables();
+    f.dm->SaveDeleteLog(3, 0, 12.5);
+    EXPECT_DOUBLE_EQ(f.value("SELECT TUTAR FROM TBLDELETELOG").toDouble(), 12.5);
+}
+
+// ---- Numbers ----
+
+TEST(LindovaNumbers, DocumentNumbersHaveSevenDigitsBehindThePrefix)
+{
+    LindovaFixture f;
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000001'");
+    EXPECT_EQ(f.dm->YeniCariGirisBelgeNo(), "'B0000001'");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(1, 'B0000122')");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(2, 'B0000123')");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(3, 'B0100000')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000124'");
+    // A reservation of the module counts; one of another module does not.
+    f.exec("INSERT INTO IDRESERV(KARTNO, MODULID, BELGENO) VALUES(9, 12, 'B0000200')");
+    f.exec("INSERT INTO IDRESERV(KARTNO, MODULID, BELGENO) VALUES(9, 13, 'B0000300')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000201'");
+    EXPECT_EQ(f.dm->YeniAlisBelgeNo(), "'B0000301'");
+    f.exec("INSERT INTO TBLBELGEBASLIKLARI(MODULID, BASLIK) VALUES(14, 'IAD')");
+    EXPECT_EQ(f.dm->YeniSatisIadeBelgeNo(), "'IAD0000001'");
+
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 10);
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLALFATBASLIK", 14), 1);
+}
+
+TEST(LindovaNumbers, SequenceNumberCountsTodaysNumericCodesOnly)
+{
+    LindovaFixture f;
+    EXPECT_EQ(f.dm->siraNo(), 1);
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(1, CURRENT_DATE, '12')");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(2, CURRENT_DATE, '1A')");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(3, CURRENT_DATE - 1, '40')");
+    EXPECT_EQ(f.dm->siraNo(), 13);
+    f.exec("INSERT INTO TBLSATIRSBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(1, CURRENT_DATE, '14')");
+    EXPECT_EQ(f.dm->siraNo(), 15);
+    f.exec("INSERT INTO TBLKVRTERVOBASLIK(TARIH, SIRANO) VALUES(CURRENT_DATE, 20)");
+    EXPECT_EQ(f.dm->siraNo(), 21);
+}
+
+TEST(LindovaNumbers, InvoiceBarcodeFollowsTheHighestNumericOne)
+{
+    LindovaFixture f;
+    EXPECT_EQ(f.dm->generateFaturaBarkod("29"), "2900001");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BARKOD) VALUES(1, '29000417')");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BARKOD) VALUES(2, '2900A995')");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BARKOD) VALUES(3, '30009995')");
+    EXPECT_EQ(f.dm->generateFaturaBarkod("29"), "2900042");
+    EXPECT_EQ(f.dm->generateFaturaBarkod("12345678"), "123456781");
+}
+
+// ---- New cards ----
+
+TEST(LindovaCards, NewCustomersTakeTheNextKeyOrTheNextNegativeOne)
+{
+    LindovaFixture f;
+    vz::TCariKart c;
+    c.FFirmaKodu = "C'1";
+    c.FFirmaAdi = "Şahin Gıda";
+    c.FSehir = "İzmir";
+    f.dm->addNewCari(c, false);
+    f.dm->addNewCari(c, true);
+    f.dm->addNewCari(c, true);
+    f.dm->addNewCari(c, false);
+    db::Query q(f.dm->conn.get());
+    q.Open("SELECT KARTNO, FIRMAKODU, FIRMAADI, SEHIR, FIRMATIPI, FIYATGRUBU, KAYITTARIHI FROM TBLCARI ORDER BY ID");
+    QList<int> keys;
+    for (q.First(); !q.Eof(); q.Next())
+        keys << q.FieldByName("KARTNO").AsInteger();
+    EXPECT_EQ(keys, QList<int>({ 1, -1, -2, 2 }));
+    q.First();
+    EXPECT_EQ(q.FieldByName("FIRMAKODU").AsString(), "C'1");
+    EXPECT_EQ(q.FieldByName("FIRMAADI").AsString(), "Şahin Gıda");
+    EXPECT_EQ(q.FieldByName("SEHIR").AsString(), "İzmir");
+    EXPECT_EQ(q.FieldByName("FIRMATIPI").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("FIYATGRUBU").AsInteger(), 1);
+    EXPECT_LT(q.FieldByName("KAYITTARIHI").AsDateTime().secsTo(QDateTime::currentDateTime()), 60);
+}
+
+TEST(LindovaCards, NewItemKeepsItsLongNameAndGetsItsUnit)
+{
+    LindovaFixture f;
+    vz::TStokKart c;
+    c.FCinsi = QString(80, QChar(0x15E)); // Ş, 80 times: longer than the old 50-character cast
+    c.FStokKodu = "S-1";
+    c.FBarkod = QString(50, '8');
+    c.FBirimAdi = "ADET";
+    c.FSatisFiyati = 12.5L;
+    c.FKDV = 18;
+    c.FKDVDahil = true;
+    f.dm->addNewStok(c);
+    c.FCinsi = QString(150, 'x');
+    c.FSatisFiyati = 1234567.125L;
+    f.dm->addNewStok(c);
+
+    db::Query q(f.dm->conn.get());
+    q.Open("SELECT S.KARTNO, S.ANABIRIM, S.CINSI, S.KDV, S.KDVDAHIL, B.KARTNO AS BK, B.STOKID, B.BARKOD, "
+           "B.BIRIMADI, B.CARPAN, B.SATISFIYATI1 FROM TBLSTOKLAR S LEFT JOIN TBLBIRIMLEREX B ON B.KARTNO = "
+           "S.ANABIRIM ORDER BY S.KARTNO");
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("KARTNO").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("ANABIRIM").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("STOKID").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("CINSI").AsString(), QString(80, QChar(0x15E)));
+    EXPECT_EQ(q.FieldByName("KDV").AsInteger(), 18);
+    EXPECT_EQ(q.FieldByName("KDVDAHIL").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("BARKOD").AsString(), QString(40, '8'));
+    EXPECT_EQ(q.FieldByName("BIRIMADI").AsString(), "ADET");
+    EXPECT_DOUBLE_EQ(q.FieldByName("CARPAN").AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(q.FieldByName("SATISFIYATI1").AsFloat(), 12.5);
+    q.Next();
+    EXPECT_EQ(q.FieldByName("KARTNO").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("BK").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("STOKID").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("CINSI").AsString(), QString(100, 'x'));
+    EXPECT_DOUBLE_EQ(q.FieldByName("SATISFIYATI1").AsFloat(), 1234567.125);
+}
+
+TEST(LindovaCards, ItemAndUnitAreWrittenTogetherOrNotAtAll)
+{
+    LindovaFixture f;
+    f.exec("CREATE EXCEPTION NO_UNIT 'no unit'");
+    f.exec("CREATE TRIGGER BIRIM_FAILS FOR TBLBIRIMLEREX BEFORE INSERT AS BEGIN EXCEPTION NO_UNIT; END");
+    vz::TStokKart c;
+    c.FCinsi = "Çay";
+    EXPECT_THROW(f.dm->addNewStok(c), vz::Error);
+    EXPECT_EQ(f.value("SELECT COUNT(*) FROM TBLSTOKLAR").toInt(), 0);
+    EXPECT_FALSE(f.dm->conn->InTransaction());
+}
+
+// ---- Deletion log, day end, card prices ----
+
+TEST(LindovaLog, DeletionLogAndDayEndAreWritten)
+{
+    LindovaFixture f;
+    f.dm->SaveDeleteLog(7, 1, 1234.5);
+    db::Query q(f.dm->conn.get());
+    q.Open("SELECT PERSONEL, TIP, TUTAR, TARIH FROM TBLDELETELOG");
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("PERSONEL").AsInteger(), 7);
+    EXPECT_EQ(q.FieldByName("TIP").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(q.FieldByName("TUTAR").AsFloat(), 1234.5);
+    EXPECT_EQ(q.FieldByName("TARIH").AsDateTime().date(), QDate::currentDate());
+
+    f.dm->saveGunSonu();
+    f.dm->saveGunSonu();
+    EXPECT_EQ(f.value("SELECT COUNT(*) FROM TBLGUNSONU WHERE CAST(TARIH AS DATE) = CURRENT_DATE").toInt(), 2);
+    EXPECT_EQ(rowCount(f.dm, f.dm->gunSonuSQL()), 2);
+}
+
+TEST(LindovaLog, CardPriceSwitchRepricesTheWorkingTable)
+{
+    LindovaFixture f;
+    f.exec("CREATE TABLE TERVOTABLE(ID INTEGER, BIRIMID INTEGER, KDV INTEGER, MIKTARI DOUBLE PRECISION, FIYATI DOUBLE "
+           "PRECISION, KDVDAHILFIYATI DOUBLE PRECISION, TUTARI DOUBLE PRECISION, KDVDAHILTUTARI DOUBLE PRECISION, "
+           "KDVTUTARI DOUBLE PRECISION)");
+    f.exec("INSERT INTO TBLSTOKLAR(KARTNO, KDV, KDVDAHIL) VALUES(1, 18, 1)");
+    f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, SATISFIYATI1, SATISFIYATI3) VALUES(5, 1, 50, 118)");
+    f.exec("INSERT INTO TERVOTABLE(ID, BIRIMID, KDV, MIKTARI, FIYATI) VALUES(1, 5, 18, 2, 40)");
+    f.exec("INSERT INTO TERVOTABLE(ID, BIRIMID, KDV, MIKTARI, FIYATI) VALUES(2, 99, 18, 1, 40)");
+    f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE", 3);
+    db::Query q(f.dm->conn.get());
+    q.Open("SELECT FIYATI, KDVDAHILFIYATI, TUTARI, KDVDAHILTUTARI, KDVTUTARI FROM TERVOTABLE ORDER BY ID");
+    EXPECT_DOUBLE_EQ(q.FieldByName("FIYATI").AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(q.FieldByName("KDVDAHILFIYATI").AsFloat(), 118);
+    EXPECT_DOUBLE_EQ(q.FieldByName("TUTARI").AsFloat(), 200);
+    EXPECT_DOUBLE_EQ(q.FieldByName("KDVDAHILTUTARI").AsFloat(), 236);
+    EXPECT_DOUBLE_EQ(q.FieldByName("KDVTUTARI").AsFloat(), 36);
+    // A line whose unit is gone gets no price.
+    q.Next();
+    EXPECT_TRUE(q.FieldByName("FIYATI").IsNull());
+
+    EXPECT_THROW(f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE; DROP TABLE TBLCARI", 1), vz::Error);
+}
+
+// ---- Look-ups ----
+
+class LindovaLookup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.exec("INSERT INTO TBLSTOKLAR(KARTNO, STOKKODU, CINSI, ETKENMADDE, GRUPADI, KDV, KDVDAHIL, GIREN, CIKAN, "
+               "MODELI) VALUES(1, 'S1', 'Çay', 'İÇECEK', 'SICAK', 18, 1, 10, 3, 'M')");
+        f.exec("INSERT INTO TBLSTOKLAR(KARTNO, STOKKODU, CINSI, ETKENMADDE, GRUPADI, DELETED) "
+               "VALUES(2, 'S2', 'Eski', 'İÇECEK', 'SICAK', 1)");
+        f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI, CARPAN, SATISFIYATI1, SATISFIYATI2, "
+               "SATISFIYATI4, ALISFIYATI1) VALUES(10, 1, '8690001', 'ADET', 1, 11.8, 20, 40, 5)");
+        f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI) VALUES(11, 2, '8690002', 'ADET')");
+        f.exec("INSERT INTO TBLBIRIMMUADILKOD(BIRIMKARTNO, BARKOD) VALUES(10, 'MUADIL1')");
+        f.exec("INSERT INTO TBLBAYRAKKODLARI(KOD) VALUES(27)");
+        f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI) VALUES(12, 1, '01234', 'KG')");
+        f.exec("INSERT INTO TBLTERVOHIZLIMENU(BIRIMID) VALUES(10)");
+        f.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, KOD1, BAKIYE, TELEFON1) VALUES(5, 'C5', 'Ak', "
+               "'A', 12.345, '555')");
+        f.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, KOD1) VALUES(6, 'C6', 'Bek', 'B')");
+        f.exec("INSERT INTO TBLCARIGIRIS(KARTNO, CARIID, TARIH, KAYITTARIHI, TUTARI) VALUES(1, 5, '2026-03-01', "
+               "'2026-03-01 10:15:00', 30)");
+        f.exec("INSERT INTO TBLCARIGIRIS(KARTNO, CARIID, TARIH, KAYITTARIHI, TUTARI) VALUES(2, 5, '2026-03-04', "
+               "'2026-03-04 11:00:00', 20)");
+        f.exec("INSERT INTO TBLCARIGIRISDETAY(BASLIKID, ISLEM, TUTAR) VALUES(1, 0, 30)");
+        f.exec("INSERT INTO TBLCARIGIRISDETAY(BASLIKID, ISLEM, TUTAR) VALUES(2, 3, 20)");
+        f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, CARIID, TARIH, KAYITTARIHI, TUTARI) VALUES(1, 5, '2026-03-02', "
+               "'2026-03-02 09:30:00', 100)");
+        f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, CARIID, TARIH, KAYITTARIHI, TUTARI) VALUES(2, 5, '2026-03-02', "
+               "'2026-03-02 09:45:00', 50)");
+        f.exec("INSERT INTO TBLSATFATHAREKET(FATURAID, STOKID, MIKTARI, FIYATI, MALIYET, ISKONTOTOPLAMI) "
+               "VALUES(1, 1, 2, 50, 30, 5)");
+        f.exec("INSERT INTO TBLPERSONEL(KARTNO, AD, SOYAD, KULLANICIADI) VALUES(3, 'Ayşe', 'Kaya', 'ayse')");
+        f.dm->FFilterFld = 0;
+        f.dm->FAltGrupFld = 1;
+        f.dm->FFilterFldValue = "İÇECEK";
+        f.dm->FFiyatGrubu = 1;
+    }
+
+    vz::TSqlRows rows(const QString& sql) { return f.dm->OpenRows(sql); }
+
+    LindovaFixture f;
+};
+
+TEST_F(LindovaLookup, ItemLookupsOfTheTill)
+{
+    const vz::TSqlRows stoklar = rows(f.dm->CreateStoklarSQL("SICAK"));
+    EXPECT_FALSE(f.dm->CreateStoklarSQL("SICAK").contains("WITH(INDEX"));
+    EXPECT_EQ(stoklar.size(), 3);
+
+    int stokID = 0;
+    double miktar = 1;
+    EXPECT_EQ(f.dm->FindBirimKartNo("8690001", stokID, miktar), 10);
+    EXPECT_EQ(stokID, 1);
+    EXPECT_EQ(f.dm->FindBirimKartNo("MUADIL1", stokID, miktar), 10);
+    EXPECT_EQ(f.dm->FindBirimKartNo("8690002", stokID, miktar), -1); // deleted item
+    EXPECT_EQ(f.dm->FindBirimKartNo("2701234012505", stokID, miktar), 12);
+    EXPECT_DOUBLE_EQ(miktar, 1.25);
+
+    f.dm->FFiyatGrubu = 7;
+    f.dm->FFiyatGrubu2 = 0;
+    const vz::TSqlRows line = rows(f.dm->FindTERVOStokSQL(10, 1, 1));
+    ASSERT_EQ(line.size(), 1);
+    EXPECT_DOUBLE_EQ(line.value(0, "FIYATI").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(line.value(0, "ANAFIYAT").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(line.value(0, "DEPO").toDouble(), 7);
+    EXPECT_FALSE(line.Columns.contains("RENKID"));
+    EXPECT_EQ(f.dm->FindStokKartNo(10), 1);
+
+    f.dm->FFiyatGrubu = 1;
+    const vz::TSqlRows price = rows(f.dm->FiyatGorSQL(10, 1, 1));
+    ASSERT_EQ(price.size(), 1);
+    EXPECT_DOUBLE_EQ(price.value(0, "FIYATI").toDouble(), 11.8);
+    EXPECT_DOUBLE_EQ(price.value(0, "ALISFIYATI").toDouble(), 5);
+    const vz::TSqlRows menu = rows(f.dm->hizliMenuSQL());
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu.value(0, "CINSI").toString(), "Çay");
+    EXPECT_EQ(rows(f.dm->selectBirimSQL()).size(), 2);
+}
+
+TEST_F(LindovaLookup, CustomerAndPickLists)
+{
+    const vz::TSqlRows cari = rows(f.dm->FindCariSQL(5));
+    ASSERT_EQ(cari.size(), 1);
+    EXPECT_EQ(cari.value(0, "SONODEMETARIHI").toDateTime().date(), QDate(2026, 3, 4));
+
+    vz::TSqlRows list = rows(f.dm->SelectCariSQL("5", false));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.value(0, "FIRMAKODU").toString(), "PEŞİN");
+    EXPECT_EQ(list.value(1, "KARTNO").toInt(), 5);
+    f.dm->FCarifilterField = 1;
+    f.dm->FCariFilterFldValue = "B";
+    list = rows(f.dm->SelectCariSQL(QString(), false));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.value(1, "KARTNO").toInt(), 6);
+
+    EXPECT_EQ(rows(f.dm->SelectBankaSQL()).size(), 1);
+    EXPECT_EQ(rows(f.dm->SelectDepoSQL()).size(), 1);
+    EXPECT_EQ(rows(f.dm->SelectKasaSQL()).size(), 1);
+    const vz::TSqlRows staff = rows(f.dm->SelectPersonelSQL());
+    bool found = false;
+    for (int i = 0; i < staff.size(); ++i)
+        found = found || staff.value(i, "ADSOYAD").toString() == "Ayşe Kaya";
+    EXPECT_TRUE(found);
+    const vz::TSqlRows users = rows(f.dm->SubeUserNamesSQL(QString()));
+    EXPECT_EQ(users.size(), staff.size());
+    EXPECT_EQ(rows(f.dm->SubeUserNamesSQL("YOK")).size(), 0);
+}
+
+TEST_F(LindovaLookup, SummaryAndChartsOfTheDay)
+{
+    const QDateTime t1(QDate(2026, 3, 1), QTime(0, 0));
+    const QDateTime t2(QDate(2026, 3, 4), QTime(0, 0));
+    const vz::TSqlRows ozet = rows(f.dm->TERVOOzetSQL(t1, t2));
+    ASSERT_EQ(ozet.size(), 1);
+    EXPECT_DOUBLE_EQ(ozet.value(0, "SATIS").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(ozet.value(0, "KAR").toDouble(), (50 - 30) * 2 - 5);
+    EXPECT_DOUBLE_EQ(ozet.value(0, "NAKIT").toDouble(), 30);
+    EXPECT_DOUBLE_EQ(ozet.value(0, "VISA").toDouble(), 20);
+
+    const vz::TSqlRows sales = rows(f.dm->TERVOSatisChartSQL(t1, t2));
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.value(0, "SAAT").toInt(), 9);
+    EXPECT_DOUBLE_EQ(sales.value(0, "TUTAR").toDouble(), 150);
+    const vz::TSqlRows collections = rows(f.dm->TERVOTahsilatChartSQL(t1, t2));
+    EXPECT_EQ(collections.size(), 2);
+    EXPECT_TRUE(f.dm->TERVOTahsilatChartSQL(t1, t2).contains("'2026-03-01' AND '2026-03-04'"));
+}

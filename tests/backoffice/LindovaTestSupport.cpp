@@ -1,0 +1,66 @@
+#include "LindovaTestSupport.h"
+
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+#include "setup/DatabaseCreation.h"
+
+#include <QFile>
+#include <memory>
+
+namespace {
+
+// The database and settings of one real installation, made once: building takes seconds.
+const TempFolder& builtInstallation()
+{
+    static std::unique_ptr<TempFolder> folder;
+    if (!folder) {
+        folder = std::make_unique<TempFolder>();
+        setup::DatabaseCreation step(folder->path());
+        step.buildDatabase(QStringLiteral("ADMIN"), QStringLiteral("1"));
+    }
+    return *folder;
+}
+
+} // namespace
+
+LindovaFolder::LindovaFolder(const QByteArray& extraSettings, bool withDatabase)
+{
+    const TempFolder& built = builtInstallation();
+    if (withDatabase)
+        QFile::copy(built.file(QStringLiteral("VESKORA.FDB")), folder.file(QStringLiteral("VESKORA.FDB")));
+    folder.write(QStringLiteral("VESKORA.DAT"), built.read(QStringLiteral("VESKORA.DAT")) + "\r\n" + extraSettings);
+}
+
+vz::TLindovaDM* LindovaFolder::connect() const
+{
+    vz::TLindovaDM* dm = vz::TvzUniversalDataMod::Create<vz::TLindovaDM>(nullptr, folder.path());
+    try {
+        dm->ConnectToDB();
+    } catch (...) {
+        delete dm;
+        throw;
+    }
+    return dm;
+}
+
+LindovaFixture::LindovaFixture()
+    : dm(place.connect())
+{
+}
+
+LindovaFixture::~LindovaFixture()
+{
+    delete dm;
+}
+
+QVariant LindovaFixture::value(const QString& sql) const
+{
+    db::Query q(dm->conn.get());
+    q.Open(sql);
+    return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
+}
+
+void LindovaFixture::exec(const QString& sql) const
+{
+    dm->conn->ExecSQL(sql);
+}

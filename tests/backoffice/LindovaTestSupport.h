@@ -1,0 +1,33 @@
+#pragma once
+
+#include "backoffice/LindovaDM.h"
+#include "support/QtPrint.h"
+#include "support/TempFolder.h"
+
+#include <QVariant>
+
+// A program folder holding a copy of the small edition's database as the setup step builds it
+// (built once per test binary) and the settings file the setup step wrote, plus `extraSettings`.
+struct LindovaFolder
+{
+    explicit LindovaFolder(const QByteArray& extraSettings = QByteArray(), bool withDatabase = true);
+
+    // A connected module on the folder; the caller deletes it.
+    vz::TLindovaDM* connect() const;
+
+    TempFolder folder;
+};
+
+// A connected module on a fresh copy of the built database.
+struct LindovaFixture
+{
+    LindovaFixture();
+    ~LindovaFixture();
+
+    // The first column of the first row of `sql` on the module's connection.
+    QVariant value(const QString& sql) const;
+    void exec(const QString& sql) const;
+
+    LindovaFolder place;
+    vz::TLindovaDM* dm = nullptr;
+};
