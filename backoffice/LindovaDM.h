@@ -85,6 +85,13 @@ public:
     void ReadFatura(TFaturaTip tip, QIODevice& S) override;
     void ReadCariIslem(int tip, QIODevice& S) override;
     void ReadKasaIslem(QIODevice& S) override;
+    // The duplicate test of the postings in Firebird's form: ISO moments, no batch variables.
+    bool checkVZDataExist(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar,
+        const QString& BelgeNo, bool useSQLServer, const QString& uDateFormat, bool checkFromVZData) override;
+    bool checkVZBelgeExist(
+        int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo) override;
+    void saveVZData(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, int FIstiyor,
+        bool useSQLServer, const QString& uDateFormat) override;
 
 protected:
     // Document numbers through the parent's YeniBelgeNo: the Firebird forms of its two queries.

@@ -7,8 +7,10 @@
 #include "backoffice/SqlText.h"
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/MobileEvents.h"
 #include "data/SqlTrail.h"
 
+#include <QHash>
 #include <QIODevice>
 
 namespace vz {
@@ -107,6 +109,61 @@ qint64 TLindovaDM::NextVisaPortfoyNo()
                                      "TO '_[[:DIGIT:]]{1,9}'), 0) + 1  FROM RDB$DATABASE"),
         1)
         .toLongLong();
+}
+
+// ---- Duplicates ------------------------------------------------------------------------------------------
+
+namespace {
+// Moments of the mobile-event rows as Firebird reads them, to the second.
+const QString kIsoMoment = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+} // namespace
+
+bool TLindovaDM::checkVZDataExist(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar,
+    const QString& BelgeNo, bool useSQLServer, const QString& uDateFormat, bool checkFromVZData)
+{
+    Q_UNUSED(useSQLServer);
+    Q_UNUSED(uDateFormat);
+    if (!checkFromVZData)
+        return checkVZBelgeExist(modul, personel, Cari, Tarih, Tutar, BelgeNo);
+    return FirstValue(
+               CheckVZDataSQL(GetTablePrefix(false, true), modul, personel, Cari, Tarih, Tutar, false, kIsoMoment), 0)
+               .toLongLong()
+        > 0;
+}
+
+void TLindovaDM::saveVZData(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, int FIstiyor,
+    bool useSQLServer, const QString& uDateFormat)
+{
+    Q_UNUSED(useSQLServer);
+    Q_UNUSED(uDateFormat);
+    ExecQuery(
+        SaveVZDataSQL(GetTablePrefix(false, true), modul, personel, Cari, Tarih, Tutar, FIstiyor, false, kIsoMoment),
+        false);
+}
+
+bool TLindovaDM::checkVZBelgeExist(
+    int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo)
+{
+    Q_UNUSED(personel);
+    Q_UNUSED(Tutar);
+    Q_UNUSED(BelgeNo);
+    static const QHash<int, QString> tables { { 9, QStringLiteral("CARIGIRIS") },
+        { 12, QStringLiteral("SATFATBASLIK") }, { 13, QStringLiteral("ALFATBASLIK") },
+        { 14, QStringLiteral("SATFATIADEBASLIK") }, { 15, QStringLiteral("ALFATIADEBASLIK") },
+        { 18, QStringLiteral("DEPOHAREKETBASLIK") }, { 43, QStringLiteral("ALSIPBASLIK") },
+        { 44, QStringLiteral("VERSIPBASLIK") }, { 70, QStringLiteral("DEPOKABULBASLIK") },
+        { 72, QStringLiteral("SATIRSBASLIK") }, { 73, QStringLiteral("ALIRSBASLIK") },
+        { 110, QStringLiteral("STOKHAREKETBASLIK") } };
+    const QString table = tables.value(modul);
+    if (table.isEmpty())
+        return false;
+    // Matched to the second, as on the own back office.
+    return FirstValue(QStringLiteral("SELECT COUNT(*) FROM TBL") + table
+                   + QStringLiteral(" WHERE  COALESCE(DELETED, 0) = 0 AND  CARIID = ") + num(Cari)
+                   + QStringLiteral(" AND  KAYITTARIHI = ") + SQLDateLiteral(true, Tarih),
+               0)
+               .toLongLong()
+        > 0;
 }
 
 // ---- Running a batch -------------------------------------------------------------------------------------

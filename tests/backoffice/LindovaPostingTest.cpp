@@ -426,3 +426,34 @@ TEST(LindovaPosting, HandedBatchCarriesItsReservationRelease)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLVISAGIRIS"), 2);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
 }
+
+// ---- Duplicates ----
+
+TEST(LindovaPosting, DuplicateCheckRunsOnFirebird)
+{
+    PostingFixture f;
+    f.dm->FCheckBelge = true;
+    f.postSale();
+    f.postCollection();
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLVZONLINEDATA"), 2);
+    EXPECT_EQ(f.value("SELECT TARIH FROM TBLVZONLINEDATA WHERE MODUL = 12").toDateTime(), kKayit);
+
+    // The same documents sent again are kept aside, not posted twice; their card numbers are released.
+    f.postSale();
+    f.postCollection();
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLVZONLINEDATA"), 2);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+    const QStringList run = filesIn(f.place.folder, "RUN");
+    EXPECT_EQ(run.filter("_MUKERRER_FATURA.SQL").size(), 1);
+    EXPECT_EQ(run.filter("_MUKERRER_TAHSILAT.SQL").size(), 1);
+
+    // A sale a second later is another sale.
+    FaturaStream later = sale();
+    later.Baslik.KAYITTARIHI = vz::DateTimeToDays(kKayit.addSecs(1));
+    f.postSale(later);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 2);
+}
