@@ -134,49 +134,6 @@ void TLindovaDM::AfterExtraTables()
 
 // ---- Numbers ---------------------------------------------------------------------------------------------
 
-QString TLindovaDM::YeniBelgeNo(int ModulID)
-{
-    QString table;
-    switch (ModulID) {
-    case 9:
-        table = QStringLiteral("TBLCARIGIRIS");
-        break;
-    case 12:
-        table = QStringLiteral("TBLSATFATBASLIK");
-        break;
-    case 13:
-        table = QStringLiteral("TBLALFATBASLIK");
-        break;
-    case 14:
-        table = QStringLiteral("TBLSATFATIADEBASLIK");
-        break;
-    case 15:
-        table = QStringLiteral("TBLALFATIADEBASLIK");
-        break;
-    default:
-        throw Error(QStringLiteral("%1 numaralı modül için belge numarası verilemiyor.").arg(ModulID));
-    }
-    QString prefix = FirstValue(QStringLiteral("SELECT COALESCE((Select COALESCE(BASLIK, 'B') from "
-                                               "TBLBELGEBASLIKLARI WHERE MODULID = ")
-            + num(ModulID) + QStringLiteral("), 'B') AS BASLIK  FROM RDB$DATABASE"),
-        QStringLiteral("B"))
-                         .toString();
-    if (prefix.isEmpty())
-        prefix = QStringLiteral("B");
-    const QString tail = QStringLiteral("MAX(CAST(COALESCE(RIGHT(COALESCE(BELGENO, '0'), CHAR_LENGTH(BELGENO) - %1), "
-                                        "'0') AS DECIMAL(18, 0)))")
-                             .arg(prefix.size());
-    const QString like = quoted(prefix + QStringLiteral("00%"));
-    const QString sql = QStringLiteral("Select MAX(ID) AS ID FROM(Select COALESCE(") + tail
-        + QStringLiteral(", 0) + 1 AS ID FROM ") + table + QStringLiteral(" WHERE BELGENO LIKE ") + like
-        + QStringLiteral(" UNION ALL  Select COALESCE(") + tail
-        + QStringLiteral(", 0) + 1 AS ID FROM IDRESERV WHERE "
-                         "BELGENO LIKE ")
-        + like + QStringLiteral(" AND MODULID = ") + num(ModulID) + QStringLiteral(") AS A");
-    const qint64 next = FirstValue(sql, 1).toLongLong();
-    return quoted(prefix + ZeroPadNumber(7, next));
-}
-
 int TLindovaDM::ReserveKartNo(
     const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID)
 {

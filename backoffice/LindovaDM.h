@@ -29,14 +29,9 @@ public:
 
     // ---- Numbers ------------------------------------------------------------------------------------
 
-    // The next document number of a module: the prefix of TBLBELGEBASLIKLARI and seven digits, quoted.
-    QString YeniBelgeNo(int ModulID);
     // The next free card number of a document table, above its reservations.
-    int ReserveKartNo(const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID);
-    QString YeniSatisBelgeNo() override { return YeniBelgeNo(12); }
-    QString YeniAlisBelgeNo() override { return YeniBelgeNo(13); }
-    QString YeniSatisIadeBelgeNo() override { return YeniBelgeNo(14); }
-    QString YeniCariGirisBelgeNo() override { return YeniBelgeNo(9); }
+    int ReserveKartNo(
+        const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID) override;
     int siraNo() override;
     QString generateFaturaBarkod(const QString& Baslama) override;
 
@@ -91,6 +86,37 @@ protected:
 private:
     // " BETWEEN '<T1>' AND '<T2>'" in this module's date format.
     QString dateRange(const QDateTime& T1, const QDateTime& T2);
+
+    // ==== Postings in their Firebird forms (LindovaPosting.cpp) ======================================
+
+public:
+    // A document, a collection and a cash-box entry in their Firebird forms: literals instead of batch
+    // variables, every statement ended by ";", each posting run as one transaction.
+    void ReadFatura(TFaturaTip tip, QIODevice& S) override;
+    void ReadCariIslem(int tip, QIODevice& S) override;
+    void ReadKasaIslem(QIODevice& S) override;
+    // The duplicate test of the postings in Firebird's form: ISO moments, no batch variables.
+    bool checkVZDataExist(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar,
+        const QString& BelgeNo, bool useSQLServer, const QString& uDateFormat, bool checkFromVZData) override;
+    bool checkVZBelgeExist(
+        int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo) override;
+    void saveVZData(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, int FIstiyor,
+        bool useSQLServer, const QString& uDateFormat) override;
+
+protected:
+    // Document numbers through the parent's YeniBelgeNo: the Firebird forms of its two queries.
+    QString YeniBelgeNoPrefixSQL(int ModulID) override;
+    QString YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID) override;
+    // 'yyyy-mm-dd' and 'yyyy-mm-dd hh:nn:ss'.
+    QString SQLDateLiteral(bool WithTime, const QDateTime& D) const override;
+    // The next free card-payment portfolio number after the highest one stored.
+    qint64 NextVisaPortfoyNo();
+    // Saves a posting's batch under SQL/RUN (with `saveAgain` a second time, over the same file) and runs
+    // it as one transaction, or hands it to OnExecuteSQL with the release of `R` as its last statement;
+    // run here, `R` is released after it.
+    void RunFirebirdPosting(const QStringList& batch, int PersonelID, const TReservation& R, bool saveAgain = false);
+
+    // ==== End of postings ============================================================================
 };
 
 // The parent's text with its index hints left out: Firebird knows no WITH(INDEX=...).

@@ -295,6 +295,13 @@ QString TvzUniversalDataMod::getSaveFileName(const QString& prefix, bool Err)
     return trailFileName(FExeDir, prefix, Err, QDateTime::currentDateTime());
 }
 
+QString TvzUniversalDataMod::saveNewTrail(const QString& prefix, bool Err, const QString& ending, const QString& text)
+{
+    const QString path = getSaveFileName(prefix, Err) + ending;
+    saveTrailText(path, text);
+    return path;
+}
+
 void TvzUniversalDataMod::ExecuteBatch(const QStringList& SQLS)
 {
     if (FExecuteSQL) {

@@ -105,6 +105,9 @@ public:
     void closeQ(db::Query* Q = nullptr);
     QVariant GetDBValue(const QString& S, const QVariant& Def);
     QString getSaveFileName(const QString& prefix, bool Err);
+    // Saves `text` as a new trail file getSaveFileName(prefix, Err) + `ending` and answers its path. A
+    // batch saved again goes to that path (saveTrailText), replacing the file instead of adding a "_1" one.
+    QString saveNewTrail(const QString& prefix, bool Err, const QString& ending, const QString& text);
     // A finished posting batch: handed to OnExecuteSQL when assigned, else run with ExecQuery.
     void ExecuteBatch(const QStringList& SQLS);
     // A posting batch of the script component: saved as its run trail <prefix>_<hhnnss>.SQL, saved

@@ -92,13 +92,20 @@ TEST(LindovaNumbers, DocumentNumbersHaveSevenDigitsBehindThePrefix)
     EXPECT_EQ(f.dm->YeniCariGirisBelgeNo(), "'B0000001'");
     f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(1, 'B0000122')");
     f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(2, 'B0000123')");
-    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(3, 'B0100000')");
+    // A tail that is not all digits belongs to another series.
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(3, 'B0009X99')");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(4, 'B')");
     EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000124'");
     // A reservation of the module counts; one of another module does not.
     f.exec("INSERT INTO IDRESERV(KARTNO, MODULID, BELGENO) VALUES(9, 12, 'B0000200')");
     f.exec("INSERT INTO IDRESERV(KARTNO, MODULID, BELGENO) VALUES(9, 13, 'B0000300')");
     EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000201'");
     EXPECT_EQ(f.dm->YeniAlisBelgeNo(), "'B0000301'");
+    // The series goes on past P0099999: every number behind the prefix counts.
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(5, 'B0099999')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0100000'");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(6, 'B0100000')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0100001'");
     f.exec("INSERT INTO TBLBELGEBASLIKLARI(MODULID, BASLIK) VALUES(14, 'IAD')");
     EXPECT_EQ(f.dm->YeniSatisIadeBelgeNo(), "'IAD0000001'");
 

@@ -1,0 +1,364 @@
+// The small edition's postings: a document, a collection and a cash-box entry written into the
+// embedded Firebird database. The batches are the own back office's, in Firebird's form: literals where
+// SQL Server keeps batch variables, "FROM RDB$DATABASE" behind every table-less SELECT, ";" behind every
+// statement. A batch runs as one transaction, so a failing statement leaves nothing of its document.
+#include "backoffice/DocumentStreams.h"
+#include "backoffice/LindovaDM.h"
+#include "backoffice/SqlText.h"
+#include "data/Error.h"
+#include "data/Helpers.h"
+#include "data/MobileEvents.h"
+#include "data/SqlTrail.h"
+
+#include <QHash>
+#include <QIODevice>
+
+namespace vz {
+
+using sqltext::quoted;
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kFromDual = QStringLiteral("FROM RDB$DATABASE");
+
+QString num(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString sqlNum(double value)
+{
+    return FloatToSQL(value);
+}
+
+QDateTime when(double days)
+{
+    return DaysToDateTime(days);
+}
+
+QByteArray readWhole(QIODevice& S)
+{
+    if (!S.isSequential())
+        S.seek(0);
+    return S.readAll();
+}
+
+QStringList terminated(const QStringList& statements)
+{
+    QStringList out;
+    for (const QString& statement : statements)
+        out << statement + ';';
+    return out;
+}
+
+// The text of a quoted number as YeniBelgeNo answers it ('B0000001' -> B0000001).
+QString unquoted(const QString& text)
+{
+    if (text.size() >= 2 && text.startsWith('\'') && text.endsWith('\''))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return text;
+}
+
+// One row of TBLCARIGIRISDETAY.
+QStringList detayLines(const QString& kartNo, int islem, const QString& portfoyNo, const QString& aciklama,
+    const QString& vade, double tutar, int sira, const QString& prim)
+{
+    return { QStringLiteral("INSERT INTO TBLCARIGIRISDETAY("),
+        QStringLiteral("  BASLIKID, ISLEM, PORTFOYNO, ACIKLAMA, VADE, TUTAR, DOVIZID, KUR, SIRANO, PRIM)"),
+        QStringLiteral("SELECT "),
+        QStringLiteral("  ") + kartNo + QStringLiteral(", ") + num(islem) + QStringLiteral(", ") + portfoyNo
+            + QStringLiteral(", ") + aciklama + QStringLiteral(", ") + vade + QStringLiteral(", ") + sqlNum(tutar)
+            + QStringLiteral(", 0, 1, ") + num(sira) + QStringLiteral(", ") + prim,
+        kFromDual + ';' };
+}
+
+} // namespace
+
+// ---- Numbers and literals --------------------------------------------------------------------------------
+
+QString TLindovaDM::YeniBelgeNoPrefixSQL(int ModulID)
+{
+    return TvzVeskoraDataMod::YeniBelgeNoPrefixSQL(ModulID) + QStringLiteral("  ") + kFromDual;
+}
+
+QString TLindovaDM::YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID)
+{
+    // Every number behind the prefix counts, also those past P0099999; a tail with anything but digits
+    // belongs to another series and is passed over. Eighteen digits at most still fit the cast.
+    const QString tail = QStringLiteral("RIGHT(BELGENO, CHAR_LENGTH(BELGENO) - ") + num(P.size()) + ')';
+    const QString next = QStringLiteral("COALESCE(MAX(CAST(") + tail + QStringLiteral(" AS DECIMAL(18, 0))), 0) + 1");
+    const QString match = QStringLiteral("BELGENO LIKE ") + quoted(P + '%') + QStringLiteral(" AND ") + tail
+        + QStringLiteral(" SIMILAR TO '[[:DIGIT:]]{1,18}'");
+    return QStringLiteral("Select MAX(ID) AS ID FROM(Select ") + next + QStringLiteral(" AS ID FROM ") + Table
+        + QStringLiteral(" WHERE ") + match + QStringLiteral(" UNION ALL  Select ") + next
+        + QStringLiteral(" AS ID FROM IDRESERV WHERE ") + match + QStringLiteral(" AND MODULID = ") + num(ModulID)
+        + QStringLiteral(") AS A");
+}
+
+QString TLindovaDM::SQLDateLiteral(bool WithTime, const QDateTime& D) const
+{
+    return IsoDateLiteral(WithTime, D);
+}
+
+qint64 TLindovaDM::NextVisaPortfoyNo()
+{
+    // Only "B" and digits count, so a portfolio number typed by hand never stops the card payments.
+    return FirstValue(QStringLiteral("SELECT  COALESCE((SELECT MAX(CAST(SUBSTRING(PORTFOYNO FROM 2 FOR "
+                                     "CHAR_LENGTH(PORTFOYNO) - 1) AS INT)) FROM TBLVISAGIRIS WHERE PORTFOYNO SIMILAR "
+                                     "TO '_[[:DIGIT:]]{1,9}'), 0) + 1  FROM RDB$DATABASE"),
+        1)
+        .toLongLong();
+}
+
+// ---- Duplicates ------------------------------------------------------------------------------------------
+
+namespace {
+// Moments of the mobile-event rows as Firebird reads them, to the second.
+const QString kIsoMoment = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+} // namespace
+
+bool TLindovaDM::checkVZDataExist(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar,
+    const QString& BelgeNo, bool useSQLServer, const QString& uDateFormat, bool checkFromVZData)
+{
+    Q_UNUSED(useSQLServer);
+    Q_UNUSED(uDateFormat);
+    if (!checkFromVZData)
+        return checkVZBelgeExist(modul, personel, Cari, Tarih, Tutar, BelgeNo);
+    return FirstValue(
+               CheckVZDataSQL(GetTablePrefix(false, true), modul, personel, Cari, Tarih, Tutar, false, kIsoMoment), 0)
+               .toLongLong()
+        > 0;
+}
+
+void TLindovaDM::saveVZData(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, int FIstiyor,
+    bool useSQLServer, const QString& uDateFormat)
+{
+    Q_UNUSED(useSQLServer);
+    Q_UNUSED(uDateFormat);
+    ExecQuery(
+        SaveVZDataSQL(GetTablePrefix(false, true), modul, personel, Cari, Tarih, Tutar, FIstiyor, false, kIsoMoment),
+        false);
+}
+
+bool TLindovaDM::checkVZBelgeExist(
+    int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo)
+{
+    Q_UNUSED(personel);
+    Q_UNUSED(Tutar);
+    Q_UNUSED(BelgeNo);
+    static const QHash<int, QString> tables { { 9, QStringLiteral("CARIGIRIS") },
+        { 12, QStringLiteral("SATFATBASLIK") }, { 13, QStringLiteral("ALFATBASLIK") },
+        { 14, QStringLiteral("SATFATIADEBASLIK") }, { 15, QStringLiteral("ALFATIADEBASLIK") },
+        { 18, QStringLiteral("DEPOHAREKETBASLIK") }, { 43, QStringLiteral("ALSIPBASLIK") },
+        { 44, QStringLiteral("VERSIPBASLIK") }, { 70, QStringLiteral("DEPOKABULBASLIK") },
+        { 72, QStringLiteral("SATIRSBASLIK") }, { 73, QStringLiteral("ALIRSBASLIK") },
+        { 110, QStringLiteral("STOKHAREKETBASLIK") } };
+    const QString table = tables.value(modul);
+    if (table.isEmpty())
+        return false;
+    // Matched to the second, as on the own back office.
+    return FirstValue(QStringLiteral("SELECT COUNT(*) FROM TBL") + table
+                   + QStringLiteral(" WHERE  COALESCE(DELETED, 0) = 0 AND  CARIID = ") + num(Cari)
+                   + QStringLiteral(" AND  KAYITTARIHI = ") + SQLDateLiteral(true, Tarih),
+               0)
+               .toLongLong()
+        > 0;
+}
+
+// ---- Running a batch -------------------------------------------------------------------------------------
+
+void TLindovaDM::RunFirebirdPosting(const QStringList& batch, int PersonelID, const TReservation& R, bool saveAgain)
+{
+    QStringList script = batch;
+    // The queue runs the batch later: its reservation goes with it and is removed in the same unit.
+    if (FExecuteSQL)
+        script << QString() << ReleaseReservationSQL(R) + ';';
+    const QString text = script.join(kCRLF);
+    const QString path = saveNewTrail(num(PersonelID), false, QStringLiteral(".SQL"), text);
+    // Saved again once it is the script: over the first file, never as a second one.
+    if (saveAgain)
+        saveTrailText(path, text);
+    if (FExecuteSQL) {
+        FExecuteSQL(this, script);
+        return;
+    }
+    // One transaction: the first failing statement rolls the whole document back and is raised.
+    ExecQuery(text, false);
+    Release(R);
+}
+
+// ---- Documents -------------------------------------------------------------------------------------------
+
+void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
+{
+    const QByteArray bytes = readWhole(S);
+    if (bytes.size() <= 9855)
+        return;
+    const std::optional<stream::FaturaStream> doc = stream::readFaturaStream(bytes);
+    if (!doc)
+        return;
+    const TFaturaKind kind = FaturaKind(tip);
+    const TReservation reservation
+        = Reserve(QStringLiteral("TBL") + kind.Infix + QStringLiteral("BASLIK"), kind.ModulID);
+
+    stream::TFaturaBaslik h = doc->Baslik;
+    if (h.OTVTUTARI < 0.00001)
+        h.OTVTUTARI = 0;
+    const QString prim = FaturaPrimSQL(tip, h.PERSONELID);
+    const int G = PersonelFiyatGrubu(h.PERSONELID);
+    const QString kartNo = num(reservation.KartNo);
+
+    QStringList batch;
+    batch << QStringLiteral("INSERT INTO TBL") + kind.Infix + QStringLiteral("BASLIK(") << FaturaBaslikColumns(kind)
+          << QStringLiteral(")") << QStringLiteral("VALUES(") << FaturaBaslikValues(kind, h, quoted(h.BELGENO), kartNo)
+          << QStringLiteral(");") << QString();
+
+    QStringList followUps;
+    batch << QStringLiteral("INSERT INTO TBL") + kind.Infix + QStringLiteral("HAREKET(") << FaturaHareketColumns(kind)
+          << QStringLiteral(")");
+    for (int i = 0; i < doc->Hareketler.size(); ++i) {
+        stream::TFaturaHareket line = doc->Hareketler.at(i);
+        PrepareFaturaSatir(line);
+        if (i > 0)
+            batch << QStringLiteral("UNION ALL");
+        // The pending-order views are not asked here: the order reference is always 0.
+        batch << QStringLiteral("  SELECT")
+              << FaturaHareketValues(kind, h, line, i, kartNo,
+                     QStringLiteral("(Select MALIYET From TBLSTOKLAR WHERE KARTNO = ") + num(line.STOKID) + ')', prim,
+                     0)
+              << kFromDual;
+        followUps << terminated(FaturaSatirFollowUps(kind, h, line, G, false));
+    }
+    batch << QStringLiteral(";");
+    followUps << terminated(StokCariToplamSQL());
+    batch << QString() << followUps;
+
+    try {
+        if (IsDuplicatePosting(
+                kind.ModulID, h.PERSONELID, h.CARIID, when(h.KAYITTARIHI), h.TUTARI, h.BELGENO, h.ISTIYOR)) {
+            saveNewTrail(num(h.PERSONELID), false, QStringLiteral("_MUKERRER_FATURA.SQL"), batch.join(kCRLF));
+            Release(reservation);
+        } else {
+            RunFirebirdPosting(batch, h.PERSONELID, reservation);
+        }
+    } catch (const Error& e) {
+        SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"), false);
+        Release(reservation);
+        throw;
+    }
+    FCurrentFaturaBelgeNo = h.BELGENO;
+    FCurrentCariID = h.CARIID;
+}
+
+// ---- Collections -----------------------------------------------------------------------------------------
+
+void TLindovaDM::ReadCariIslem(int tip, QIODevice& S)
+{
+    Q_UNUSED(tip);
+    const QByteArray bytes = readWhole(S);
+    const std::optional<stream::CariGirisStream> c
+        = bytes.size() < stream::kMinCariGirisStream ? std::nullopt : stream::readCariGirisStream(bytes);
+    if (!c) {
+        FCurrentTahsilatBelgeNo.clear();
+        FCurrentCariID = 0;
+        return;
+    }
+    stream::TCariGirisBaslik h = c->Baslik;
+    if (!(h.TUTARI > 0))
+        return;
+    const QString prim = FPrimType == 1 || FPrimType == 2 ? PersonelPrimSQL(h.PERSONELID) : QStringLiteral("0");
+    const TReservation reservation = Reserve(QStringLiteral("TBLCARIGIRIS"), 9);
+    // Firebird keeps no batch variables: the number is made before the batch, seven digits behind the prefix.
+    if (h.BELGENO.isEmpty())
+        h.BELGENO = unquoted(YeniBelgeNo(9));
+
+    const QString kartNo = num(reservation.KartNo);
+    const QString tarih = SQLDateLiteral(false, when(h.TARIH));
+    const QString kayit = SQLDateLiteral(true, when(h.KAYITTARIHI));
+    QStringList batch { QStringLiteral("INSERT INTO TBLCARIGIRIS("),
+        QStringLiteral("  KARTNO, KASA, ACIKLAMA, BELGENO, TARIH, CARIID, PERSONELID, DOVIZID,"),
+        QStringLiteral("  KUR, TUTARI, CARIDOVIZTUTARI, OZELKOD1, OZELKOD2, OZELKOD3,"),
+        QStringLiteral("  OZELKOD4, OZELKOD5, KAYITTARIHI, DELETED, YIL, AY, ENTEGRE)"), QStringLiteral("SELECT "),
+        QStringLiteral("  ") + kartNo + QStringLiteral(", ") + num(h.KASA) + QStringLiteral(", ") + quoted(h.ACIKLAMA)
+            + QStringLiteral(", ") + quoted(h.BELGENO) + QStringLiteral(", ") + tarih + QStringLiteral(", ")
+            + num(h.CARIID) + QStringLiteral(", ") + num(h.PERSONELID) + QStringLiteral(", 0,"),
+        QStringLiteral("  1, ") + sqlNum(h.TUTARI) + QStringLiteral(", ") + sqlNum(h.TUTARI) + QStringLiteral(", ")
+            + quoted(h.OZELKOD1) + QStringLiteral(", '', '',"),
+        QStringLiteral("  '', '', ") + kayit + QStringLiteral(", 0, ") + num(h.YIL) + QStringLiteral(", ") + num(h.AY)
+            + QStringLiteral(", 0"),
+        kFromDual + ';' };
+
+    int P = 0;
+    for (const stream::TCariGirisDetay& d : c->Detaylar) {
+        if (d.ISLEM != stream::islemNakit && d.ISLEM != stream::islemDiger)
+            continue;
+        ++P;
+        const QString aciklama = d.ISLEM == stream::islemDiger ? quoted(d.ACIKLAMA) : QStringLiteral("''");
+        batch << QString() << detayLines(kartNo, d.ISLEM, QStringLiteral("''"), aciklama, tarih, d.TUTAR, P, prim);
+    }
+    // Cheques and bills are not posted in the small edition; the bills still take their positions.
+    P += c->Senetler.size();
+    qint64 portfoy = c->Visalar.isEmpty() ? 0 : NextVisaPortfoyNo();
+    for (const stream::TVisaGiris& visa : c->Visalar) {
+        const QString banka = visa.BANKA > 0
+            ? num(visa.BANKA)
+            : QStringLiteral("(Select COALESCE((Select COALESCE(KARTNO, 0) From TBLBANKALAR WHERE BANKAKODU = ")
+                + quoted(visa.BANKAKODU) + QStringLiteral("), 0) ") + kFromDual + ')';
+        const QString portfoyNo = quoted(QStringLiteral("B") + ZeroPadNumber(7, portfoy++));
+        ++P;
+        batch << QString()
+              << detayLines(kartNo, stream::islemKart, portfoyNo, QStringLiteral("''"), tarih, visa.TUTARI, P, prim)
+              << QString() << QStringLiteral("INSERT INTO TBLVISAGIRIS(")
+              << QStringLiteral("  PORTFOYNO,BANKA,KARTADI,KARTNOSU,BELGENO,ONAYKODU,SONKULLANMATARIHI,")
+              << QStringLiteral("  ISLEMTARIHI,TUTARI,TAKSITSAYISI,BASLIKID,STATUS,KAYITTARIHI,")
+              << QStringLiteral("  SIRANO)") << QStringLiteral("SELECT ")
+              << QStringLiteral("  ") + portfoyNo + QStringLiteral(", ") + banka + QStringLiteral(", ")
+                + quoted(visa.KARTADI) + QStringLiteral(", ") + quoted(visa.KARTNOSU) + QStringLiteral(", ")
+                + quoted(visa.BELGENO) + QStringLiteral(", ") + quoted(visa.ONAYKODU) + QStringLiteral(", ")
+                + SQLDateLiteral(false, when(visa.SONKULLANMATARIHI)) + QStringLiteral(", ")
+                + SQLDateLiteral(false, when(visa.ISLEMTARIHI)) + QStringLiteral(", ") + sqlNum(visa.TUTARI)
+                + QStringLiteral(", ") + num(visa.TAKSITSAYISI) + QStringLiteral(", ") + kartNo
+                + QStringLiteral(", 0, ") + kayit + QStringLiteral(", ") + num(P)
+              << kFromDual + ';';
+    }
+    const QString cari = num(h.CARIID);
+    batch << QString()
+          << QStringLiteral("UPDATE TBLCARI SET BAKIYE = (Select SUM(CARIBORC) - SUM(CARIALACAK) From CARIDOKUM WHERE "
+                            "CARIID = ")
+            + cari + QStringLiteral("), TLBAKIYE= (Select SUM(TLBORC) - SUM(TLALACAK) From CARIDOKUM WHERE CARIID = ")
+            + cari + QStringLiteral(") WHERE KARTNO = ") + cari + ';';
+
+    try {
+        if (IsDuplicatePosting(9, h.PERSONELID, h.CARIID, when(h.KAYITTARIHI), h.TUTARI, h.BELGENO, 0)) {
+            saveNewTrail(num(h.PERSONELID), false, QStringLiteral("_MUKERRER_TAHSILAT.SQL"), batch.join(kCRLF));
+            Release(reservation);
+        } else {
+            RunFirebirdPosting(batch, h.PERSONELID, reservation, true);
+        }
+    } catch (const Error& e) {
+        SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"), true);
+        Release(reservation);
+        throw;
+    }
+    FCurrentTahsilatBelgeNo = h.BELGENO;
+    FCurrentCariID = h.CARIID;
+}
+
+// ---- Cash-box entries ------------------------------------------------------------------------------------
+
+void TLindovaDM::ReadKasaIslem(QIODevice& S)
+{
+    QByteArray bytes = readWhole(S);
+    constexpr int size = stream::RecordLayout<stream::TKasaIslem>::Size;
+    if (bytes.size() < size)
+        bytes.append(QByteArray(size - bytes.size(), '\0'));
+    const stream::TKasaIslem k = *stream::readSingleRecord<stream::TKasaIslem>(bytes);
+    ExecQuery(QStringLiteral("INSERT INTO TBLKASAHAREKET(PARABIRIMI, TARIH, KASA, ISLEM, TUTAR, ACIKLAMA, ENTEGRE) "
+                             "VALUES(")
+            + num(k.PARABIRIMI) + ',' + SQLDateLiteral(false, when(k.TARIH)) + ',' + num(k.KASA) + ',' + num(k.ISLEM)
+            + ',' + sqlNum(k.TUTAR) + ',' + quoted(k.ACIKLAMA) + QStringLiteral(", 0)"),
+        false);
+}
+
+} // namespace vz

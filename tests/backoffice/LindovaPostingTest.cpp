@@ -1,0 +1,459 @@
+// The small edition's postings run for real on a database the setup step built: a sale with its lines,
+// follow-ups and totals, a collection with cash, card payments and a cheque, a cash-box entry, a batch
+// that fails half way, and a batch handed to the till's queue.
+#include "LindovaTestSupport.h"
+
+#include "backoffice/DocumentStreams.h"
+#include "data/Error.h"
+#include "data/Helpers.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace vz::stream;
+
+namespace {
+
+const QDateTime kTarih(QDate(2026, 12, 17), QTime(0, 0));
+const QDateTime kKayit(QDate(2026, 12, 17), QTime(10, 20, 30));
+
+template <class Post> void post(const QByteArray& bytes, Post run)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    run(buffer);
+}
+
+QStringList filesIn(const TempFolder& folder, const char* kind)
+{
+    return QDir(folder.path() + "/SQL/" + kind + "/" + QDate::currentDate().toString("yyyyMMdd"))
+        .entryList(QDir::Files, QDir::Name);
+}
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TFaturaHareket line(int stok, int birim, double miktar, double fiyat)
+{
+    TFaturaHareket l;
+    l.STOKID = stok;
+    l.BIRIMID = birim;
+    l.MIKTARI = miktar;
+    l.FIYATI = fiyat;
+    l.KDV = 18;
+    l.KDVTUTARI = miktar * fiyat * 0.18;
+    return l;
+}
+
+// A sale of 3 × 12.50 and 2 × 40.25 to customer 7 by cashier 5, from depot 2.
+FaturaStream sale()
+{
+    FaturaStream doc;
+    TFaturaBaslik& h = doc.Baslik;
+    h.CARIID = 7;
+    h.TUTARI = 118;
+    h.BELGENO = "B0000124";
+    h.ACIKLAMA = "Müşteri'nin notu";
+    h.TARIH = vz::DateTimeToDays(kTarih);
+    h.OZELKOD5 = "3";
+    h.DEPOID = 2;
+    h.PERSONELID = 5;
+    h.KDV = 18;
+    h.AY = 12;
+    h.YIL = 2026;
+    h.KAYITTARIHI = vz::DateTimeToDays(kKayit);
+    h.VADE = vz::DateTimeToDays(kTarih);
+    h.OTVTUTARI = -5;
+    h.SUBEID = 4;
+    doc.Hareketler << line(1, 10, 3, 12.5) << line(2, 20, 2, 40.25);
+    return doc;
+}
+
+// Cash 50, cards 20 and 30 (the second by its bank code), a cheque of 40.
+CariGirisStream collection()
+{
+    CariGirisStream c;
+    c.Baslik.ACIKLAMA = "Tahsilat";
+    c.Baslik.TARIH = vz::DateTimeToDays(kTarih);
+    c.Baslik.CARIID = 7;
+    c.Baslik.PERSONELID = 5;
+    c.Baslik.TUTARI = 140;
+    c.Baslik.OZELKOD1 = "K1";
+    c.Baslik.KAYITTARIHI = vz::DateTimeToDays(kKayit);
+    c.Baslik.YIL = 2026;
+    c.Baslik.AY = 12;
+    c.Baslik.KASA = 3;
+    TCariGirisDetay cash;
+    cash.ISLEM = islemNakit;
+    cash.TUTAR = 50;
+    TCariGirisDetay card;
+    card.ISLEM = islemKart;
+    TCariGirisDetay cheque;
+    cheque.ISLEM = islemCek;
+    c.Detaylar << cash << card << card << cheque;
+    TVisaGiris v1;
+    v1.BANKA = 4;
+    v1.TUTARI = 20;
+    v1.KARTNOSU = "5400";
+    v1.ISLEMTARIHI = vz::DateTimeToDays(kTarih);
+    TVisaGiris v2 = v1;
+    v2.BANKA = 0;
+    v2.BANKAKODU = "0012";
+    v2.TUTARI = 30;
+    c.Visalar << v1 << v2;
+    TCekGiris cek;
+    cek.TUTARI = 40;
+    cek.BANKA = "Ziraat";
+    c.Cekler << cek;
+    return c;
+}
+
+// A shop with two items, a unit each, a cashier of price group 2 with a bonus rate, and a customer.
+struct PostingFixture : LindovaFixture
+{
+    PostingFixture()
+    {
+        dm->FCheckBelge = false;
+        dm->FPrimType = 0;
+        exec("INSERT INTO TBLSTOKLAR(KARTNO, CINSI, MALIYET, ANABIRIM) VALUES(1, 'Çay', 4, 10)");
+        exec("INSERT INTO TBLSTOKLAR(KARTNO, CINSI, MALIYET, ANABIRIM) VALUES(2, 'Kahve', 7, 20)");
+        exec("INSERT INTO TBLSTOKLAR(KARTNO, CINSI, MALIYET, ANABIRIM) VALUES(3, 'Şeker', 1, 30)");
+        exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI, CARPAN) VALUES(10, 1, '1', 'ADET', 1)");
+        exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI, CARPAN) VALUES(20, 2, '2', 'ADET', 1)");
+        exec("INSERT INTO TBLPERSONEL(KARTNO, AD, FIATGRUBU, PRIMORANI) VALUES(5, 'Ayşe', 2, 2)");
+        exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, BAKIYE) VALUES(7, 'C7', 0)");
+        exec("INSERT INTO TBLBANKALAR(KARTNO, BANKAKODU) VALUES(9, '0012')");
+    }
+
+    int count(const QString& sql) const { return value(sql).toInt(); }
+    double amount(const QString& sql) const { return value(sql).toDouble(); }
+    void postSale(const FaturaStream& doc = sale(), vz::TFaturaTip tip = vz::ftSatis)
+    {
+        post(writeFaturaStream(doc), [&](QIODevice& s) { dm->ReadFatura(tip, s); });
+    }
+    void postCollection(const CariGirisStream& c = collection())
+    {
+        post(writeCariGirisStream(c), [&](QIODevice& s) { dm->ReadCariIslem(0, s); });
+    }
+};
+
+} // namespace
+
+// ---- Documents ----
+
+TEST(LindovaPosting, SaleIsPostedWithItsLinesFollowUpsAndTotals)
+{
+    PostingFixture f;
+    f.postSale();
+
+    db::Query h(f.dm->conn.get());
+    h.Open("SELECT KARTNO, BELGENO, CARIID, TUTARI, ACIKLAMA, TARIH, KAYITTARIHI, VADE, DEPOID, PERSONELID, "
+           "CARIDOVIZTUTARI, OZELKOD5, OTVTUTARI, SUBEID, DELETED, KUR FROM TBLSATFATBASLIK");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_EQ(h.FieldByName("KARTNO").AsInteger(), 1);
+    EXPECT_EQ(h.FieldByName("BELGENO").AsString(), "B0000124");
+    EXPECT_EQ(h.FieldByName("CARIID").AsInteger(), 7);
+    EXPECT_DOUBLE_EQ(h.FieldByName("TUTARI").AsFloat(), 118);
+    EXPECT_DOUBLE_EQ(h.FieldByName("CARIDOVIZTUTARI").AsFloat(), 118);
+    EXPECT_EQ(h.FieldByName("ACIKLAMA").AsString(), "Müşteri'nin notu");
+    EXPECT_EQ(h.FieldByName("TARIH").AsDateTime(), kTarih);
+    EXPECT_EQ(h.FieldByName("KAYITTARIHI").AsDateTime(), kKayit);
+    EXPECT_EQ(h.FieldByName("OZELKOD5").AsString(), "3");
+    EXPECT_DOUBLE_EQ(h.FieldByName("OTVTUTARI").AsFloat(), 0);
+    EXPECT_EQ(h.FieldByName("SUBEID").AsInteger(), 4);
+    EXPECT_EQ(h.FieldByName("DELETED").AsInteger(), 0);
+
+    db::Query l(f.dm->conn.get());
+    l.Open("SELECT FATURAID, STOKID, BIRIMID, MIKTARI, FIYATI, SIRANO, MALIYET, PRIM, SIPARISID, DEPOID, PERSONEL "
+           "FROM TBLSATFATHAREKET ORDER BY SIRANO");
+    ASSERT_EQ(l.RecordCount(), 2);
+    EXPECT_EQ(l.FieldByName("FATURAID").AsInteger(), 1);
+    EXPECT_EQ(l.FieldByName("SIRANO").AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(l.FieldByName("MIKTARI").AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(l.FieldByName("FIYATI").AsFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(l.FieldByName("MALIYET").AsFloat(), 4);
+    EXPECT_DOUBLE_EQ(l.FieldByName("PRIM").AsFloat(), 2);
+    EXPECT_EQ(l.FieldByName("SIPARISID").AsInteger(), 0);
+    EXPECT_EQ(l.FieldByName("DEPOID").AsInteger(), 2);
+    EXPECT_EQ(l.FieldByName("PERSONEL").AsInteger(), 5);
+    l.Next();
+    EXPECT_EQ(l.FieldByName("STOKID").AsInteger(), 2);
+    EXPECT_EQ(l.FieldByName("BIRIMID").AsInteger(), 20);
+    EXPECT_EQ(l.FieldByName("SIRANO").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(l.FieldByName("FIYATI").AsFloat(), 40.25);
+    EXPECT_DOUBLE_EQ(l.FieldByName("MALIYET").AsFloat(), 7);
+
+    // Follow-ups: the last sale date of the cashier's price group, the stored totals, the balance.
+    EXPECT_EQ(f.value("SELECT SATF2DTARIH FROM TBLSTOKLAR WHERE KARTNO = 1").toDateTime(), kTarih);
+    EXPECT_TRUE(f.value("SELECT SATF1DTARIH FROM TBLSTOKLAR WHERE KARTNO = 1").isNull());
+    EXPECT_TRUE(f.value("SELECT SATF2DTARIH FROM TBLSTOKLAR WHERE KARTNO = 3").isNull());
+    EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 1"), 3);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 2"), 2);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT BAKIYE FROM TBLCARI WHERE KARTNO = 7"), 118);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT TLBAKIYE FROM TBLCARI WHERE KARTNO = 7"), 118);
+
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+    EXPECT_EQ(f.dm->FCurrentFaturaBelgeNo, "B0000124");
+    EXPECT_EQ(f.dm->FCurrentCariID, 7);
+    EXPECT_FALSE(f.dm->conn->InTransaction());
+    const QStringList run = filesIn(f.place.folder, "RUN");
+    ASSERT_EQ(run.size(), 1);
+    EXPECT_TRUE(run.first().startsWith("5_"));
+    EXPECT_TRUE(filesIn(f.place.folder, "HATA").isEmpty());
+
+    // The next sale takes the next card number and the next document number.
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000125'");
+    f.postSale();
+    EXPECT_EQ(f.count("SELECT MAX(KARTNO) FROM TBLSATFATBASLIK"), 2);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 1"), 6);
+}
+
+TEST(LindovaPosting, PurchaseUpdatesCostAndPurchasePrice)
+{
+    PostingFixture f;
+    FaturaStream doc = sale();
+    doc.Hareketler = { line(1, 10, 4, 5.5) };
+    f.postSale(doc, vz::ftAlis);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLALFATHAREKET WHERE FATURAID = 1"), 1);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT MALIYET FROM TBLSTOKLAR WHERE KARTNO = 1"), 5.5);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT ALISFIYATI2 FROM TBLBIRIMLEREX WHERE KARTNO = 10"), 5.5);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 1"), 4);
+    // Purchases carry no bonus.
+    EXPECT_DOUBLE_EQ(f.amount("SELECT PRIM FROM TBLALFATHAREKET"), 0);
+}
+
+// ---- Collections ----
+
+TEST(LindovaPosting, CollectionWithCashCardsAndACheque)
+{
+    PostingFixture f;
+    f.postCollection();
+
+    db::Query h(f.dm->conn.get());
+    h.Open("SELECT KARTNO, KASA, ACIKLAMA, BELGENO, TARIH, CARIID, PERSONELID, TUTARI, CARIDOVIZTUTARI, OZELKOD1, "
+           "KAYITTARIHI, DELETED, YIL, AY, ENTEGRE FROM TBLCARIGIRIS");
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_EQ(h.FieldByName("KARTNO").AsInteger(), 1);
+    EXPECT_EQ(h.FieldByName("KASA").AsInteger(), 3);
+    // No number in the stream: the prefix and seven digits.
+    EXPECT_EQ(h.FieldByName("BELGENO").AsString(), "B0000001");
+    EXPECT_EQ(h.FieldByName("TARIH").AsDateTime(), kTarih);
+    EXPECT_EQ(h.FieldByName("KAYITTARIHI").AsDateTime(), kKayit);
+    EXPECT_DOUBLE_EQ(h.FieldByName("TUTARI").AsFloat(), 140);
+    EXPECT_EQ(h.FieldByName("OZELKOD1").AsString(), "K1");
+    EXPECT_EQ(h.FieldByName("YIL").AsInteger(), 2026);
+    EXPECT_EQ(h.FieldByName("AY").AsInteger(), 12);
+
+    db::Query d(f.dm->conn.get());
+    d.Open("SELECT BASLIKID, ISLEM, PORTFOYNO, TUTAR, SIRANO, VADE FROM TBLCARIGIRISDETAY ORDER BY SIRANO");
+    ASSERT_EQ(d.RecordCount(), 3);
+    const QList<std::tuple<int, QString, double, int>> expected
+        = { { 0, "", 50, 1 }, { 3, "B0000001", 20, 2 }, { 3, "B0000002", 30, 3 } };
+    for (const auto& [islem, portfoy, tutar, sira] : expected) {
+        EXPECT_EQ(d.FieldByName("BASLIKID").AsInteger(), 1);
+        EXPECT_EQ(d.FieldByName("ISLEM").AsInteger(), islem);
+        EXPECT_EQ(d.FieldByName("PORTFOYNO").AsString(), portfoy);
+        EXPECT_DOUBLE_EQ(d.FieldByName("TUTAR").AsFloat(), tutar);
+        EXPECT_EQ(d.FieldByName("SIRANO").AsInteger(), sira);
+        EXPECT_EQ(d.FieldByName("VADE").AsDateTime(), kTarih);
+        d.Next();
+    }
+
+    db::Query v(f.dm->conn.get());
+    v.Open("SELECT PORTFOYNO, BANKA, KARTNOSU, TUTARI, BASLIKID, SIRANO, ISLEMTARIHI, KAYITTARIHI FROM TBLVISAGIRIS "
+           "ORDER BY PORTFOYNO");
+    ASSERT_EQ(v.RecordCount(), 2);
+    EXPECT_EQ(v.FieldByName("PORTFOYNO").AsString(), "B0000001");
+    EXPECT_EQ(v.FieldByName("BANKA").AsInteger(), 4);
+    EXPECT_EQ(v.FieldByName("KARTNOSU").AsString(), "5400");
+    EXPECT_EQ(v.FieldByName("ISLEMTARIHI").AsDateTime(), kTarih);
+    EXPECT_EQ(v.FieldByName("KAYITTARIHI").AsDateTime(), kKayit);
+    v.Next();
+    EXPECT_EQ(v.FieldByName("PORTFOYNO").AsString(), "B0000002");
+    EXPECT_EQ(v.FieldByName("BANKA").AsInteger(), 9); // by its bank code
+    EXPECT_DOUBLE_EQ(v.FieldByName("TUTARI").AsFloat(), 30);
+    EXPECT_EQ(v.FieldByName("SIRANO").AsInteger(), 3);
+
+    // The cheque is read past: no cheque row and no detail of its kind.
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCEKGIRIS"), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRISDETAY WHERE ISLEM = 1"), 0);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT BAKIYE FROM TBLCARI WHERE KARTNO = 7"), -140);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+    EXPECT_EQ(f.dm->FCurrentTahsilatBelgeNo, "B0000001");
+    EXPECT_EQ(f.dm->FCurrentCariID, 7);
+    // Saved twice, one file: the second save replaces the first.
+    EXPECT_EQ(filesIn(f.place.folder, "RUN").size(), 1);
+
+    // The next collection goes on with both series; a number from the stream is kept.
+    CariGirisStream next = collection();
+    f.postCollection(next);
+    EXPECT_EQ(f.value("SELECT BELGENO FROM TBLCARIGIRIS WHERE KARTNO = 2").toString(), "B0000002");
+    EXPECT_EQ(f.value("SELECT MAX(PORTFOYNO) FROM TBLVISAGIRIS").toString(), "B0000004");
+    // A bill is not posted either, but it takes its position before the card's.
+    next.Baslik.BELGENO = "T-77";
+    TCariGirisDetay bill;
+    bill.ISLEM = islemSenet;
+    next.Detaylar = { next.Detaylar.first(), bill, next.Detaylar.at(1) };
+    next.Cekler.clear();
+    next.Senetler = { TSenetGiris() };
+    next.Visalar = { next.Visalar.first() };
+    f.postCollection(next);
+    EXPECT_EQ(f.value("SELECT BELGENO FROM TBLCARIGIRIS WHERE KARTNO = 3").toString(), "T-77");
+    EXPECT_EQ(f.dm->FCurrentTahsilatBelgeNo, "T-77");
+    EXPECT_EQ(f.value("SELECT SIRANO FROM TBLVISAGIRIS WHERE BASLIKID = 3").toInt(), 3);
+    EXPECT_EQ(f.value("SELECT PORTFOYNO FROM TBLVISAGIRIS WHERE BASLIKID = 3").toString(), "B0000005");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSENETGIRIS"), 0);
+}
+
+TEST(LindovaPosting, CollectionWithoutAmountWritesNothing)
+{
+    PostingFixture f;
+    CariGirisStream c = collection();
+    c.Baslik.TUTARI = 0;
+    f.postCollection(c);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+    EXPECT_FALSE(QDir(f.place.folder.path() + "/SQL/RUN").exists());
+}
+
+// ---- Cash-box entries ----
+
+TEST(LindovaPosting, CashBoxEntry)
+{
+    PostingFixture f;
+    TKasaIslem k;
+    k.TARIH = vz::DateTimeToDays(kKayit);
+    k.KASA = 3;
+    k.ISLEM = 1;
+    k.PARABIRIMI = 2;
+    k.ACIKLAMA = "Bozuk para";
+    k.TUTAR = 25.5;
+    post(encodeRecord(k), [&](QIODevice& s) { f.dm->ReadKasaIslem(s); });
+    db::Query q(f.dm->conn.get());
+    q.Open("SELECT PARABIRIMI, TARIH, KASA, ISLEM, TUTAR, ACIKLAMA, ENTEGRE FROM TBLKASAHAREKET");
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("PARABIRIMI").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("TARIH").AsDateTime(), kTarih); // the date only
+    EXPECT_EQ(q.FieldByName("KASA").AsInteger(), 3);
+    EXPECT_EQ(q.FieldByName("ISLEM").AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(q.FieldByName("TUTAR").AsFloat(), 25.5);
+    EXPECT_EQ(q.FieldByName("ACIKLAMA").AsString(), "Bozuk para");
+    EXPECT_EQ(q.FieldByName("ENTEGRE").AsInteger(), 0);
+    EXPECT_FALSE(QDir(f.place.folder.path() + "/SQL/RUN").exists());
+}
+
+// ---- One transaction per posting ----
+
+TEST(LindovaPosting, AFailingStatementRollsTheWholeDocumentBackAndRaises)
+{
+    struct Case
+    {
+        const char* table; // the table whose insert fails half way through the batch
+        bool collection;
+    };
+    for (const Case& c : { Case { "TBLSATFATHAREKET", false }, Case { "TBLVISAGIRIS", true } }) {
+        SCOPED_TRACE(c.table);
+        PostingFixture f;
+        f.exec("CREATE EXCEPTION DISK_DOLU 'Disk dolu'");
+        f.exec(QString("CREATE TRIGGER FAILS FOR %1 BEFORE INSERT AS BEGIN EXCEPTION DISK_DOLU; END").arg(c.table));
+        try {
+            c.collection ? f.postCollection() : f.postSale();
+            ADD_FAILURE() << "the failure was not raised";
+        } catch (const vz::Error& e) {
+            EXPECT_TRUE(e.Message().contains("Disk dolu")) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(f.dm->conn->InTransaction());
+        // Nothing of the document stays: no header without lines, no collection without its cards.
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 0);
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 0);
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRISDETAY"), 0);
+        EXPECT_TRUE(f.value("SELECT SATF2DTARIH FROM TBLSTOKLAR WHERE KARTNO = 1").isNull());
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+
+        // The batch is kept under SQL/HATA with the time and the message on top.
+        const QStringList failed = filesIn(f.place.folder, "HATA");
+        const QStringList kept = failed.filter(QRegularExpression("^5_"));
+        ASSERT_EQ(kept.size(), 1) << failed.join(", ").toStdString();
+        const QString text = readText(
+            f.place.folder.path() + "/SQL/HATA/" + QDate::currentDate().toString("yyyyMMdd") + "/" + kept.first());
+        const QStringList lines = text.split("\r\n");
+        EXPECT_TRUE(lines.at(0).startsWith("-- Tarih: ")) << lines.at(0).toStdString();
+        EXPECT_TRUE(lines.at(1).startsWith("-- ")) << lines.at(1).toStdString();
+        EXPECT_TRUE(text.contains(c.collection ? "INSERT INTO TBLCARIGIRIS(" : "INSERT INTO TBLSATFATBASLIK("));
+        EXPECT_EQ(QFile::exists(f.place.folder.file("VESKORA_HATA.SQL")), c.collection);
+
+        // Once the cause is gone the same document posts.
+        f.exec("DROP TRIGGER FAILS");
+        c.collection ? f.postCollection() : f.postSale();
+        EXPECT_EQ(
+            f.count(c.collection ? "SELECT COUNT(*) FROM TBLCARIGIRIS" : "SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
+    }
+}
+
+// ---- The till's queue ----
+
+TEST(LindovaPosting, HandedBatchCarriesItsReservationRelease)
+{
+    PostingFixture f;
+    QList<QStringList> handed;
+    f.dm->setOnExecuteSQL([&](QObject*, const QStringList& sqls) { handed << sqls; });
+    f.postSale();
+    f.postCollection();
+    ASSERT_EQ(handed.size(), 2);
+    // Nothing ran yet; the card numbers stay reserved until the queue runs the batches.
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 2);
+    EXPECT_EQ(handed.at(0).last(), "DELETE FROM IDRESERV WHERE KARTNO = 1 AND MODULID = 12;");
+    EXPECT_EQ(handed.at(1).last(), "DELETE FROM IDRESERV WHERE KARTNO = 1 AND MODULID = 9;");
+
+    // What was saved is what was handed over, and it runs as it stands.
+    const QStringList run = filesIn(f.place.folder, "RUN");
+    ASSERT_EQ(run.size(), 2);
+    const QString dir = f.place.folder.path() + "/SQL/RUN/" + QDate::currentDate().toString("yyyyMMdd") + "/";
+    EXPECT_EQ(readText(dir + run.at(0)), handed.at(0).join("\r\n") + "\r\n");
+    for (const QStringList& batch : handed)
+        f.dm->ExecQuery(batch.join("\r\n"), false);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATHAREKET"), 2);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLVISAGIRIS"), 2);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+}
+
+// ---- Duplicates ----
+
+TEST(LindovaPosting, DuplicateCheckRunsOnFirebird)
+{
+    PostingFixture f;
+    f.dm->FCheckBelge = true;
+    f.postSale();
+    f.postCollection();
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLVZONLINEDATA"), 2);
+    EXPECT_EQ(f.value("SELECT TARIH FROM TBLVZONLINEDATA WHERE MODUL = 12").toDateTime(), kKayit);
+
+    // The same documents sent again are kept aside, not posted twice; their card numbers are released.
+    f.postSale();
+    f.postCollection();
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLVZONLINEDATA"), 2);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+    const QStringList run = filesIn(f.place.folder, "RUN");
+    EXPECT_EQ(run.filter("_MUKERRER_FATURA.SQL").size(), 1);
+    EXPECT_EQ(run.filter("_MUKERRER_TAHSILAT.SQL").size(), 1);
+
+    // A sale a second later is another sale.
+    FaturaStream later = sale();
+    later.Baslik.KAYITTARIHI = vz::DateTimeToDays(kKayit.addSecs(1));
+    f.postSale(later);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 2);
+}
