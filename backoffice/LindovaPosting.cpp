@@ -174,17 +174,15 @@ void TLindovaDM::RunFirebirdPosting(const QStringList& batch, int PersonelID, co
     // The queue runs the batch later: its reservation goes with it and is removed in the same unit.
     if (FExecuteSQL)
         script << QString() << ReleaseReservationSQL(R) + ';';
-    const QString text = script.join(kCRLF);
-    const QString path = saveNewTrail(num(PersonelID), false, QStringLiteral(".SQL"), text);
-    // Saved again once it is the script: over the first file, never as a second one.
     if (saveAgain)
-        saveTrailText(path, text);
-    if (FExecuteSQL) {
-        FExecuteSQL(this, script);
-        return;
+        ExecuteScriptBatch(script, num(PersonelID));
+    else {
+        saveNewTrail(num(PersonelID), false, QStringLiteral(".SQL"), script.join(kCRLF));
+        ExecuteBatch(script);
     }
-    // One transaction: the first failing statement rolls the whole document back and is raised.
-    ExecQuery(text, false);
+    // A queued batch releases its reservation itself when it runs.
+    if (FExecuteSQL)
+        return;
     Release(R);
 }
 

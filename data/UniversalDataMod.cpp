@@ -314,15 +314,11 @@ void TvzUniversalDataMod::ExecuteBatch(const QStringList& SQLS)
 QString TvzUniversalDataMod::ExecuteScriptBatch(const QStringList& SQLS, const QString& prefix)
 {
     const QString text = SQLS.join(QStringLiteral("\r\n"));
-    // The name is taken once: asked again within the same second, getSaveFileName would answer a
-    // new "_1" name and leave two files of one batch.
-    const QString path = getSaveFileName(prefix, false) + QStringLiteral(".SQL");
+    // The second save goes over the first file: asked again within the same second, getSaveFileName
+    // would answer a new "_1" name and leave two files of one batch.
+    const QString path = saveNewTrail(prefix, false, QStringLiteral(".SQL"), text);
     saveTrailText(path, text);
-    saveTrailText(path, text);
-    if (FExecuteSQL)
-        FExecuteSQL(this, SQLS);
-    else
-        ExecQuery(text, false);
+    ExecuteBatch(SQLS);
     return path;
 }
 
