@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -134,6 +135,36 @@ TEST_F(TeraziAgirlikFrmTest, ClosingWritesThePortAndEmptiesTheBuffer)
 
     vz::TIniReaderWriter empty(folder.file("BOS.DAT"));
     EXPECT_EQ(TteraziAgirlikFrm(&empty).PortName(), "COM3");
+}
+
+// "Ayarlar" changes the port: an open one closes and the next reading opens the new one.
+TEST_F(TeraziAgirlikFrmTest, SettingsChangeThePort)
+{
+    form->TartimAl();
+    ASSERT_TRUE(form->PortOpen());
+    auto choose = [](const QString& port, bool ok) {
+        QTimer::singleShot(0, [=] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* ports = dialog->findChild<QComboBox*>("portCB");
+            ASSERT_NE(ports, nullptr);
+            ports->setCurrentText(port);
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == (ok ? "Tamam" : "İptal"))
+                    button->click();
+        });
+    };
+    choose("COM5", false);
+    form->ayarBtn->click();
+    EXPECT_EQ(form->PortName(), scale.slavePath());
+    EXPECT_TRUE(form->PortOpen());
+
+    choose("COM5", true);
+    form->ayarBtn->click();
+    EXPECT_EQ(form->PortName(), "COM5");
+    EXPECT_FALSE(form->PortOpen());
+    form->reject();
+    EXPECT_EQ(settings.ReadString("TERAZI", "PORT", ""), "COM5");
 }
 
 // ShowTeraziAgirlik answers by how the window closed: a net weight below 0 is still a weight.
