@@ -1,4 +1,4 @@
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,4 +47,16 @@ QByteArray PseudoTerminal::readAll(int firstMs, int quietMs)
         wait = quietMs;
     }
     return bytes;
+}
+
+bool PseudoTerminal::write(const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }

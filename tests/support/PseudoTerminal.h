@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// A pseudo-terminal for serial drivers: the driver opens slavePath() as its port and the
-// test reads what reached the line from the master side.
+// A pseudo-terminal for serial code: the code under test opens slavePath() as its port; the test
+// reads what reached the line from the master side and writes what a device would send.
 class PseudoTerminal
 {
 public:
@@ -17,6 +17,8 @@ public:
     QString slavePath() const { return m_slavePath; }
     // Everything that arrives within `quietMs` of the last byte, waiting at most `firstMs` for the first one.
     QByteArray readAll(int firstMs = 2000, int quietMs = 200);
+    // Sends bytes as the device would; answers whether all of them were written.
+    bool write(const QByteArray& bytes);
 
 private:
     int m_master = -1;
