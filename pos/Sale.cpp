@@ -1,0 +1,295 @@
+#include "pos/Sale.h"
+
+#include "data/UniversalDataMod.h"
+#include "pos/TillDb.h"
+#include "pos/TillMath.h"
+
+namespace vz {
+
+TSale::TSale(TvzUniversalDataMod* module, TTillDb& db, bool firebird)
+    : FModule(module)
+    , FDb(db)
+    , FTable(db, firebird)
+{
+}
+
+// One transaction per operation; when a step fails the table is read again, so the lines shown are
+// the lines stored.
+template <class F> auto TSale::inTransaction(F&& step)
+{
+    FDb.begin();
+    try {
+        auto result = step();
+        FDb.commit();
+        return result;
+    } catch (...) {
+        FDb.rollback();
+        try {
+            FTable.Reload();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TSale::message(const QString& instruction, const QString& headline, const QString& text)
+{
+    if (ShowMessage)
+        ShowMessage({ instruction, headline, text });
+}
+
+void TSale::stockMessage()
+{
+    message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Miktarı Çok Fazla"),
+        QStringLiteral("Seçtiğiniz Depoda Bu Üründen Satış Miktarı Kadar Bulunmuyor\r\r\nSatış Yapılamaz"));
+}
+
+int TSale::EnterBarcode(const QString& text)
+{
+    const TBarcodeEntry entry = ParseBarcodeEntry(text);
+    if (!entry.Valid)
+        return -1;
+    // A new card added for an unknown code is looked up once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int stokID = 0;
+        double quantity = static_cast<double>(entry.Quantity);
+        const int birim = FModule->FindBirimKartNo(entry.Code, stokID, quantity);
+        if (birim > 0)
+            return AddLine(entry.Code, birim, quantity, stokID);
+        if (!FModule->haveNewStok()) {
+            message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
+                QStringLiteral("Seçtiğiniz Stok Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
+            return -1;
+        }
+        if (PlayErrorSound)
+            PlayErrorSound();
+        if (attempt > 0 || !AskFor
+            || !AskFor(QStringLiteral("Stok Bulunamadı"), QStringLiteral("Stok Bulunamadı\r\n\r\nYenisi Eklensin mi?")))
+            return -1;
+        if (!NewStock || !NewStock(entry.Code))
+            return -1;
+    }
+    return -1;
+}
+
+int TSale::AddLine(const QString& code, int birimKartNo, long double quantity, int stokID)
+{
+    if (birimKartNo <= 0)
+        return -1;
+    const QString sql = FModule->isMuadilBarkod(code) ? FModule->FindTERVOMuadilStokSQL(code, Settings.Depo)
+                                                      : FModule->FindTERVOStokSQL(birimKartNo, stokID, Settings.Depo);
+    if (sql.trimmed().isEmpty())
+        return -1;
+    return inTransaction([&]() -> int {
+        const QList<QVariantMap> rows = FDb.rows(sql);
+        if (rows.isEmpty()) {
+            message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
+                QStringLiteral("Seçtiğiniz Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
+            return -1;
+        }
+        const QVariantMap& row = rows.first();
+        auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
+        long double q = quantity;
+        const QString birimAdi = value("BIRIMADI").toString();
+        const QString unit = birimAdi.toUpper();
+        if (Settings.OtoTarti && Settings.TeraziEkrani && (unit == QLatin1String("KG") || unit == QStringLiteral("KĞ"))
+            && Weigh) {
+            long double weight = q;
+            if (Weigh(weight))
+                q = weight;
+        }
+        const long double carpan = value("CARPAN").toDouble();
+        const long double depo = value("DEPO").toDouble();
+        if (!Settings.EksiSatis && ExceedsStock(q, carpan, depo)) {
+            stockMessage();
+            return -1;
+        }
+        const int renkID = row.contains(QStringLiteral("RENKID")) ? value("RENKID").toInt() : -1;
+        const int bedenID = row.contains(QStringLiteral("BEDENID")) ? value("BEDENID").toInt() : -1;
+        const int kdv = value("KDV").toInt();
+        const TLinePrices prices = LinePrices(value("FIYATI").toDouble(), value("KDVDAHIL").toInt() == 1, kdv);
+        const int stok = value("STOKKARTNO").toInt();
+        const int birim = value("BIRIMKARTNO").toInt();
+
+        int index = Settings.SatirBirlestir ? FTable.FindLine(birimKartNo, stokID, bedenID, renkID) : -1;
+        if (index >= 0) {
+            TSaleLine& line = FTable.Lines()[index];
+            if (!Settings.EksiSatis && ExceedsStock(q + line.MIKTARI, line.CARPAN, line.DEPOADET)) {
+                stockMessage();
+                return -1;
+            }
+            // The merged quantity stays as it is: 0.35 kg twice is 0.70 kg.
+            SaleLineRules::SetQuantity(line, line.MIKTARI + q);
+            FTable.Post(index);
+        } else {
+            TSaleLine line;
+            line.STOKID = stok;
+            line.BIRIMID = birim;
+            line.CINSI = value("CINSI").toString();
+            line.BIRIMADI = birimAdi;
+            line.MODELI = value("MODELI").toString();
+            line.KDV = kdv;
+            line.FIYATI = prices.Net;
+            line.KDVDAHILFIYATI = prices.Gross;
+            line.TUTARI = q * prices.Net;
+            line.MIKTARI = q;
+            line.KDVTUTARI = q * prices.UnitVAT;
+            line.KDVDAHILTUTARI = line.TUTARI + line.KDVTUTARI;
+            line.DEPOADET = depo;
+            line.CARPAN = carpan;
+            line.ISKONTO = Settings.StokKartIndirim ? value("SATISINDIRIM").toDouble() : 0;
+            line.RENKID = renkID;
+            line.BEDENID = bedenID;
+            line.RENK = value("RENK").toString();
+            line.BEDEN = value("BEDEN").toString();
+            line.NETFIYATI = LineNetPrice(line, Discounts, GrossSum(FTable.Lines()) + line.KDVDAHILFIYATI * q);
+            FTable.Append(line);
+            index = FTable.Count() - 1;
+        }
+        Recalculate();
+        return index;
+    });
+}
+
+bool TSale::Minus(int index)
+{
+    if (index < 0 || index >= FTable.Count() || FTable.Lines().at(index).MIKTARI <= 1)
+        return false;
+    return inTransaction([&] {
+        TSaleLine& line = FTable.Lines()[index];
+        SaleLineRules::SetQuantity(line, line.MIKTARI - 1);
+        FTable.Post(index);
+        Recalculate();
+        return true;
+    });
+}
+
+bool TSale::Plus(int index)
+{
+    if (index < 0 || index >= FTable.Count())
+        return false;
+    const TSaleLine& current = FTable.Lines().at(index);
+    if (!Settings.EksiSatis && ExceedsStock(current.MIKTARI + 1, current.CARPAN, current.DEPOADET)) {
+        stockMessage();
+        return false;
+    }
+    return inTransaction([&] {
+        TSaleLine& line = FTable.Lines()[index];
+        SaleLineRules::SetQuantity(line, line.MIKTARI + 1);
+        FTable.Post(index);
+        Recalculate();
+        return true;
+    });
+}
+
+void TSale::TypeQuantity(int index, const QString& text)
+{
+    if (index < 0 || index >= FTable.Count())
+        return;
+    inTransaction([&] {
+        SaleLineRules::TypeQuantity(FTable.Lines()[index], text);
+        FTable.Post(index);
+        Recalculate();
+        return true;
+    });
+}
+
+bool TSale::SetQuantity(int index, long double value)
+{
+    if (index < 0 || index >= FTable.Count() || value <= 0)
+        return false;
+    const TSaleLine& current = FTable.Lines().at(index);
+    if (!Settings.EksiSatis && ExceedsStock(value, current.CARPAN, current.DEPOADET)) {
+        stockMessage();
+        return false;
+    }
+    return inTransaction([&] {
+        SaleLineRules::SetQuantity(FTable.Lines()[index], value);
+        FTable.Post(index);
+        Recalculate();
+        return true;
+    });
+}
+
+bool TSale::SetPrice(int index, long double gross)
+{
+    if (index < 0 || index >= FTable.Count() || gross <= 0)
+        return false;
+    return inTransaction([&] {
+        SaleLineRules::SetGrossPrice(FTable.Lines()[index], gross, Discounts, GrossSum(FTable.Lines()));
+        FTable.Post(index);
+        Recalculate();
+        return true;
+    });
+}
+
+bool TSale::DeleteLine(int index, int personelID)
+{
+    if (index < 0 || index >= FTable.Count())
+        return false;
+    if (FTable.Count() == 1) {
+        message(QStringLiteral("Hatalı Kullanım"), QStringLiteral("Hatalı Kullanım"),
+            QStringLiteral("Listedeki Son Satırı Silmek İçin\r\r\nBelge İptal Etmelisiniz"));
+        return false;
+    }
+    FModule->SaveDeleteLog(personelID, 0, static_cast<double>(FTable.Lines().at(index).KDVDAHILTUTARI));
+    return inTransaction([&] {
+        FTable.Delete(index);
+        Recalculate();
+        return true;
+    });
+}
+
+void TSale::ClearWithLog(int personelID)
+{
+    if (FTable.Count() == 0)
+        return;
+    FModule->SaveDeleteLog(personelID, 1, static_cast<double>(FTotals.FaturaTutari + FTotals.KDVTutari));
+    ClearSale();
+}
+
+void TSale::ClearSale()
+{
+    Discounts = TDiscounts {};
+    inTransaction([&] {
+        FTable.Clear();
+        FTable.Reload();
+        Recalculate();
+        return true;
+    });
+}
+
+void TSale::ApplyDocumentDiscount(long double amount)
+{
+    if (FTable.Count() == 0)
+        return;
+    Discounts.Isk1 = 0;
+    Discounts.Isk2 = 0;
+    Discounts.Isk = amount;
+    inTransaction([&] {
+        Recalculate();
+        return true;
+    });
+}
+
+void TSale::SetCustomerRates(long double isk1, long double isk2)
+{
+    Discounts.Isk1 = isk1;
+    Discounts.Isk2 = isk2;
+    inTransaction([&] {
+        Recalculate();
+        return true;
+    });
+}
+
+long double TSale::Recalculate()
+{
+    const TSaleLines before = FTable.Lines();
+    FTotals = Calculate(FTable.Lines(), Discounts);
+    FTable.PostComputed(before);
+    if (Changed)
+        Changed();
+    return FTotals.IskT;
+}
+
+} // namespace vz

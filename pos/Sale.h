@@ -1,0 +1,90 @@
+#pragma once
+
+#include "pos/SaleTable.h"
+#include "pos/SaleTotals.h"
+
+#include <QString>
+#include <functional>
+
+namespace vz {
+
+class TvzUniversalDataMod;
+class TTillDb;
+
+// A refusal or notice for the cashier: instruction line, headline and text of the message box.
+struct TTillMessage
+{
+    QString Instruction;
+    QString Headline;
+    QString Text;
+};
+
+struct TSaleSettings
+{
+    int Depo = 1;
+    bool EksiSatis = true; // selling beyond the depot stock allowed
+    bool OtoTarti = false; // weigh kilogram items at once ...
+    bool TeraziEkrani = false; // ... in the weighing window
+    bool SatirBirlestir = true; // merge equal lines
+    bool StokKartIndirim = false; // new lines take the item's sales discount
+};
+
+// The open sale: its lines in the working table, its discounts and totals, and the operations the
+// till's keys call. Look-ups go through the back-office module; what the cashier must see or answer
+// goes through the hooks, so the rules run without a window.
+class TSale
+{
+public:
+    TSale(TvzUniversalDataMod* module, TTillDb& db, bool firebird);
+
+    TSaleSettings Settings;
+    TDiscounts Discounts;
+    const TTotals& Totals() const { return FTotals; }
+    TSaleTable& Table() { return FTable; }
+    const TSaleLines& Lines() const { return FTable.Lines(); }
+
+    std::function<void(const TTillMessage&)> ShowMessage;
+    std::function<bool(const QString& headline, const QString& text)> AskFor;
+    // The weighing window: true with the weight, false when cancelled.
+    std::function<bool(long double& weight)> Weigh;
+    // The new stock card dialog for a code that was not found: true when a card was added.
+    std::function<bool(const QString& code)> NewStock;
+    std::function<void()> PlayErrorSound;
+    // Called after every recalculation.
+    std::function<void()> Changed;
+
+    // The barcode box's Enter: answers the index of the line made or changed, or -1.
+    int EnterBarcode(const QString& text);
+    // The one way an item enters the sale; answers the line's index or -1.
+    int AddLine(const QString& code, int birimKartNo, long double quantity, int stokID);
+
+    bool Minus(int index);
+    bool Plus(int index);
+    // A quantity typed into the grid's cell.
+    void TypeQuantity(int index, const QString& text);
+    // The quantity and price dialogs: values of 0 or less change nothing.
+    bool SetQuantity(int index, long double value);
+    bool SetPrice(int index, long double gross);
+    // "Sil": refused on the only line; the deletion is logged through the module first.
+    bool DeleteLine(int index, int personelID);
+    // "Temizle" after the question: logs and clears.
+    void ClearWithLog(int personelID);
+    void ClearSale();
+    // "İndirim": a discount amount with VAT replaces the customer's rates.
+    void ApplyDocumentDiscount(long double amount);
+    void SetCustomerRates(long double isk1, long double isk2);
+
+    long double Recalculate();
+
+private:
+    template <class F> auto inTransaction(F&& step);
+    void message(const QString& instruction, const QString& headline, const QString& text);
+    void stockMessage();
+
+    TvzUniversalDataMod* FModule;
+    TTillDb& FDb;
+    TSaleTable FTable;
+    TTotals FTotals;
+};
+
+} // namespace vz

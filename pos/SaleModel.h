@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+namespace vz {
+
+class TSale;
+
+// The sale grid's view of the open sale: one row per line, the columns of the till's grid. Edits go to
+// the sale's operations; errors of those operations reach `OnError`.
+class TSaleModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        Cinsi,
+        Minus,
+        Miktari,
+        Birimi,
+        Plus,
+        Fiyati,
+        Iskonto,
+        Tutari,
+        Modeli,
+        Renk,
+        Beden,
+        ColumnCount
+    };
+
+    explicit TSaleModel(TSale& sale, QObject* parent = nullptr);
+
+    // Whether the quantity and the price columns can be edited (SATIRDUZELT, FIYATDEGISTIR).
+    bool SatirDuzelt = true;
+    bool FiyatDegistir = true;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The sale changed: the rows are shown again.
+    void Refresh();
+
+private:
+    TSale& FSale;
+};
+
+} // namespace vz
