@@ -201,14 +201,25 @@ void TSaleTable::Append(TSaleLine& line)
         names << QLatin1String(c);
         marks << QLatin1Char(':') + QLatin1String(c);
     }
-    const QString columns = QLatin1Char('(') + names.join(QStringLiteral(", ")) + QLatin1Char(')');
     const QString valueList = QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString sql = FFirebird ? QStringLiteral("INSERT INTO ") + TableName() + QLatin1Char(' ') + columns
-            + valueList + QStringLiteral(" RETURNING ID")
-                                  : QStringLiteral("INSERT INTO ") + TableName() + QLatin1Char(' ') + columns
-            + QStringLiteral(" OUTPUT INSERTED.ID") + valueList;
-    const QList<QVariantMap> ids = FDb.rows(sql, values(line));
-    line.ID = ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
+    QVariantMap params = values(line);
+    if (FFirebird) {
+        // The key is taken from the table's generator first (the Firebird driver cannot read what an
+        // INSERT returns); the trigger leaves a given ID as it is.
+        const QList<QVariantMap> ids
+            = FDb.rows(QStringLiteral("SELECT GEN_ID(gen_TERVO_id, 1) AS ID FROM RDB$DATABASE"));
+        line.ID = ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
+        params.insert(QStringLiteral("ID"), line.ID);
+        FDb.exec(QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" (ID, ")
+                + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (:ID, ")
+                + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            params);
+    } else {
+        const QList<QVariantMap> ids = FDb.rows(QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" (")
+                + names.join(QStringLiteral(", ")) + QStringLiteral(") OUTPUT INSERTED.ID") + valueList,
+            params);
+        line.ID = ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
+    }
     FLines.append(line);
 }
 
