@@ -165,8 +165,10 @@ void TTervoMainForm::buildWidgets()
     urunlerView->verticalHeader()->hide();
     urunlerView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     urunlerView->horizontalHeader()->setSectionResizeMode(TSaleModel::Cinsi, QHeaderView::Stretch);
-    for (int c : { TSaleModel::Minus, TSaleModel::Plus })
-        urunlerView->setColumnWidth(c, 36);
+    urunlerView->horizontalHeader()->setHighlightSections(false);
+    const int widths[TSaleModel::ColumnCount] = { 0, 36, 90, 70, 36, 100, 70, 110, 80, 80, 80 };
+    for (int c = TSaleModel::Minus; c < TSaleModel::ColumnCount; ++c)
+        urunlerView->setColumnWidth(c, widths[c]);
     urunlerView->setColumnHidden(TSaleModel::Minus, !FShowPlusMinus);
     urunlerView->setColumnHidden(TSaleModel::Plus, !FShowPlusMinus);
     connect(urunlerView, &QTableView::clicked, this, [this](const QModelIndex& index) {
