@@ -254,9 +254,9 @@ void TSale::ClearSale()
     inTransaction([&] {
         FTable.Clear();
         FTable.Reload();
-        Recalculate();
         return true;
     });
+    SelectCustomer(Settings.PesinCari);
 }
 
 void TSale::ApplyDocumentDiscount(long double amount)
@@ -277,6 +277,50 @@ void TSale::SetCustomerRates(long double isk1, long double isk2)
     Discounts.Isk1 = isk1;
     Discounts.Isk2 = isk2;
     inTransaction([&] {
+        Recalculate();
+        return true;
+    });
+}
+
+bool TSale::SelectCustomer(int card)
+{
+    if (RiskCheck && !RiskCheck(card))
+        return false;
+    TCustomer customer;
+    long double isk1 = 0;
+    long double isk2 = 0;
+    if (card > 0) {
+        const QList<QVariantMap> rows = FDb.rows(FModule->FindCariSQL(card));
+        if (!rows.isEmpty()) {
+            const QVariantMap& row = rows.first();
+            customer.FirmaAdi = row.value(QStringLiteral("FIRMAADI")).toString();
+            customer.FirmaKodu = row.value(QStringLiteral("FIRMAKODU")).toString();
+            customer.FirmaUnvani = row.value(QStringLiteral("FIRMAUNVANI")).toString();
+            customer.HasBakiye = true;
+            customer.Bakiye = row.value(QStringLiteral("BAKIYE")).toDouble();
+        }
+        double d1 = 0, d2 = 0;
+        FModule->FindCariIskonto(card, d1, d2);
+        isk1 = d1;
+        isk2 = d2;
+    }
+    customer.Card = card;
+    FCustomer = customer;
+    // The cash customer carries no rates of the customer chosen before it.
+    Discounts.Isk1 = isk1;
+    Discounts.Isk2 = isk2;
+    inTransaction([&] {
+        Recalculate();
+        return true;
+    });
+    return true;
+}
+
+void TSale::RepriceForCard(bool card, int cardPriceGroup)
+{
+    FModule->VEVIRUZEREruvaDezozoda(FTable.TableName(), card ? cardPriceGroup : FModule->FFiyatGrubu);
+    inTransaction([&] {
+        FTable.Reload();
         Recalculate();
         return true;
     });

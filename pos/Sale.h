@@ -19,9 +19,21 @@ struct TTillMessage
     QString Text;
 };
 
+// The customer the sale is rung up for; "PEŞİN" (the cash customer) when none is chosen.
+struct TCustomer
+{
+    int Card = 0;
+    QString FirmaAdi = QStringLiteral("PEŞİN");
+    QString FirmaKodu = QStringLiteral("PEŞİN");
+    QString FirmaUnvani = QStringLiteral("PEŞİN");
+    bool HasBakiye = false;
+    long double Bakiye = 0;
+};
+
 struct TSaleSettings
 {
     int Depo = 1;
+    int PesinCari = -1; // the cash customer's card
     bool EksiSatis = true; // selling beyond the depot stock allowed
     bool OtoTarti = false; // weigh kilogram items at once ...
     bool TeraziEkrani = false; // ... in the weighing window
@@ -73,6 +85,14 @@ public:
     // "İndirim": a discount amount with VAT replaces the customer's rates.
     void ApplyDocumentDiscount(long double amount);
     void SetCustomerRates(long double isk1, long double isk2);
+    // Chooses the customer and takes its two discount rates; the cash customer (card 0 or less) has
+    // none. Answers false when the risk check refuses the customer, which leaves everything as it was.
+    bool SelectCustomer(int card);
+    const TCustomer& Customer() const { return FCustomer; }
+    // The customer's risk check (amount 0); none lets every customer through.
+    std::function<bool(int card)> RiskCheck;
+    // Card sales may use another price group: the module reprices the working table and it is read again.
+    void RepriceForCard(bool card, int cardPriceGroup);
 
     long double Recalculate();
 
@@ -85,6 +105,7 @@ private:
     TTillDb& FDb;
     TSaleTable FTable;
     TTotals FTotals;
+    TCustomer FCustomer;
 };
 
 } // namespace vz

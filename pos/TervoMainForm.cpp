@@ -8,6 +8,7 @@
 #include "pos/ExecuteSQLThread.h"
 #include "pos/SaleModel.h"
 #include "pos/TillDb.h"
+#include "pos/TillMath.h"
 #include "pos/widgets/VZTaskDialog.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ TTervoMainForm::TTervoMainForm(
     connect(Timer1, &QTimer::timeout, this, [this] { focusRule(); });
     Timer1->start();
 
-    FSale->Recalculate();
+    guarded([this] { FSale->ClearSale(); });
     FModel->Refresh();
 }
 
@@ -128,6 +129,8 @@ void TTervoMainForm::readSettings(TBaseReaderWriter& s)
     const QString yetki = QStringLiteral("TERVOYETKILER");
     TSaleSettings& st = FSale->Settings;
     st.Depo = s.ReadInteger(genel, QStringLiteral("DEPO"), 1);
+    st.PesinCari = s.ReadInteger(genel, QStringLiteral("PESINCARI"), -1);
+    FVISAFiyatGrubu = s.ReadInteger(yetki, QStringLiteral("VISAFIYATGRUBU"), 1);
     st.EksiSatis = s.ReadBool(yetki, QStringLiteral("EKSISATIS"), true);
     st.OtoTarti = s.ReadBool(yetki, QStringLiteral("OTOTARTIM"), false);
     st.SatirBirlestir = s.ReadBool(yetki, QStringLiteral("SATIRBIRLESTIR"), true);
@@ -161,7 +164,9 @@ void TTervoMainForm::buildWidgets()
     urunlerView->setModel(FModel);
     urunlerView->setSelectionBehavior(QAbstractItemView::SelectRows);
     urunlerView->setSelectionMode(QAbstractItemView::SingleSelection);
-    urunlerView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // A double click opens the amount dialog; typing into a cell edits it in place.
+    urunlerView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(urunlerView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { EditLine(index); });
     urunlerView->verticalHeader()->hide();
     urunlerView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     urunlerView->horizontalHeader()->setSectionResizeMode(TSaleModel::Cinsi, QHeaderView::Stretch);
@@ -266,6 +271,9 @@ void TTervoMainForm::buildWidgets()
 
 void TTervoMainForm::showTotals()
 {
+    const TCustomer& c = FSale->Customer();
+    musteriLabel->setText(c.Card > 0 && c.HasBakiye ? c.FirmaKodu + QStringLiteral(" - ") + c.FirmaAdi : c.FirmaAdi);
+    bakiyeLabel->setText(c.HasBakiye ? BakiyeText(c.Bakiye) : QString());
     const TTotals& t = FSale->Totals();
     tutarGauge->setText(FormatFloat(kAmountFormat, t.IskT) + QStringLiteral(" ₺"));
     indirimGauge->setText(FormatFloat(kAmountFormat, t.IskontoToplami + t.SatirIskontosu) + QStringLiteral(" ₺"));
@@ -431,6 +439,40 @@ void TTervoMainForm::IndirimKey()
     const int line = CurrentLine();
     guarded([&] { FSale->ApplyDocumentDiscount(amount); });
     SetCurrentLine(line);
+}
+
+} // namespace vz
+
+namespace vz {
+
+void TTervoMainForm::EditLine(const QModelIndex& index)
+{
+    if (!index.isValid() || !HasLines(false) || !AskAmount)
+        return;
+    const int line = index.row();
+    const TSaleLine& current = FSale->Lines().at(line);
+    if (index.column() == TSaleModel::Miktari && FModel->SatirDuzelt) {
+        long double value = current.MIKTARI;
+        if (AskAmount(QStringLiteral("Miktarı Girin"), value))
+            guarded([&] { FSale->SetQuantity(line, value); });
+    } else if (index.column() == TSaleModel::Fiyati && FModel->SatirDuzelt && FModel->FiyatDegistir) {
+        long double value = current.KDVDAHILFIYATI;
+        if (AskAmount(QStringLiteral("Fiyatı Girin"), value))
+            guarded([&] { FSale->SetPrice(line, value); });
+    } else {
+        return;
+    }
+    SetCurrentLine(line);
+}
+
+void TTervoMainForm::SelectCustomer(int card)
+{
+    guarded([&] { FSale->SelectCustomer(card); });
+}
+
+void TTervoMainForm::VISAFiyatDegistir(bool card)
+{
+    guarded([&] { FSale->RepriceForCard(card, FVISAFiyatGrubu); });
 }
 
 } // namespace vz

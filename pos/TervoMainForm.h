@@ -8,6 +8,7 @@
 #include <memory>
 
 class QLabel;
+class QModelIndex;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -70,6 +71,10 @@ public:
     void SilKey();
     void TemizleKey();
     void IndirimKey();
+    // A double click on a line: the quantity or the price dialog.
+    void EditLine(const QModelIndex& index);
+    void SelectCustomer(int card);
+    void VISAFiyatDegistir(bool card);
     int CurrentLine() const;
     void SetCurrentLine(int index);
 
@@ -108,7 +113,7 @@ private:
     bool FSatirSil = true;
     bool FIndirim = true;
     bool FShowPlusMinus = true;
-    bool FFirstRecalculation = true;
+    int FVISAFiyatGrubu = 1;
 };
 
 } // namespace vz

@@ -202,3 +202,36 @@ TEST_F(SaleOnFirebird, DropErrorsAreLoggedNotThrown)
     EXPECT_TRUE(second.first().contains(QStringLiteral("DROP TRIGGER TERVOTABLE_ID")));
     sale.Table().CreateTables(); // for the fixture's own drop
 }
+
+TEST_F(SaleOnFirebird, CustomerRatesAndCardPrices)
+{
+    sale.EnterBarcode(QStringLiteral("8690003")); // 100, no VAT
+    ASSERT_TRUE(sale.SelectCustomer(4));
+    EXPECT_EQ(sale.Customer().FirmaKodu, QStringLiteral("C4"));
+    EXPECT_NEAR(static_cast<double>(sale.Customer().Bakiye), 1250.5, 1e-9);
+    EXPECT_NEAR(stored(0, "NETFIYATI"), 85.5, 1e-9);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 85.5, 1e-9);
+
+    // A discount amount replaces the rates; choosing the customer again brings them back.
+    sale.ApplyDocumentDiscount(10);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 90, 1e-9);
+    sale.SelectCustomer(4);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 85.5, 1e-9);
+
+    // Back to the cash customer: the customer's rates go with it.
+    sale.Discounts.Isk = 0;
+    ASSERT_TRUE(sale.SelectCustomer(-1));
+    EXPECT_EQ(sale.Customer().FirmaAdi, QStringLiteral("PEŞİN"));
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 100, 1e-9);
+
+    sale.RiskCheck = [](int card) { return card != 4; };
+    EXPECT_FALSE(sale.SelectCustomer(4));
+    EXPECT_EQ(sale.Customer().FirmaAdi, QStringLiteral("PEŞİN"));
+
+    sale.RepriceForCard(true, 2);
+    EXPECT_NEAR(stored(0, "FIYATI"), 110, 1e-9);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 110, 1e-9);
+    till.dm->FFiyatGrubu = 1;
+    sale.RepriceForCard(false, 2);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 100, 1e-9);
+}

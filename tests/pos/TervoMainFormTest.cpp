@@ -118,6 +118,25 @@ TEST_F(TillWindow, ScanMergeChangeAndTotals)
     scan(QStringLiteral("0000"));
     EXPECT_EQ(shown, QStringList({ QStringLiteral("Ürün Bulunamadı") }));
 
+    window->SelectCustomer(4);
+    EXPECT_EQ(window->musteriLabel->text(), QStringLiteral("C4 - Şirin Gıda"));
+    EXPECT_EQ(window->bakiyeLabel->text(), QStringLiteral("1.250,50 B"));
+    window->SelectCustomer(-1);
+    EXPECT_EQ(window->musteriLabel->text(), QStringLiteral("PEŞİN"));
+    // The document discount amount still counts for the cash customer.
+    EXPECT_EQ(window->tutarGauge->text(), QStringLiteral("190,98 ₺"));
+
+    // A double click on the quantity opens the amount dialog.
+    QStringList asked;
+    window->AskAmount = [&](const QString& caption, long double& value) {
+        asked << caption;
+        value = 2;
+        return true;
+    };
+    window->EditLine(grid->model()->index(0, TSaleModel::Miktari));
+    EXPECT_EQ(asked, QStringList({ QStringLiteral("Miktarı Girin") }));
+    EXPECT_EQ(cell(0, TSaleModel::Miktari), QStringLiteral("2,00"));
+
     const QByteArray shots = qgetenv("TILL_SHOT_DIR");
     if (!shots.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(shots));

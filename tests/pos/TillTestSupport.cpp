@@ -73,13 +73,42 @@ void FbItemsModule::SaveDeleteLog(int Personel, int Tip, double Tutar)
     deleteLog << QStringLiteral("%1/%2/%3").arg(Personel).arg(Tip).arg(Tutar);
 }
 
+QString FbItemsModule::FindCariSQL(const QVariant& K)
+{
+    return QStringLiteral("SELECT FIRMAKODU, FIRMAADI, FIRMAUNVANI, BAKIYE FROM TBLCARI WHERE KARTNO = ")
+        + num(K.toLongLong());
+}
+
+void FbItemsModule::FindCariIskonto(int KNo, double& Isk1, double& Isk2)
+{
+    vz::TModuleTillDb db(this);
+    const QList<QVariantMap> rows
+        = db.rows(QStringLiteral("SELECT ISK1, ISK2 FROM TBLCARI WHERE KARTNO = ") + num(KNo));
+    Isk1 = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("ISK1")).toDouble();
+    Isk2 = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("ISK2")).toDouble();
+}
+
+// Card sales in price group 2 cost the unit's second price.
+void FbItemsModule::VEVIRUZEREruvaDezozoda(const QString& TName, int FG)
+{
+    vz::TModuleTillDb db(this);
+    const QString price = FG == 2 ? QStringLiteral("SATISFIYATI2") : QStringLiteral("SATISFIYATI1");
+    db.exec(QStringLiteral("UPDATE ") + TName + QStringLiteral(" T SET FIYATI = (SELECT ") + price
+        + QStringLiteral(" FROM TBLBIRIMLEREX B WHERE B.KARTNO = T.BIRIMID)"));
+    db.exec(QStringLiteral("UPDATE ") + TName
+        + QStringLiteral(" SET KDVDAHILFIYATI = FIYATI * (100 + KDV) / 100, TUTARI = FIYATI * MIKTARI"));
+}
+
 FbTill::FbTill()
 {
     const char* statements[] = {
         "CREATE TABLE TBLSTOKLAR (KARTNO INTEGER NOT NULL PRIMARY KEY, STOKKODU VARCHAR(30), CINSI VARCHAR(64), "
         "KDV INTEGER, KDVDAHIL INTEGER, MODELI VARCHAR(40), DEPO DOUBLE PRECISION, SATISINDIRIM DOUBLE PRECISION)",
         "CREATE TABLE TBLBIRIMLEREX (KARTNO INTEGER NOT NULL PRIMARY KEY, STOKID INTEGER, BARKOD VARCHAR(40), "
-        "BIRIMADI VARCHAR(16), SATISFIYATI1 DOUBLE PRECISION, CARPAN DOUBLE PRECISION)",
+        "BIRIMADI VARCHAR(16), SATISFIYATI1 DOUBLE PRECISION, CARPAN DOUBLE PRECISION, SATISFIYATI2 DOUBLE PRECISION)",
+        "CREATE TABLE TBLCARI (KARTNO INTEGER, FIRMAKODU VARCHAR(20), FIRMAADI VARCHAR(60), FIRMAUNVANI VARCHAR(60), "
+        "BAKIYE DOUBLE PRECISION, ISK1 DOUBLE PRECISION, ISK2 DOUBLE PRECISION)",
+        "INSERT INTO TBLCARI VALUES (4, 'C4', 'Şirin Gıda', 'Şirin Gıda Ltd', 1250.5, 10, 5)",
         "CREATE INDEX TBLBIRIMLEREX_BARKOD ON TBLBIRIMLEREX (BARKOD)",
         "CREATE TABLE TBLBIRIMMUADILKOD (BARKOD VARCHAR(40), BIRIMKARTNO INTEGER, RENKID INTEGER, RENK VARCHAR(64), "
         "BEDENID INTEGER, BEDEN VARCHAR(64))",
@@ -103,8 +132,9 @@ void FbTill::addItem(int kartNo, const QString& barcode, const QString& name, co
     fb.conn().ExecSQL(QStringLiteral("INSERT INTO TBLSTOKLAR VALUES (:K, :C, :N, :V, :D, '', :DEPO, :I)"),
         { { "K", kartNo }, { "C", QStringLiteral("S%1").arg(kartNo) }, { "N", name }, { "V", kdv },
             { "D", kdvDahil ? 1 : 0 }, { "DEPO", depo }, { "I", satisIndirim } });
-    fb.conn().ExecSQL(QStringLiteral("INSERT INTO TBLBIRIMLEREX VALUES (:K, :S, :B, :U, :P, :C)"),
-        { { "K", kartNo + 1000 }, { "S", kartNo }, { "B", barcode }, { "U", unit }, { "P", price }, { "C", carpan } });
+    fb.conn().ExecSQL(QStringLiteral("INSERT INTO TBLBIRIMLEREX VALUES (:K, :S, :B, :U, :P, :C, :P2)"),
+        { { "K", kartNo + 1000 }, { "S", kartNo }, { "B", barcode }, { "U", unit }, { "P", price }, { "C", carpan },
+            { "P2", price * 1.1 } });
 }
 
 QList<QVariantMap> FbTill::storedLines()

@@ -16,6 +16,9 @@ public:
     QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo) override;
     QString FindTERVOMuadilStokSQL(const QString& B, int DepoNo) override;
     void SaveDeleteLog(int Personel, int Tip, double Tutar) override;
+    QString FindCariSQL(const QVariant& K) override;
+    void FindCariIskonto(int KNo, double& Isk1, double& Isk2) override;
+    void VEVIRUZEREruvaDezozoda(const QString& TName, int FG) override;
 
     QStringList deleteLog; // "personel/kind/amount"
 
