@@ -120,7 +120,7 @@ int TSale::AddLine(const QString& code, int birimKartNo, long double quantity, i
             }
             // The merged quantity stays as it is: 0.35 kg twice is 0.70 kg.
             SaleLineRules::SetQuantity(line, line.MIKTARI + q);
-            FTable.Post(index);
+            Recalculate(index);
         } else {
             TSaleLine line;
             line.STOKID = stok;
@@ -142,11 +142,16 @@ int TSale::AddLine(const QString& code, int birimKartNo, long double quantity, i
             line.BEDENID = bedenID;
             line.RENK = value("RENK").toString();
             line.BEDEN = value("BEDEN").toString();
-            line.NETFIYATI = LineNetPrice(line, Discounts, GrossSum(FTable.Lines()) + line.KDVDAHILFIYATI * q);
+            // The new line is written once, with the values the recalculation gives it.
+            TSaleLines withLine = FTable.Lines();
+            withLine.append(line);
+            Calculate(withLine, Discounts);
+            line.NETFIYATI = withLine.last().NETFIYATI;
+            line.KDVTUTARI = withLine.last().KDVTUTARI;
             FTable.Append(line);
             index = FTable.Count() - 1;
+            Recalculate(index, false);
         }
-        Recalculate();
         return index;
     });
 }
@@ -158,8 +163,7 @@ bool TSale::Minus(int index)
     return inTransaction([&] {
         TSaleLine& line = FTable.Lines()[index];
         SaleLineRules::SetQuantity(line, line.MIKTARI - 1);
-        FTable.Post(index);
-        Recalculate();
+        Recalculate(index);
         return true;
     });
 }
@@ -176,8 +180,7 @@ bool TSale::Plus(int index)
     return inTransaction([&] {
         TSaleLine& line = FTable.Lines()[index];
         SaleLineRules::SetQuantity(line, line.MIKTARI + 1);
-        FTable.Post(index);
-        Recalculate();
+        Recalculate(index);
         return true;
     });
 }
@@ -188,8 +191,7 @@ void TSale::TypeQuantity(int index, const QString& text)
         return;
     inTransaction([&] {
         SaleLineRules::TypeQuantity(FTable.Lines()[index], text);
-        FTable.Post(index);
-        Recalculate();
+        Recalculate(index);
         return true;
     });
 }
@@ -205,8 +207,7 @@ bool TSale::SetQuantity(int index, long double value)
     }
     return inTransaction([&] {
         SaleLineRules::SetQuantity(FTable.Lines()[index], value);
-        FTable.Post(index);
-        Recalculate();
+        Recalculate(index);
         return true;
     });
 }
@@ -217,8 +218,7 @@ bool TSale::SetPrice(int index, long double gross)
         return false;
     return inTransaction([&] {
         SaleLineRules::SetGrossPrice(FTable.Lines()[index], gross, Discounts, GrossSum(FTable.Lines()));
-        FTable.Post(index);
-        Recalculate();
+        Recalculate(index);
         return true;
     });
 }
@@ -326,13 +326,15 @@ void TSale::RepriceForCard(bool card, int cardPriceGroup)
     });
 }
 
-long double TSale::Recalculate()
+long double TSale::Recalculate(int changed, bool writeChanged)
 {
     const TSaleLines before = FTable.Lines();
     FTotals = Calculate(FTable.Lines(), Discounts);
-    FTable.PostComputed(before);
+    if (changed >= 0 && writeChanged)
+        FTable.Post(changed);
+    FTable.PostComputed(before, writeChanged ? changed : -1);
     if (Changed)
-        Changed();
+        Changed(changed);
     return FTotals.IskT;
 }
 

@@ -62,8 +62,8 @@ public:
     // The new stock card dialog for a code that was not found: true when a card was added.
     std::function<bool(const QString& code)> NewStock;
     std::function<void()> PlayErrorSound;
-    // Called after every recalculation.
-    std::function<void()> Changed;
+    // Called after every recalculation with the line whose shown values changed, or -1 for any.
+    std::function<void(int line)> Changed;
 
     // The barcode box's Enter: answers the index of the line made or changed, or -1.
     int EnterBarcode(const QString& text);
@@ -94,7 +94,9 @@ public:
     // Card sales may use another price group: the module reprices the working table and it is read again.
     void RepriceForCard(bool card, int cardPriceGroup);
 
-    long double Recalculate();
+    // Recalculates and writes what changed: the whole line `changed` (when given) and the computed
+    // columns of the others.
+    long double Recalculate(int changed = -1, bool writeChanged = true);
 
 private:
     template <class F> auto inTransaction(F&& step);

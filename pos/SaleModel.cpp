@@ -13,7 +13,7 @@ TSaleModel::TSaleModel(TSale& sale, QObject* parent)
 
 int TSaleModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : FSale.Lines().size();
+    return parent.isValid() ? 0 : FShown;
 }
 
 int TSaleModel::columnCount(const QModelIndex& parent) const
@@ -23,7 +23,7 @@ int TSaleModel::columnCount(const QModelIndex& parent) const
 
 QVariant TSaleModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= FSale.Lines().size())
+    if (!index.isValid() || index.row() >= FShown || index.row() >= FSale.Lines().size())
         return QVariant();
     const TSaleLine& l = FSale.Lines().at(index.row());
     const QString amount = QStringLiteral("#,#0.#0");
@@ -141,10 +141,26 @@ bool TSaleModel::setData(const QModelIndex& index, const QVariant& value, int ro
     return true;
 }
 
-void TSaleModel::Refresh()
+// Lines are only ever appended at the end, so a longer sale is told as inserted rows and the views
+// keep their place; anything shorter is shown anew.
+void TSaleModel::Refresh(int line)
 {
-    beginResetModel();
-    endResetModel();
+    const int count = FSale.Lines().size();
+    if (count < FShown) {
+        beginResetModel();
+        FShown = count;
+        endResetModel();
+        return;
+    }
+    if (count > FShown) {
+        beginInsertRows(QModelIndex(), FShown, count - 1);
+        FShown = count;
+        endInsertRows();
+    }
+    if (line >= 0 && line < count)
+        emit dataChanged(index(line, 0), index(line, ColumnCount - 1), { Qt::DisplayRole });
+    else if (count > 0)
+        emit dataChanged(index(0, 0), index(count - 1, ColumnCount - 1), { Qt::DisplayRole });
 }
 
 } // namespace vz

@@ -42,11 +42,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // The sale changed: the rows are shown again.
-    void Refresh();
+    // The sale changed: the rows are shown again; `line` (when not -1) is the only line whose shown
+    // values changed.
+    void Refresh(int line = -1);
 
 private:
     TSale& FSale;
+    int FShown = 0; // rows the views know of
 };
 
 } // namespace vz

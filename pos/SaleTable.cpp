@@ -236,12 +236,14 @@ void TSaleTable::Post(int index)
         params);
 }
 
-void TSaleTable::PostComputed(const TSaleLines& before)
+void TSaleTable::PostComputed(const TSaleLines& before, int skip)
 {
     const QString sql = QStringLiteral("UPDATE ") + TableName()
         + QStringLiteral(" SET NETFIYATI = :NETFIYATI, KDVTUTARI = :KDVTUTARI WHERE ID = :ID");
     for (int i = 0; i < FLines.size(); ++i) {
         const TSaleLine& l = FLines.at(i);
+        if (i == skip)
+            continue;
         if (i < before.size() && before.at(i).ID == l.ID && before.at(i).NETFIYATI == l.NETFIYATI
             && before.at(i).KDVTUTARI == l.KDVTUTARI)
             continue;

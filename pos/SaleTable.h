@@ -42,8 +42,9 @@ public:
     void Append(TSaleLine& line);
     // Writes every column of the line at `index`.
     void Post(int index);
-    // Writes NETFIYATI and KDVTUTARI of lines whose values differ from `before` (the recalculation).
-    void PostComputed(const TSaleLines& before);
+    // Writes NETFIYATI and KDVTUTARI of lines whose values differ from `before` (the recalculation),
+    // except the line `skip`, which the caller writes whole.
+    void PostComputed(const TSaleLines& before, int skip = -1);
     void Delete(int index);
     // Empties the table ("DELETE FROM" on Firebird, "TRUNCATE TABLE" on SQL Server).
     void Clear();

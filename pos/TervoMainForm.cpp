@@ -29,11 +29,21 @@ namespace {
 
 const QString kAmountFormat = QStringLiteral("#,#0.#0");
 
-QString gaugeStyle()
+// A digital display: light digits on a dark face (a palette, not a style sheet, so a refresh stays cheap).
+void styleGauge(QLabel* gauge)
 {
-    return QStringLiteral("QLabel { background: #101010; color: #39ff6a; border: 2px solid #303030; "
-                          "border-radius: 4px; padding: 4px 10px; font-family: 'DejaVu Sans Mono'; font-size: 30pt; "
-                          "font-weight: bold; }");
+    QPalette p = gauge->palette();
+    p.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+    p.setColor(QPalette::WindowText, QColor(0x39, 0xff, 0x6a));
+    gauge->setPalette(p);
+    gauge->setAutoFillBackground(true);
+    gauge->setFrameStyle(QFrame::Box | QFrame::Plain);
+    gauge->setLineWidth(2);
+    gauge->setMargin(6);
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPointSize(30);
+    f.setBold(true);
+    gauge->setFont(f);
 }
 
 } // namespace
@@ -55,7 +65,7 @@ TTervoMainForm::TTervoMainForm(
 
     FSale->ShowMessage = [this](const TTillMessage& m) { ShowMessageBox(m.Instruction, m.Headline, m.Text); };
     FSale->AskFor = [this](const QString& headline, const QString& text) { return AskFor(headline, text); };
-    FSale->Changed = [this] { showTotals(); };
+    FSale->Changed = [this](int line) { showTotals(line); };
 
     try {
         FSale->Table().CreateTables();
@@ -168,7 +178,10 @@ void TTervoMainForm::buildWidgets()
     urunlerView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(urunlerView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { EditLine(index); });
     urunlerView->verticalHeader()->hide();
-    urunlerView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // One text line per row: sizing every row to its contents would lay out the whole sale per scan.
+    urunlerView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    urunlerView->verticalHeader()->setDefaultSectionSize(urunlerView->fontMetrics().height() + 12);
+    urunlerView->setWordWrap(false);
     urunlerView->horizontalHeader()->setSectionResizeMode(TSaleModel::Cinsi, QHeaderView::Stretch);
     urunlerView->horizontalHeader()->setHighlightSections(false);
     const int widths[TSaleModel::ColumnCount] = { 0, 36, 90, 70, 36, 100, 70, 110, 80, 80, 80 };
@@ -186,7 +199,9 @@ void TTervoMainForm::buildWidgets()
 
     barkod = new QLineEdit(this);
     barkod->setObjectName(QStringLiteral("barkod"));
-    barkod->setStyleSheet(QStringLiteral("font-size: 20pt;"));
+    QFont big = barkod->font();
+    big.setPointSize(20);
+    barkod->setFont(big);
     connect(barkod, &QLineEdit::returnPressed, this, [this] { BarcodeEnter(); });
     left->addWidget(barkod);
     root->addLayout(left, 3);
@@ -198,7 +213,7 @@ void TTervoMainForm::buildWidgets()
     indirimGauge->setObjectName(QStringLiteral("indirimGauge"));
     for (QLabel* gauge : { tutarGauge, indirimGauge }) {
         gauge->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        gauge->setStyleSheet(gaugeStyle());
+        styleGauge(gauge);
     }
     right->addWidget(new QLabel(QStringLiteral("Tutar"), this));
     right->addWidget(tutarGauge);
@@ -269,7 +284,7 @@ void TTervoMainForm::buildWidgets()
     };
 }
 
-void TTervoMainForm::showTotals()
+void TTervoMainForm::showTotals(int line)
 {
     const TCustomer& c = FSale->Customer();
     musteriLabel->setText(c.Card > 0 && c.HasBakiye ? c.FirmaKodu + QStringLiteral(" - ") + c.FirmaAdi : c.FirmaAdi);
@@ -281,7 +296,7 @@ void TTervoMainForm::showTotals()
     NumberFormat::setThousandSeparator(QLatin1Char('.'));
     NumberFormat::setDecimalSeparator(QLatin1Char(','));
     if (FModel)
-        FModel->Refresh();
+        FModel->Refresh(line);
     if (barkod && barkod->isVisible())
         barkod->setFocus();
 }

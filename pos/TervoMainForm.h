@@ -96,7 +96,7 @@ public:
 private:
     void readSettings(TBaseReaderWriter& settings);
     void buildWidgets();
-    void showTotals();
+    void showTotals(int line = -1);
     void focusRule();
     // Runs a key's operation; an error reaches the cashier as an error box.
     void guarded(const std::function<void()>& step);
