@@ -15,27 +15,46 @@ TSale::TSale(TvzUniversalDataMod* module, TTillDb& db, bool firebird)
 
 // One transaction per operation; when a step fails the table is read again, so the lines shown are
 // the lines stored.
+// A message box runs an event loop, in which a queued batch may use the connection: what the cashier
+// must read is shown once the transaction has ended.
 template <class F> auto TSale::inTransaction(F&& step)
 {
     FDb.begin();
+    ++FTxDepth;
     try {
         auto result = step();
         FDb.commit();
+        --FTxDepth;
+        showPending();
         return result;
     } catch (...) {
         FDb.rollback();
+        --FTxDepth;
         try {
             FTable.Reload();
         } catch (...) {
         }
+        showPending();
         throw;
     }
 }
 
 void TSale::message(const QString& instruction, const QString& headline, const QString& text)
 {
-    if (ShowMessage)
+    if (FTxDepth > 0)
+        FPending.append({ instruction, headline, text });
+    else if (ShowMessage)
         ShowMessage({ instruction, headline, text });
+}
+
+void TSale::showPending()
+{
+    if (FTxDepth > 0)
+        return;
+    const QList<TTillMessage> pending = FPending;
+    FPending.clear();
+    for (const TTillMessage& m : pending)
+        message(m.Instruction, m.Headline, m.Text);
 }
 
 void TSale::stockMessage()
@@ -80,30 +99,31 @@ int TSale::AddLine(const QString& code, int birimKartNo, long double quantity, i
                                                       : FModule->FindTERVOStokSQL(birimKartNo, stokID, Settings.Depo);
     if (sql.trimmed().isEmpty())
         return -1;
+    // The look-up and the weighing window come before the transaction: the window runs an event loop.
+    const QList<QVariantMap> rows = FDb.rows(sql);
+    if (rows.isEmpty()) {
+        message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
+            QStringLiteral("Seçtiğiniz Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
+        return -1;
+    }
+    const QVariantMap& row = rows.first();
+    auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
+    long double q = quantity;
+    const QString birimAdi = value("BIRIMADI").toString();
+    const QString unit = birimAdi.toUpper();
+    if (Settings.OtoTarti && Settings.TeraziEkrani && (unit == QLatin1String("KG") || unit == QStringLiteral("KĞ"))
+        && Weigh) {
+        long double weight = q;
+        if (Weigh(weight))
+            q = weight;
+    }
+    const long double carpan = value("CARPAN").toDouble();
+    const long double depo = value("DEPO").toDouble();
+    if (!Settings.EksiSatis && ExceedsStock(q, carpan, depo)) {
+        stockMessage();
+        return -1;
+    }
     return inTransaction([&]() -> int {
-        const QList<QVariantMap> rows = FDb.rows(sql);
-        if (rows.isEmpty()) {
-            message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
-                QStringLiteral("Seçtiğiniz Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
-            return -1;
-        }
-        const QVariantMap& row = rows.first();
-        auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
-        long double q = quantity;
-        const QString birimAdi = value("BIRIMADI").toString();
-        const QString unit = birimAdi.toUpper();
-        if (Settings.OtoTarti && Settings.TeraziEkrani && (unit == QLatin1String("KG") || unit == QStringLiteral("KĞ"))
-            && Weigh) {
-            long double weight = q;
-            if (Weigh(weight))
-                q = weight;
-        }
-        const long double carpan = value("CARPAN").toDouble();
-        const long double depo = value("DEPO").toDouble();
-        if (!Settings.EksiSatis && ExceedsStock(q, carpan, depo)) {
-            stockMessage();
-            return -1;
-        }
         const int renkID = row.contains(QStringLiteral("RENKID")) ? value("RENKID").toInt() : -1;
         const int bedenID = row.contains(QStringLiteral("BEDENID")) ? value("BEDENID").toInt() : -1;
         const int kdv = value("KDV").toInt();

@@ -102,12 +102,15 @@ private:
     template <class F> auto inTransaction(F&& step);
     void message(const QString& instruction, const QString& headline, const QString& text);
     void stockMessage();
+    void showPending();
 
     TvzUniversalDataMod* FModule;
     TTillDb& FDb;
     TSaleTable FTable;
     TTotals FTotals;
     TCustomer FCustomer;
+    int FTxDepth = 0;
+    QList<TTillMessage> FPending;
 };
 
 } // namespace vz

@@ -3,6 +3,8 @@
 #include "data/NumberFormat.h"
 #include "pos/Sale.h"
 
+#include <QPainter>
+
 namespace vz {
 
 TSaleModel::TSaleModel(TSale& sale, QObject* parent)
@@ -161,6 +163,23 @@ void TSaleModel::Refresh(int line)
         emit dataChanged(index(line, 0), index(line, ColumnCount - 1), { Qt::DisplayRole });
     else if (count > 0)
         emit dataChanged(index(0, 0), index(count - 1, ColumnCount - 1), { Qt::DisplayRole });
+}
+
+} // namespace vz
+
+namespace vz {
+
+void TSaleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& pal = option.palette;
+    if (selected)
+        painter->fillRect(option.rect, pal.brush(QPalette::Highlight));
+    painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const int alignment = index.data(Qt::TextAlignmentRole).toInt();
+    const QRect text = option.rect.adjusted(3, 0, -3, 0);
+    const QString value = index.data(Qt::DisplayRole).toString();
+    painter->drawText(text, alignment, option.fontMetrics.elidedText(value, Qt::ElideRight, text.width()));
 }
 
 } // namespace vz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 namespace vz {
 
@@ -49,6 +50,21 @@ public:
 private:
     TSale& FSale;
     int FShown = 0; // rows the views know of
+};
+
+} // namespace vz
+
+namespace vz {
+
+// Paints a sale grid cell as plain text on its background, without the style's full item drawing: the
+// grid is repainted after every scan, and the style's path costs several times more per cell.
+class TSaleCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 } // namespace vz

@@ -9,6 +9,7 @@
 #include "pos/SaleModel.h"
 #include "pos/TillDb.h"
 #include "pos/TillMath.h"
+#include "pos/widgets/DigitGauge.h"
 #include "pos/widgets/VZTaskDialog.h"
 
 #include <QApplication>
@@ -28,23 +29,6 @@ namespace vz {
 namespace {
 
 const QString kAmountFormat = QStringLiteral("#,#0.#0");
-
-// A digital display: light digits on a dark face (a palette, not a style sheet, so a refresh stays cheap).
-void styleGauge(QLabel* gauge)
-{
-    QPalette p = gauge->palette();
-    p.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
-    p.setColor(QPalette::WindowText, QColor(0x39, 0xff, 0x6a));
-    gauge->setPalette(p);
-    gauge->setAutoFillBackground(true);
-    gauge->setFrameStyle(QFrame::Box | QFrame::Plain);
-    gauge->setLineWidth(2);
-    gauge->setMargin(6);
-    QFont f(QStringLiteral("DejaVu Sans Mono"));
-    f.setPointSize(30);
-    f.setBold(true);
-    gauge->setFont(f);
-}
 
 } // namespace
 
@@ -172,6 +156,7 @@ void TTervoMainForm::buildWidgets()
     urunlerView = new QTableView(this);
     urunlerView->setObjectName(QStringLiteral("urunlerView"));
     urunlerView->setModel(FModel);
+    urunlerView->setItemDelegate(new TSaleCellDelegate(urunlerView));
     urunlerView->setSelectionBehavior(QAbstractItemView::SelectRows);
     urunlerView->setSelectionMode(QAbstractItemView::SingleSelection);
     // A double click opens the amount dialog; typing into a cell edits it in place.
@@ -207,14 +192,10 @@ void TTervoMainForm::buildWidgets()
     root->addLayout(left, 3);
 
     auto* right = new QVBoxLayout;
-    tutarGauge = new QLabel(this);
+    tutarGauge = new TDigitGauge(this);
     tutarGauge->setObjectName(QStringLiteral("tutarGauge"));
-    indirimGauge = new QLabel(this);
+    indirimGauge = new TDigitGauge(this);
     indirimGauge->setObjectName(QStringLiteral("indirimGauge"));
-    for (QLabel* gauge : { tutarGauge, indirimGauge }) {
-        gauge->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        styleGauge(gauge);
-    }
     right->addWidget(new QLabel(QStringLiteral("Tutar"), this));
     right->addWidget(tutarGauge);
     auto* indirimCaption = new QLabel(QStringLiteral("İndirim"), this);

@@ -17,6 +17,7 @@ class QTimer;
 namespace vz {
 
 class TBaseReaderWriter;
+class TDigitGauge;
 class TExecuteSQLThread;
 class TModuleTillDb;
 class TSaleModel;
@@ -83,8 +84,8 @@ public:
     QLineEdit* barkod = nullptr;
     QLabel* musteriLabel = nullptr;
     QLabel* bakiyeLabel = nullptr;
-    QLabel* tutarGauge = nullptr;
-    QLabel* indirimGauge = nullptr;
+    TDigitGauge* tutarGauge = nullptr;
+    TDigitGauge* indirimGauge = nullptr;
     QWidget* keyb = nullptr;
     QPushButton* minusBtn = nullptr;
     QPushButton* plusBtn = nullptr;

@@ -8,6 +8,7 @@
 #include "pos/SaleModel.h"
 #include "pos/TervoMainForm.h"
 #include "pos/TillDb.h"
+#include "pos/widgets/DigitGauge.h"
 
 #include <QDir>
 #include <QElapsedTimer>
