@@ -187,3 +187,17 @@ TEST_F(TillWindow, QueuedPostingsRunAndShutdownDropsTheTables)
     EXPECT_FALSE(probe->conn->GetTableNames(false).contains(QStringLiteral("TERVOTABLE")));
     delete probe;
 }
+
+TEST_F(TillWindow, DestructionLogsWhatCannotBeDroppedAndGoesOn)
+{
+    open();
+    scan(QStringLiteral("8690001"));
+    // The tables are gone before the window: each drop fails, is logged, and the shutdown still ends.
+    window->Sale().Table().DropTables(nullptr);
+    EXPECT_NO_THROW(delete window);
+    window = nullptr;
+    const QString log = till.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Çalışma tablosu silinemedi (DROP TRIGGER TERVOTABLE_ID)")))
+        << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("DROP TABLE TERVOTEMPTABLE")));
+}
