@@ -177,9 +177,29 @@ void TSaleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(option.rect, pal.brush(QPalette::Highlight));
     painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const int alignment = index.data(Qt::TextAlignmentRole).toInt();
-    const QRect text = option.rect.adjusted(3, 0, -3, 0);
+    const QRect area = option.rect.adjusted(3, 0, -3, 0);
     const QString value = index.data(Qt::DisplayRole).toString();
-    painter->drawText(text, alignment, option.fontMetrics.elidedText(value, Qt::ElideRight, text.width()));
+    if (value.isEmpty())
+        return;
+    const QString key = QString::number(area.width()) + QLatin1Char('|') + value;
+    auto it = FTexts.constFind(key);
+    if (it == FTexts.constEnd()) {
+        if (FTexts.size() > 4000)
+            FTexts.clear();
+        QStaticText laidOut(option.fontMetrics.elidedText(value, Qt::ElideRight, area.width()));
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), option.font);
+        it = FTexts.insert(key, laidOut);
+    }
+    const QSizeF size = it->size();
+    qreal x = area.left();
+    if (alignment & Qt::AlignRight)
+        x = area.right() - size.width();
+    else if (alignment & Qt::AlignHCenter)
+        x = area.left() + (area.width() - size.width()) / 2;
+    const qreal y = area.top() + (area.height() - size.height()) / 2;
+    painter->setFont(option.font);
+    painter->drawStaticText(QPointF(x, y), *it);
 }
 
 } // namespace vz

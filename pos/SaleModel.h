@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace vz {
@@ -65,6 +67,10 @@ class TSaleCellDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Laid-out texts by text and width: the same names and amounts are painted again after every scan.
+    mutable QHash<QString, QStaticText> FTexts;
 };
 
 } // namespace vz
