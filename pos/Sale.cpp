@@ -70,11 +70,15 @@ int TSale::EnterBarcode(const QString& text)
         return -1;
     // A new card added for an unknown code is looked up once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int stokID = 0;
-        double quantity = static_cast<double>(entry.Quantity);
-        const int birim = FModule->FindBirimKartNo(entry.Code, stokID, quantity);
+        int birim = -1;
+        const int result = inTransaction([&] {
+            int stokID = 0;
+            double quantity = static_cast<double>(entry.Quantity);
+            birim = FModule->FindBirimKartNo(entry.Code, stokID, quantity);
+            return birim > 0 ? addLine(entry.Code, birim, quantity, stokID) : -1;
+        });
         if (birim > 0)
-            return AddLine(entry.Code, birim, quantity, stokID);
+            return result == kWeighFirst ? weighAndAdd() : result;
         if (!FModule->haveNewStok()) {
             message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
                 QStringLiteral("Seçtiğiniz Stok Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
@@ -93,37 +97,55 @@ int TSale::EnterBarcode(const QString& text)
 
 int TSale::AddLine(const QString& code, int birimKartNo, long double quantity, int stokID)
 {
+    const int result = inTransaction([&] { return addLine(code, birimKartNo, quantity, stokID); });
+    return result == kWeighFirst ? weighAndAdd() : result;
+}
+
+// A scan's look-ups and writes share one transaction; a kilogram item for the weighing window leaves
+// it first (the window runs an event loop) and is added after the weighing.
+int TSale::addLine(const QString& code, int birimKartNo, long double quantity, int stokID)
+{
     if (birimKartNo <= 0)
         return -1;
     const QString sql = FModule->isMuadilBarkod(code) ? FModule->FindTERVOMuadilStokSQL(code, Settings.Depo)
                                                       : FModule->FindTERVOStokSQL(birimKartNo, stokID, Settings.Depo);
     if (sql.trimmed().isEmpty())
         return -1;
-    // The look-up and the weighing window come before the transaction: the window runs an event loop.
     const QList<QVariantMap> rows = FDb.rows(sql);
     if (rows.isEmpty()) {
         message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
             QStringLiteral("Seçtiğiniz Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
         return -1;
     }
-    const QVariantMap& row = rows.first();
-    auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
-    long double q = quantity;
-    const QString birimAdi = value("BIRIMADI").toString();
-    const QString unit = birimAdi.toUpper();
+    const QString unit = rows.first().value(QStringLiteral("BIRIMADI")).toString().toUpper();
     if (Settings.OtoTarti && Settings.TeraziEkrani && (unit == QLatin1String("KG") || unit == QStringLiteral("KĞ"))
         && Weigh) {
-        long double weight = q;
-        if (Weigh(weight))
-            q = weight;
+        FWeighing = { rows.first(), birimKartNo, stokID, quantity };
+        return kWeighFirst;
     }
+    return addRow(rows.first(), birimKartNo, stokID, quantity);
+}
+
+int TSale::weighAndAdd()
+{
+    TWeighing w = FWeighing;
+    long double weight = w.Quantity;
+    if (Weigh(weight))
+        w.Quantity = weight;
+    return inTransaction([&] { return addRow(w.Row, w.Birim, w.Stok, w.Quantity); });
+}
+
+int TSale::addRow(const QVariantMap& row, int birimKartNo, int stokID, long double q)
+{
+    auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
+    const QString birimAdi = value("BIRIMADI").toString();
     const long double carpan = value("CARPAN").toDouble();
     const long double depo = value("DEPO").toDouble();
     if (!Settings.EksiSatis && ExceedsStock(q, carpan, depo)) {
         stockMessage();
         return -1;
     }
-    return inTransaction([&]() -> int {
+    {
         const int renkID = row.contains(QStringLiteral("RENKID")) ? value("RENKID").toInt() : -1;
         const int bedenID = row.contains(QStringLiteral("BEDENID")) ? value("BEDENID").toInt() : -1;
         const int kdv = value("KDV").toInt();
@@ -173,7 +195,7 @@ int TSale::AddLine(const QString& code, int birimKartNo, long double quantity, i
             Recalculate(index, false);
         }
         return index;
-    });
+    }
 }
 
 bool TSale::Minus(int index)

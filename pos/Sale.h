@@ -4,6 +4,7 @@
 #include "pos/SaleTotals.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 namespace vz {
@@ -103,6 +104,20 @@ private:
     void message(const QString& instruction, const QString& headline, const QString& text);
     void stockMessage();
     void showPending();
+    int addLine(const QString& code, int birimKartNo, long double quantity, int stokID);
+    int addRow(const QVariantMap& row, int birimKartNo, int stokID, long double quantity);
+    int weighAndAdd();
+
+    // A kilogram item waiting for the weighing window.
+    static constexpr int kWeighFirst = -2;
+    struct TWeighing
+    {
+        QVariantMap Row;
+        int Birim = 0;
+        int Stok = 0;
+        long double Quantity = 0;
+    };
+    TWeighing FWeighing;
 
     TvzUniversalDataMod* FModule;
     TTillDb& FDb;
