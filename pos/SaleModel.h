@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+
+namespace vz {
+
+class TSale;
+
+// The sale grid's view of the open sale: one row per line, the columns of the till's grid. Edits go to
+// the sale's operations; errors of those operations reach `OnError`.
+class TSaleModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        Cinsi,
+        Minus,
+        Miktari,
+        Birimi,
+        Plus,
+        Fiyati,
+        Iskonto,
+        Tutari,
+        Modeli,
+        Renk,
+        Beden,
+        ColumnCount
+    };
+
+    explicit TSaleModel(TSale& sale, QObject* parent = nullptr);
+
+    // Whether the quantity and the price columns can be edited (SATIRDUZELT, FIYATDEGISTIR).
+    bool SatirDuzelt = true;
+    bool FiyatDegistir = true;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // The sale changed: the rows are shown again; `line` (when not -1) is the only line whose shown
+    // values changed.
+    void Refresh(int line = -1);
+
+private:
+    TSale& FSale;
+    int FShown = 0; // rows the views know of
+};
+
+} // namespace vz
+
+namespace vz {
+
+// Paints a sale grid cell as plain text on its background, without the style's full item drawing: the
+// grid is repainted after every scan, and the style's path costs several times more per cell.
+class TSaleCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Laid-out texts by text and width: the same names and amounts are painted again after every scan.
+    mutable QHash<QString, QStaticText> FTexts;
+};
+
+} // namespace vz

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "pos/Sale.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QModelIndex;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace vz {
+
+class TBaseReaderWriter;
+class TDigitGauge;
+class TExecuteSQLThread;
+class TModuleTillDb;
+class TSaleModel;
+class TvzUniversalDataMod;
+
+// The till window: the sale grid, the barcode box, the totals, the keypad and the line commands over
+// the open sale. It shows state and forwards keys; the sale's rules live in TSale and the classes
+// below it, the back office is reached only through the data module it owns.
+class TTervoMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `module` is created by CreateBackOfficeModule for `backOfficeKind` and already connected; the
+    // window owns it from here on. Creates the working tables and starts the SQL queue; errors of the
+    // table creation propagate (the module is freed then).
+    TTervoMainForm(
+        TvzUniversalDataMod* module, int backOfficeKind, TBaseReaderWriter& settings, QWidget* parent = nullptr);
+    ~TTervoMainForm() override;
+
+    TvzUniversalDataMod* DataMod() const { return FDataMod; }
+    int DepoID() const { return FSale->Settings.Depo; }
+    TSale& Sale() { return *FSale; }
+    TExecuteSQLThread* ExecuteThread() const { return FExecuteThread; }
+    bool UseThread() const { return FUseThread; }
+
+    // The staff member whose deletions are logged (the login's choice).
+    int PersonelID = 0;
+
+    // Message boxes of the whole till.
+    void ShowMessageBox(const QString& instruction, const QString& headline, const QString& text);
+    void Error(const QString& headline, const QString& text);
+    bool AskFor(const QString& headline, const QString& text);
+    bool AskForDelete();
+    bool AskForQuit();
+    // In place of the message box (tests, and a caller that records what the cashier saw): answers
+    // what "Evet" would for a question.
+    std::function<bool(const QString& instruction, const QString& headline, const QString& text, bool question)>
+        MessageHook;
+    // The amount dialog of the quantity, price and discount keys: true with the value.
+    std::function<bool(const QString& caption, long double& value)> AskAmount;
+
+    bool HasLines(bool complain);
+    long double Calculate();
+    // The handler of the module's OnExecuteSQL: the batch goes to the SQL queue.
+    void DataModExecuteSQL(QObject* sender, const QStringList& SQLS);
+
+    // Keys.
+    void BarcodeEnter();
+    void MinusKey();
+    void PlusKey();
+    void SilKey();
+    void TemizleKey();
+    void IndirimKey();
+    // A double click on a line: the quantity or the price dialog.
+    void EditLine(const QModelIndex& index);
+    void SelectCustomer(int card);
+    void VISAFiyatDegistir(bool card);
+    int CurrentLine() const;
+    void SetCurrentLine(int index);
+
+    // Widgets, named as the till's form names them.
+    QTableView* urunlerView = nullptr;
+    QLineEdit* barkod = nullptr;
+    QLabel* musteriLabel = nullptr;
+    QLabel* bakiyeLabel = nullptr;
+    TDigitGauge* tutarGauge = nullptr;
+    TDigitGauge* indirimGauge = nullptr;
+    QWidget* keyb = nullptr;
+    QPushButton* minusBtn = nullptr;
+    QPushButton* plusBtn = nullptr;
+    QPushButton* cmdSil = nullptr;
+    QPushButton* cmdTemizle = nullptr;
+    QPushButton* cmdIndirim = nullptr;
+    QPushButton* cmdCikis = nullptr;
+
+private:
+    void readSettings(TBaseReaderWriter& settings);
+    void buildWidgets();
+    void showTotals(int line = -1);
+    void focusRule();
+    // Runs a key's operation; an error reaches the cashier as an error box.
+    void guarded(const std::function<void()>& step);
+    void logLine(const QString& text);
+
+    TvzUniversalDataMod* FDataMod = nullptr;
+    int FBackOfficeKind = 0;
+    std::unique_ptr<TModuleTillDb> FTillDb;
+    std::unique_ptr<TSale> FSale;
+    TSaleModel* FModel = nullptr;
+    TExecuteSQLThread* FExecuteThread = nullptr;
+    QTimer* Timer1 = nullptr;
+    bool FUseThread = false;
+    bool FSatirSil = true;
+    bool FIndirim = true;
+    bool FShowPlusMinus = true;
+    int FVISAFiyatGrubu = 1;
+};
+
+} // namespace vz

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace vz {
+
+class TvzUniversalDataMod;
+
+// Everything the till sends to its database: the look-ups it opens and the statements on its working
+// tables. The module's own connection answers in the program; a test may record the texts instead.
+class TTillDb
+{
+public:
+    virtual ~TTillDb() = default;
+    // Rows of a statement, each a map of column name (upper case) to value.
+    virtual QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) = 0;
+    virtual void exec(const QString& sql, const QVariantMap& params = {}) = 0;
+    // A text of one or more ";"-terminated statements, run as one batch by the module.
+    virtual void execScript(const QString& text) = 0;
+    // One transaction around a series of statements (a scan, a recalculation).
+    virtual void begin() { }
+    virtual void commit() { }
+    virtual void rollback() { }
+};
+
+// The module's connection, used under the module's connection lock.
+class TModuleTillDb : public TTillDb
+{
+public:
+    explicit TModuleTillDb(TvzUniversalDataMod* module)
+        : FModule(module)
+    {
+    }
+    QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) override;
+    void exec(const QString& sql, const QVariantMap& params = {}) override;
+    void execScript(const QString& text) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+
+private:
+    TvzUniversalDataMod* FModule;
+    int FDepth = 0;
+};
+
+} // namespace vz

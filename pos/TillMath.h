@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace vz {
+
+// The number helpers of the till, shared by its dialogs and report modules.
+
+// Rounds `x` to `n` decimals the way the back office's totals expect: a positive excess beyond the
+// n-th decimal raises it only when it is more than 4 * 10^(1-2n); negative values are cut toward zero,
+// and with n <= 1 every value is cut toward zero.
+long double RoundToDigits(int n, long double x);
+
+// v := v - rate * v / 100, unless rate * v is 0.
+void ApplyPercent(long double& v, long double rate);
+
+// A balance as text: "B" for debit, "A" for credit (shown positive), "-" for none.
+QString BakiyeText(long double x);
+
+// The trimmed text read with the process-wide number format when it passes the numeric test
+// ('.' as decimal point); otherwise 0.
+long double TextToAmount(const QString& s);
+
+// What the cashier typed into the barcode box: an optional quantity before the first "x" (else "X",
+// else "*") and the code after it.
+struct TBarcodeEntry
+{
+    bool Valid = false; // false: nothing to look up
+    long double Quantity = 1;
+    QString Code;
+};
+TBarcodeEntry ParseBarcodeEntry(const QString& text);
+
+// Unit prices of a new line from the item's price: net without VAT, gross with VAT and the VAT of
+// one unit, each rounded to 4 decimals.
+struct TLinePrices
+{
+    long double Net = 0;
+    long double Gross = 0;
+    long double UnitVAT = 0;
+};
+TLinePrices LinePrices(long double fiyati, bool kdvDahil, int kdv);
+
+// Whether `quantity` of a unit with factor `carpan` goes beyond the depot stock `depo`.
+bool ExceedsStock(long double quantity, long double carpan, long double depo);
+
+} // namespace vz
