@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/db/FirebirdRoot.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,7 @@ QString statusText(const ISC_STATUS* status)
 void createFirebirdDatabase(
     const QString& path, const QString& user, const QString& password, int pageSize, const QString& charset)
 {
+    prepareFirebirdRoot();
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     if (!identifier.match(charset).hasMatch())
         throw vz::Error(QStringLiteral("Geçersiz karakter seti: %1").arg(charset));
@@ -59,6 +61,7 @@ void createFirebirdDatabase(
 
 void setFirebirdForcedWrites(const QString& path, const QString& user, const QString& password, bool on)
 {
+    prepareFirebirdRoot();
     const QByteArray file = QFile::encodeName(path);
     const QByteArray userName = user.toUtf8();
     const QByteArray pass = password.toUtf8();
