@@ -44,11 +44,11 @@ void createFirebirdDatabase(
     if (QFileInfo::exists(path))
         throw vz::Error(QStringLiteral("Veritabanı dosyası zaten var: %1").arg(path));
 
+    // One substitution step: a "%4" inside the path or the password stays as it is.
     const QByteArray sql
         = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE %4 DEFAULT CHARACTER SET %5")
-              .arg(vz::QuotedStr(path), vz::QuotedStr(user), vz::QuotedStr(password))
-              .arg(pageSize)
-              .arg(charset)
+              .arg(
+                  vz::QuotedStr(path), vz::QuotedStr(user), vz::QuotedStr(password), QString::number(pageSize), charset)
               .toUtf8();
     ISC_STATUS_ARRAY status = {};
     isc_db_handle dbHandle = 0;

@@ -35,10 +35,10 @@ bool runChildIfAsked(int argc, char** argv, int* exitCode)
     return true;
 }
 
-std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args)
+std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args, bool readOutput)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(readOutput ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
     process->start(QCoreApplication::applicationFilePath(), QStringList { QLatin1String(kChildFlag), name } + args);
     return process;
 }
