@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/db/Firebird.h"
+#include "data/db/FirebirdRoot.h"
 #include "data/db/Query.h"
 #include "data/db/SqlText.h"
 
@@ -189,6 +190,7 @@ void Connection::Open()
 
 void Connection::openFirebird(QSqlDatabase& db)
 {
+    prepareFirebirdRoot();
     const QString path = ParamValue(QStringLiteral("Database")).trimmed();
     if (path.isEmpty())
         fail(QStringLiteral("Veritabanı bağlantısı açılamadı"), QStringLiteral("veritabanı dosyası belirtilmemiş"));
