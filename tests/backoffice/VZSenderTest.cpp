@@ -16,8 +16,16 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
 #include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace vz;
 using namespace vz::stream;
@@ -192,6 +200,11 @@ TEST_F(Sender, APeerThatDropsMidStreamGetsTheRestNextCycle)
     // The second frame is cut in its body.
     Peer peer([](int i) { return i == 1 ? PeerAction { PeerAction::Drop, 3000 } : PeerAction {}; });
     sender->FPort = peer.port();
+    // The small edition's connection does not commit by itself: the sender's own connection must.
+    std::unique_ptr<TvzVeskoraDataMod> manual(
+        TvzUniversalDataMod::Create<TvzVeskoraDataMod>(nullptr, db.folder.path()));
+    manual->conn->SetParams(db.dm->conn->Params() + QStringList { QStringLiteral("AUTOCOMMIT=FALSE") });
+    sender->SetVZSendUniDM(manual.get());
     sender->SendFatura(ftSatis);
     EXPECT_EQ(db.entegre(kSatFat, 1), 1);
     EXPECT_EQ(db.entegre(kSatFat, 2), 0);
@@ -233,6 +246,45 @@ TEST_F(Sender, ASilentPeerTimesOut)
     EXPECT_EQ(peer.frames().size(), 1); // nothing more goes over a connection that is out of step
     EXPECT_EQ(db.entegre(kSatFat, 1), 0);
     EXPECT_TRUE(errorFile().contains(encodeWindows1254(QStringLiteral("zaman aşımı"))));
+}
+
+TEST_F(Sender, AServerThatNeverAcceptsTimesOutTheConnect)
+{
+    // A listening socket with a full accept queue: the next SYN is not answered, so a connect hangs.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    bool stuck = false;
+    for (int i = 0; i < 8 && !stuck; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+        pollfd p { fd, POLLOUT, 0 };
+        stuck = ::poll(&p, 1, 200) == 0;
+    }
+    const auto cleanup = qScopeGuard([&] {
+        for (int fd : fillers)
+            ::close(fd);
+        ::close(listener);
+    });
+    if (!stuck)
+        GTEST_SKIP() << "the system answers every connect";
+
+    db.addDocument(kSatFat, 1, { { 11, 21 } });
+    sender->FPort = ntohs(addr.sin_port);
+    sender->FConnectTimeout = 300;
+    QElapsedTimer t;
+    t.start();
+    sender->SendFatura(ftSatis);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(db.entegre(kSatFat, 1), 0);
+    EXPECT_FALSE(QFile::exists(db.folder.file(QStringLiteral("VESKORA.ERR"))));
 }
 
 TEST_F(Sender, TheThreadSendsEveryKindAndStopsAtOnceOnASilentPeer)
