@@ -386,6 +386,9 @@ TEST_F(Sender, ReliabilityUnderRandomDrops)
         return PeerAction { PeerAction::Drop, chance(rng) < 0.5 ? anywhere(rng) : nearEnd(rng) };
     });
     sender->FPort = peer.port();
+    // Only the peer's drops may cost a document its answer: no time-out under a loaded machine.
+    sender->FConnectTimeout = 20000;
+    sender->FReadTimeout = 20000;
 
     int cycles = 0;
     while (db.value(QStringLiteral("SELECT COUNT(*) FROM TBLSATFATBASLIK WHERE ENTEGRE = 0")).toInt() > 0
