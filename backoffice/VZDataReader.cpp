@@ -241,7 +241,9 @@ TVZDataReader::~TVZDataReader()
     if (FUniDM && !FTempTableName.isEmpty() && FUniDM->conn->Connected()) {
         try {
             std::unique_ptr<TBaseTable> builder = tableBuilder(FBackOfficeKind);
-            FUniDM->ExecQuery(builder->DropTableTextWithName(kTempTable, true), false);
+            builder->SetTableName(kTempTable);
+            builder->SetTempTable(true);
+            FUniDM->ExecQuery(builder->DropTableText(), false);
         } catch (const Error& e) {
             FUniDM->addLog(e.Message());
         }
