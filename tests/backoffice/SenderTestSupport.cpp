@@ -263,13 +263,13 @@ void Peer::handle(int fd)
         qint64 answerBytes = 8;
         if (drops)
             answerBytes = std::min<qint64>(8, action.dropAt - consumed);
-        frame.answered
-            = writeAll(fd, answer, answerBytes, m_stop) && answerBytes == 8 && action.kind != PeerAction::UnderReport;
+        // Recorded before the answer goes out: once the sender has read it, the test may look.
+        frame.answered = answerBytes == 8 && action.kind != PeerAction::UnderReport;
         {
             QMutexLocker lock(&m_mutex);
             m_frames.append(frame);
         }
-        if (drops)
+        if (!writeAll(fd, answer, answerBytes, m_stop) || drops)
             return;
     }
 }

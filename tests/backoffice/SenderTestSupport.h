@@ -50,7 +50,7 @@ struct PeerFrame
     QByteArray command;
     qint64 length = 0;
     QByteArray body;
-    bool answered = false; // the whole answer went out with the length received
+    bool answered = false; // the whole answer, the length received, goes out
 };
 
 // The back-office server on 127.0.0.1 (an ephemeral port), on its own thread with plain sockets.

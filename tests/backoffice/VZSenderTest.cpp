@@ -301,6 +301,13 @@ TEST_F(Sender, TheThreadSendsEveryKindAndStopsAtOnceOnASilentPeer)
     QPointer<TSendThread> thread = new TSendThread(true);
     thread->FStartPause = 0;
     thread->FStepPause = 1;
+    // Whatever fails below, no thread outlives the test and sends for the next one.
+    const auto stop = qScopeGuard([&thread] {
+        if (thread) {
+            thread->requestInterruption();
+            thread->wait();
+        }
+    });
     thread->start();
     // The first cycle takes the first three; the fourth document comes in while the thread runs.
     ASSERT_TRUE(pumpUntil([&] { return peer.frames().size() >= 3; }, 10000));
