@@ -19,7 +19,8 @@ bool ReadTypedAmount(const QString& text, long double& value);
 class TPaymentSplit
 {
 public:
-    enum class TCardResult {
+    enum class TCardResult
+    {
         Added,
         Overpaid, // the bill was already overpaid: nothing taken
         NoBank, // no bank chosen: nothing taken

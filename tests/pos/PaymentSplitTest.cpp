@@ -13,18 +13,45 @@ namespace {
 
 struct Step
 {
-    enum Kind { Cash, AmountWindow, Card, Other, CloseOther, Leave, LeaveEmpty } kind;
+    enum Kind
+    {
+        Cash,
+        AmountWindow,
+        Card,
+        Other,
+        CloseOther,
+        Leave,
+        LeaveEmpty
+    } kind;
     long double amount = 0;
     int bank = 0;
     QString name = {};
 };
 
-Step cash(long double x) { return { Step::Cash, x }; }
-Step window(long double x) { return { Step::AmountWindow, x }; }
-Step card(int bank, long double x) { return { Step::Card, x, bank }; }
-Step other(const QString& name) { return { Step::Other, 0, 0, name }; }
-Step closeOther() { return { Step::CloseOther }; }
-Step leave(long double x) { return { Step::Leave, x }; }
+Step cash(long double x)
+{
+    return { Step::Cash, x };
+}
+Step window(long double x)
+{
+    return { Step::AmountWindow, x };
+}
+Step card(int bank, long double x)
+{
+    return { Step::Card, x, bank };
+}
+Step other(const QString& name)
+{
+    return { Step::Other, 0, 0, name };
+}
+Step closeOther()
+{
+    return { Step::CloseOther };
+}
+Step leave(long double x)
+{
+    return { Step::Leave, x };
+}
 
 struct SplitCase
 {
@@ -41,13 +68,27 @@ void run(TPaymentSplit& split, const std::vector<Step>& steps)
 {
     for (const Step& s : steps) {
         switch (s.kind) {
-        case Step::Cash: split.TakeCash(s.amount); break;
-        case Step::AmountWindow: split.AddCash(s.amount); break;
-        case Step::Card: split.TakeCard(s.bank, s.amount); break;
-        case Step::Other: split.ChooseOther(s.name); break;
-        case Step::CloseOther: split.CloseWithOther(); break;
-        case Step::Leave: split.EntryLeft(true, s.amount); break;
-        case Step::LeaveEmpty: split.EntryLeft(false, 0); break;
+        case Step::Cash:
+            split.TakeCash(s.amount);
+            break;
+        case Step::AmountWindow:
+            split.AddCash(s.amount);
+            break;
+        case Step::Card:
+            split.TakeCard(s.bank, s.amount);
+            break;
+        case Step::Other:
+            split.ChooseOther(s.name);
+            break;
+        case Step::CloseOther:
+            split.CloseWithOther();
+            break;
+        case Step::Leave:
+            split.EntryLeft(true, s.amount);
+            break;
+        case Step::LeaveEmpty:
+            split.EntryLeft(false, 0);
+            break;
         }
     }
 }
