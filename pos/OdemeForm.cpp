@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "data/ProgramFolder.h"
+#include "pos/BankaSecForm.h"
 #include "pos/widgets/TouchKeyboard.h"
 #include "pos/widgets/VZTaskDialog.h"
 
@@ -318,7 +319,8 @@ void TodemeForm::VISAClick()
         if (!readEntry(amount))
             return;
         int bank = 0;
-        if (!FHost.ChooseBank || !FHost.ChooseBank(FDM, bank)) {
+        const bool chosen = FHost.ChooseBank ? FHost.ChooseBank(FDM, bank) : FDM && ShowBankaSec(this, FDM, bank);
+        if (!chosen) {
             if (FVISAHesapla && FVISAHesaplandi && !FSplit.HasCardLines())
                 applyCardPrices(false);
             return;

@@ -28,7 +28,7 @@ struct TOdemeHost
     std::function<long double(bool card)> SwitchPriceGroup;
     // The amount window ("ShowMiktar"): true with the value. Cash needs it only with an empty entry.
     std::function<bool(const QString& caption, long double& value)> AskAmount;
-    // The bank choice ("ShowBankaSec"): true with the bank card number. Card payments need it.
+    // The bank choice: true with the bank card number; ShowBankaSec over the window's module when not set.
     std::function<bool(TvzUniversalDataMod* module, int& bank)> ChooseBank;
     // The till's amount rounding (RoundToDigits).
     TRoundRule Round = nullptr;
