@@ -298,6 +298,8 @@ void TodemeForm::NakitClick()
 
 void TodemeForm::applyCardPrices(bool card)
 {
+    if (!FHost.SwitchPriceGroup)
+        throw Error(QStringLiteral("Kart fiyatları bu pencereden uygulanamıyor."));
     FSplit.SetDue(FHost.SwitchPriceGroup(card));
     FHesapToplami = FSplit.Due();
     FVISAHesaplandi = card;
