@@ -56,21 +56,22 @@ public:
     void TakeCash(long double given);
     // "Nakit" through the amount window: the amount is cash as it stands, neither capped nor received.
     void AddCash(long double amount);
-    // "VISA": one card line of `bank` and `amount`, added to the card total only together with it.
+    // "VISA": one card line of `bank` and `amount` (in cents), added to the card total only together
+    // with it.
     TCardResult TakeCard(int bank, long double amount);
     // An other-payment kind chosen from the menu ("&" marks dropped).
     void ChooseOther(const QString& name);
     // "... İle Kapat": the other payment takes what cash and cards leave; false when overpaid.
     bool CloseWithOther();
-    // The amount the customer handed over, typed into the entry after the bill was paid (the entry's
-    // value on leaving it; `given` < 0 or unset when it holds none). It counts only once nothing
-    // remains, so a remaining amount left in the entry is never taken for money given.
+    // The entry's value on leaving it (`hasValue` false when it holds no number): the money handed
+    // over for the cash part, typed after the bill was paid. It counts only once nothing remains, so a
+    // remaining amount left in the entry is never taken for money given.
     void EntryLeft(bool hasValue, long double given);
 
     // Whether "Onayla" may close the window: without `all` always, else once the paid sum reaches the
     // amount due, both rounded to cents.
     bool CanConfirm(bool all) const;
-    // The split as handed back on "Onayla": amounts rounded to cents, card lines as taken.
+    // The split as handed back on "Onayla": amounts rounded to cents, the card lines as taken.
     TOdeme Result() const;
     // The change as handed back on "Onayla", rounded to cents.
     long double ResultChange() const;

@@ -140,6 +140,14 @@ TEST_F(OdemeForm, ChangeIsPaidMinusDue)
     form->EntryLeft();
     EXPECT_EQ(form->paraUzeri->text(), QStringLiteral("50,00 ₺"));
     EXPECT_NEAR(double(form->Split().ResultChange()), 50, 1e-9);
+
+    // The keypad's Enter counts the money typed after paying as given, and never confirms.
+    form->verilenPara->setText(QStringLiteral("200"));
+    form->verilenPara->setFocus();
+    form->keyb->PressKey(form->keyb->Keys().last());
+    EXPECT_EQ(form->keyb->Keys().last()->Key().Caption, QStringLiteral("Enter"));
+    EXPECT_EQ(form->paraUzeri->text(), QStringLiteral("100,00 ₺"));
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(OdemeForm, EmptyEntryAsksForTheCashAmount)
