@@ -4,6 +4,7 @@
 #include "data/NumberFormat.h"
 #include "data/ProgramFolder.h"
 #include "pos/BankaSecForm.h"
+#include "pos/TillMath.h"
 #include "pos/widgets/TouchKeyboard.h"
 #include "pos/widgets/VZTaskDialog.h"
 

@@ -6,15 +6,6 @@
 
 namespace vz {
 
-bool ReadTypedAmount(const QString& text, long double& value)
-{
-    QString t = text.trimmed();
-    if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
-        return false;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return TryStrToFloat(t, value, FixedFormat());
-}
-
 TPaymentSplit::TPaymentSplit(long double due, TRoundRule round)
     : FRound(round)
     , FHesapToplami(due)

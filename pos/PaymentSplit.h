@@ -9,11 +9,6 @@ namespace vz {
 // The till's rounding rule for amounts (RoundToDigits of the till's number helpers).
 using TRoundRule = long double (*)(int digits, long double value);
 
-// Reads an amount the cashier typed: an optional sign, digits and one decimal separator, '.' or ','
-// (the keypad types '.', a keyboard may type the Turkish ','); no thousands grouping. False when the
-// text is not such a number.
-bool ReadTypedAmount(const QString& text, long double& value);
-
 // The payment of an amount due split between cash, card lines and one other payment, with the change
 // to give back. Values in, values out: the payment window only shows it and forwards its keys.
 class TPaymentSplit

@@ -1,7 +1,7 @@
 #include "pos/BankaSecForm.h"
 
-#include "TillRoundStandIn.h"
 #include "pos/OdemeForm.h"
+#include "pos/TillMath.h"
 
 #include "SmallEditionStandIn.h"
 #include "data/db/Connection.h"
@@ -96,7 +96,7 @@ TEST_F(BankaSecForm, ButtonsByNameInThreeColumnsAndTheChosenCardNumber)
 TEST_F(BankaSecForm, PaymentWindowChoosesTheBankOverItsModule)
 {
     vz::TOdemeHost host;
-    host.Round = TillRoundStandIn;
+    host.Round = vz::RoundToDigits;
     vz::TodemeForm form(module, host);
     form.FHesapToplami = 100;
     form.show();

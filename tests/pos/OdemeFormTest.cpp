@@ -1,7 +1,7 @@
 #include "pos/OdemeForm.h"
 
-#include "TillRoundStandIn.h"
 #include "data/NumberFormat.h"
+#include "pos/TillMath.h"
 #include "pos/widgets/TouchKeyboard.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
@@ -34,7 +34,7 @@ struct TillStandIn
     vz::TOdemeHost host(const QString& folder = QString())
     {
         vz::TOdemeHost h;
-        h.Round = TillRoundStandIn;
+        h.Round = vz::RoundToDigits;
         h.ProgramFolder = folder;
         h.AskFor = [this](const QString& headline, const QString& text) {
             questions << headline + QLatin1Char('|') + text;

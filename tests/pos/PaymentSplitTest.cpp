@@ -1,6 +1,7 @@
 #include "pos/PaymentSplit.h"
+#include "pos/TillMath.h"
 
-#include "TillRoundStandIn.h"
+#include "pos/TillMath.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ class PaymentSplitCases : public ::testing::TestWithParam<SplitCase>
 TEST_P(PaymentSplitCases, SplitsTheAmountDue)
 {
     const SplitCase& c = GetParam();
-    TPaymentSplit split(c.due, TillRoundStandIn);
+    TPaymentSplit split(c.due, vz::RoundToDigits);
     run(split, c.steps);
 
     const vz::TOdeme odeme = split.Result();
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Payment, PaymentSplitCases, ::testing::ValuesIn(splitCa
 
 TEST(PaymentSplit, CardResultsSayWhyNothingWasTaken)
 {
-    TPaymentSplit split(100, TillRoundStandIn);
+    TPaymentSplit split(100, vz::RoundToDigits);
     EXPECT_EQ(split.TakeCard(0, 10), TPaymentSplit::TCardResult::NoBank);
     EXPECT_EQ(split.TakeCard(2, 0), TPaymentSplit::TCardResult::NoAmount);
     EXPECT_EQ(split.TakeCard(2, 120), TPaymentSplit::TCardResult::Added);
