@@ -70,6 +70,8 @@ public:
 
 protected:
     void DoMessage(const QString& Msg);
+    // Called by the structure check for a table it has just created, so it gets what a build gives it.
+    virtual void TableCreated(db::Connection& /*Conn*/, const QString& /*TName*/) { }
     // The frame of both walks: first text, index drops, the table listing, the tables' own step,
     // then the views and the indexes.
     void Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables);
@@ -102,6 +104,10 @@ public:
     void CreateGenerator(db::Connection& Conn, const QString& TName);
     // CreateGenerator for every key of the table list, in list order.
     void CreateGenerators(db::Connection& Conn);
+
+protected:
+    // A table the structure check creates gets its generator and trigger, as in a new database.
+    void TableCreated(db::Connection& Conn, const QString& TName) override { CreateGenerator(Conn, TName); }
 };
 
 } // namespace schema
