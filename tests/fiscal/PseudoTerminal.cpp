@@ -48,3 +48,10 @@ QByteArray PseudoTerminal::readAll(int firstMs, int quietMs)
     }
     return bytes;
 }
+
+void PseudoTerminal::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}

@@ -17,6 +17,8 @@ public:
     QString slavePath() const { return m_slavePath; }
     // Everything that arrives within `quietMs` of the last byte, waiting at most `firstMs` for the first one.
     QByteArray readAll(int firstMs = 2000, int quietMs = 200);
+    // The far end goes away, as a printer switched off or unplugged.
+    void closeMaster();
 
 private:
     int m_master = -1;
