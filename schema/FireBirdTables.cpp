@@ -2,6 +2,9 @@
 
 #include "schema/SqlExec.h"
 
+#include "data/Error.h"
+#include "data/db/Query.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -109,17 +112,38 @@ void TFBTablolarDatabase::CreateTable(db::Connection& Conn, int index, TBaseTabl
     Conn.ExecSQL(DBBaseTable.GetTextStr());
 }
 
+void TFBTablolarDatabase::ReadIndexNames(db::Connection& Conn)
+{
+    FIndexNames.reset();
+    auto names = std::make_unique<QSet<QString>>();
+    try {
+        db::Query query(&Conn);
+        query.Open(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+        for (query.First(); !query.Eof(); query.Next())
+            names->insert(query.Fields(0).AsString());
+    } catch (const vz::Error&) {
+        // Without the list every index is looked up on its own.
+        return;
+    }
+    FIndexNames = std::move(names);
+}
+
 void TFBTablolarDatabase::Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables)
 {
     DoMessage(firstText);
-    DropIndexes(Conn);
-    FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
-    // The name list lives only during the walk, whether it ends normally or with an error.
+    // The name lists live only during the walk, whether it ends normally or with an error.
     struct ListGuard
     {
-        std::unique_ptr<QStringList>& list;
-        ~ListGuard() { list.reset(); }
-    } guard { FTableNames };
+        TFBTablolarDatabase& catalogue;
+        ~ListGuard()
+        {
+            catalogue.FTableNames.reset();
+            catalogue.FIndexNames.reset();
+        }
+    } guard { *this };
+    ReadIndexNames(Conn);
+    DropIndexes(Conn);
+    FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
     tables();
     CreateView(Conn);
     CreateIndex(Conn);

@@ -4,6 +4,7 @@
 #include "data/db/Connection.h"
 #include "schema/CatalogueData.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,6 +35,9 @@ public:
     QString FSchemaName;
     QString FTablePrefix; // put in front of every created table name
     std::unique_ptr<QStringList> FTableNames; // tables listed at the start of a walk; only during the walk
+    // Index names of the database, read once at the start of a walk and kept up to date by its drops and
+    // creates, so the index steps need no look-up per index; only during the walk.
+    std::unique_ptr<QSet<QString>> FIndexNames;
     sserverType FserverType = ssNone; // dialect of the structure check
 
     virtual void ReadSchemaName(db::Connection& Conn);
@@ -75,6 +79,7 @@ protected:
     // The frame of both walks: first text, index drops, the table listing, the tables' own step,
     // then the views and the indexes.
     void Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables);
+    void ReadIndexNames(db::Connection& Conn);
 };
 
 // The Firebird catalogue: adds the generators and before-insert triggers and the database-file operations.
