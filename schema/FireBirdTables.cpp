@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace schema {
 
@@ -128,7 +129,8 @@ void TFBTablolarDatabase::ReadIndexNames(db::Connection& Conn)
     FIndexNames = std::move(names);
 }
 
-void TFBTablolarDatabase::Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables)
+void TFBTablolarDatabase::Walk(
+    db::Connection& Conn, const QString& firstText, const std::function<void()>& tables, bool oneBatch)
 {
     DoMessage(firstText);
     // The name lists live only during the walk, whether it ends normally or with an error.
@@ -144,23 +146,31 @@ void TFBTablolarDatabase::Walk(db::Connection& Conn, const QString& firstText, c
     ReadIndexNames(Conn);
     DropIndexes(Conn);
     FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
+    std::optional<DdlBatch> batch;
+    if (oneBatch)
+        batch.emplace(Conn);
     tables();
     CreateView(Conn);
     CreateIndex(Conn);
+    if (batch)
+        batch->commit();
 }
 
 void TFBTablolarDatabase::CreateTables(db::Connection& Conn, TBaseTable& DBBaseTable)
 {
-    Walk(Conn, QStringLiteral("Tablolar Yeniden Oluşturuluyor..."), [&] {
-        DdlBatch batch(Conn);
-        for (int i = 0; i < kCatalogueTableCount; ++i) {
-            // The diagram table belongs to the structure check only.
-            if (QLatin1String(kCatalogueTables[i].key) == QLatin1String("sysdiagrams"))
-                continue;
-            CreateTable(Conn, i, DBBaseTable);
-        }
-        batch.commit();
-    });
+    // Tables, views and indexes of a new database go in one batch: a commit per index is most of a build's
+    // time with forced writes on. What was created before an error stays, as the batch commits it.
+    Walk(
+        Conn, QStringLiteral("Tablolar Yeniden Oluşturuluyor..."),
+        [&] {
+            for (int i = 0; i < kCatalogueTableCount; ++i) {
+                // The diagram table belongs to the structure check only.
+                if (QLatin1String(kCatalogueTables[i].key) == QLatin1String("sysdiagrams"))
+                    continue;
+                CreateTable(Conn, i, DBBaseTable);
+            }
+        },
+        true);
 }
 
 void TFireBirdTables::DropDatabase(db::Connection& /*Conn*/, const QString& DBName)

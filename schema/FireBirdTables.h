@@ -78,7 +78,9 @@ protected:
     virtual void TableCreated(db::Connection& /*Conn*/, const QString& /*TName*/) { }
     // The frame of both walks: first text, index drops, the table listing, the tables' own step,
     // then the views and the indexes.
-    void Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables);
+    // With oneBatch the tables' step, the views and the indexes run as one batch of the connection.
+    void Walk(
+        db::Connection& Conn, const QString& firstText, const std::function<void()>& tables, bool oneBatch = false);
     void ReadIndexNames(db::Connection& Conn);
 };
 
