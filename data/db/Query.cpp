@@ -189,6 +189,29 @@ int Query::run(bool wantRows)
         throw vz::Error(QStringLiteral("Sorgunun veritabanı bağlantısı yok."));
     Close();
     m_connection->BeforeStatement();
+    const bool own = m_connection->BeginOwnTransaction();
+    int result = -1;
+    try {
+        result = runStatement(wantRows);
+    } catch (const vz::Error&) {
+        Close();
+        try {
+            m_connection->EndOwnTransaction(own, false);
+        } catch (const vz::Error&) {
+        }
+        throw;
+    }
+    try {
+        m_connection->EndOwnTransaction(own, true);
+    } catch (const vz::Error&) {
+        Close();
+        throw;
+    }
+    return result;
+}
+
+int Query::runStatement(bool wantRows)
+{
     QSqlQuery q(m_connection->Database());
     q.setForwardOnly(true);
 

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QThread>
 #include <arpa/inet.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -417,4 +418,33 @@ TEST(Connection, TwoConnectionsOnOneFileFromTwoThreads)
     Query q(&fb.conn());
     q.Open("SELECT COUNT(*) FROM T");
     EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+}
+
+// An index over a text wider than a page can hold a key of is refused only when the work is committed.
+TEST(Connection, AFailedCommitIsAnError)
+{
+    FirebirdDb fb;
+    Connection& conn = fb.conn();
+    conn.ExecSQL("CREATE TABLE T (ID INTEGER, A VARCHAR(2000) CHARACTER SET WIN1254 COLLATE PXW_TURK, "
+                 "B VARCHAR(2000) CHARACTER SET WIN1254 COLLATE PXW_TURK, "
+                 "C VARCHAR(2000) CHARACTER SET WIN1254 COLLATE PXW_TURK)");
+    const auto refused = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const vz::Error& e) {
+            return e.Message();
+        }
+        return QStringLiteral("saved");
+    };
+
+    // In an explicit transaction the commit says the work was not saved.
+    conn.StartTransaction();
+    conn.ExecSQL("CREATE INDEX T_A ON T(A)");
+    EXPECT_TRUE(refused([&] { conn.Commit(); }).startsWith("İşlem kaydedilemedi: "));
+    EXPECT_FALSE(conn.InTransaction());
+
+    // A statement that commits on its own raises the commit's error, run by the connection or by a query.
+    EXPECT_TRUE(refused([&] { conn.ExecSQL("CREATE INDEX T_B ON T(B)"); }).startsWith("İşlem kaydedilemedi: "));
+    Query query(&conn);
+    EXPECT_TRUE(refused([&] { query.ExecSQL("CREATE INDEX T_C ON T(C)"); }).startsWith("İşlem kaydedilemedi: "));
 }
