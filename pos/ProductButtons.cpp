@@ -498,6 +498,12 @@ void TProductMenu::FillFavourites()
     favoriSB->Finish();
 }
 
+void TProductMenu::ShowFirstGroupProducts()
+{
+    if (FIlkGrupBtn && FSettings.UrunGruplama)
+        ShowProducts(FIlkGrupBtn);
+}
+
 void TProductMenu::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

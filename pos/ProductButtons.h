@@ -137,6 +137,8 @@ public:
     void ShowSubGroups(QPushButton* group);
     void ShowProducts(QPushButton* button);
     void FillFavourites();
+    // After the till's first showing: the first group's products when groups have no sub-groups.
+    void ShowFirstGroupProducts();
 
     std::function<void(int birimKartNo, int stokKartNo)> ProductPressed;
 

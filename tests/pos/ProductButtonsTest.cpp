@@ -261,6 +261,10 @@ TEST_F(ProductMenu, GroupsWithoutSubGroupsAtTheLeft)
     const QList<QPushButton*> groups = menu->GroupButtons();
     EXPECT_EQ(groups.at(1)->pos(), QPoint(3, 66));
     EXPECT_LT(menu->groupSB->x(), menu->urunlerSB->x());
+    menu->ShowFirstGroupProducts();
+    EXPECT_EQ(menu->ProductButtons().size(), 2);
+    groups.last()->click();
+    EXPECT_TRUE(menu->ProductButtons().isEmpty());
     groups.first()->click();
     EXPECT_TRUE(menu->SubGroupButtons().isEmpty());
     EXPECT_EQ(menu->ProductButtons().size(), 2);
