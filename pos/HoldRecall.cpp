@@ -30,12 +30,12 @@ const TExtraColumn kExtraColumns[] = {
     { "BEDEN", "VARCHAR(64)", "VARCHAR(64)" },
 };
 
-QStringList lineColumns()
+QStringList lineColumns(bool extras)
 {
     QStringList names;
     for (const char* c : kLineColumns)
         names << QLatin1String(c);
-    return names + THoldRecall::ExtraLineColumns();
+    return extras ? names + THoldRecall::ExtraLineColumns() : names;
 }
 
 QString id(qint64 v)
@@ -77,6 +77,16 @@ void THoldRecall::EnsureLineColumns()
 {
     if (FColumnsChecked)
         return;
+    FColumnsChecked = true;
+    try {
+        addLineColumns();
+    } catch (const std::exception&) {
+        FExtras = false;
+    }
+}
+
+void THoldRecall::addLineColumns()
+{
     if (FFirebird) {
         QStringList present;
         for (const QVariantMap& row :
@@ -114,7 +124,6 @@ void THoldRecall::EnsureLineColumns()
                 + QLatin1Char(' ') + QLatin1String(c.MSSQLType) + QStringLiteral(" NULL\r\n");
         FDb.execScript(batch);
     }
-    FColumnsChecked = true;
 }
 
 QString THoldRecall::HeaderInsertSQL(const THoldHeader& h, bool firebird)
@@ -129,20 +138,20 @@ QString THoldRecall::HeaderInsertSQL(const THoldHeader& h, bool firebird)
         + QLatin1Char(')') + (firebird ? QStringLiteral(" RETURNING ID") : QString());
 }
 
-QString THoldRecall::LinesInsertSQL(const QString& baslikID, bool firebird)
+QString THoldRecall::LinesInsertSQL(const QString& baslikID, bool firebird, bool extras)
 {
-    const QStringList columns = lineColumns();
+    const QStringList columns = lineColumns(extras);
     return QStringLiteral("INSERT INTO TBLKVRTERVODETAY (BASLIKID, ") + columns.join(QStringLiteral(", "))
         + QStringLiteral(") SELECT ") + baslikID + QStringLiteral(", ") + columns.join(QStringLiteral(", "))
         + QStringLiteral(" FROM ") + (firebird ? QStringLiteral("TERVOTABLE") : QStringLiteral("#TERVOTABLE"))
         + QStringLiteral(" ORDER BY ID");
 }
 
-QString THoldRecall::SqlServerHoldBatch(const THoldHeader& h)
+QString THoldRecall::SqlServerHoldBatch(const THoldHeader& h, bool extras)
 {
     return QStringLiteral("SET DATEFORMAT DMY\r\nDECLARE @BASLIKID INT\r\n") + HeaderInsertSQL(h, false)
         + QStringLiteral("\r\nSET @BASLIKID = SCOPE_IDENTITY()\r\n")
-        + LinesInsertSQL(QStringLiteral("@BASLIKID"), false) + QStringLiteral("\r\n");
+        + LinesInsertSQL(QStringLiteral("@BASLIKID"), false, extras) + QStringLiteral("\r\n");
 }
 
 qint64 THoldRecall::Hold(const THoldHeader& header)
@@ -150,7 +159,7 @@ qint64 THoldRecall::Hold(const THoldHeader& header)
     EnsureLineColumns();
     if (!FFirebird) {
         // One batch in one server-side transaction; its error reaches the caller.
-        FDb.execScript(SqlServerHoldBatch(header));
+        FDb.execScript(SqlServerHoldBatch(header, FExtras));
         return 0;
     }
     FDb.begin();
@@ -160,7 +169,7 @@ qint64 THoldRecall::Hold(const THoldHeader& header)
         if (key.isNull())
             throw Error(QStringLiteral("Bekleyen işlemin başlık kaydı yazılamadı."));
         const qint64 baslikID = key.toLongLong();
-        FDb.exec(LinesInsertSQL(id(baslikID), true));
+        FDb.exec(LinesInsertSQL(id(baslikID), true, FExtras));
         FDb.commit();
         return baslikID;
     } catch (...) {
@@ -198,7 +207,7 @@ bool THoldRecall::Recall(qint64 heldID)
             return false;
         }
         FDb.exec(QStringLiteral("DELETE FROM ") + table());
-        const QStringList columns = lineColumns();
+        const QStringList columns = lineColumns(FExtras);
         QStringList source = columns;
         // Lines parked before the colour and size were kept have none.
         source.replaceInStrings(

@@ -31,14 +31,16 @@ public:
     // The line columns beyond the working table's basic ones that the hold keeps too, so a recalled
     // sale has its line discounts, model, colour and size.
     static QStringList ExtraLineColumns();
-    // Adds the extra line columns to TBLKVRTERVODETAY where they are missing (once per object).
+    // Adds the extra line columns to TBLKVRTERVODETAY where they are missing (once per object). When
+    // they cannot be added (no right to change the table) the hold parks the basic columns only.
     void EnsureLineColumns();
+    bool KeepsLineDetails() const { return FExtras; }
 
     // Firebird: the header insert answering its own key; SQL Server: the whole batch, which hands the
     // new key from SCOPE_IDENTITY() to the lines' insert.
     static QString HeaderInsertSQL(const THoldHeader& h, bool firebird);
-    static QString LinesInsertSQL(const QString& baslikID, bool firebird);
-    static QString SqlServerHoldBatch(const THoldHeader& h);
+    static QString LinesInsertSQL(const QString& baslikID, bool firebird, bool extras = true);
+    static QString SqlServerHoldBatch(const THoldHeader& h, bool extras = true);
 
     // Parks the working table's lines under a new header and answers its key (0 on SQL Server, whose
     // batch keeps it). Raises on any failure, with nothing parked; the open sale is left as it is.
@@ -52,11 +54,13 @@ public:
 
 private:
     QString table() const;
+    void addLineColumns();
 
     TSale& FSale;
     TTillDb& FDb;
     bool FFirebird;
     bool FColumnsChecked = false;
+    bool FExtras = true;
 };
 
 } // namespace vz

@@ -5,6 +5,7 @@
 #include "pos/TillDb.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace vz;
 
@@ -19,7 +20,13 @@ public:
         return answers.value(sql);
     }
     void exec(const QString& sql, const QVariantMap&) override { sent << sql; }
-    void execScript(const QString& text) override { sent << QStringLiteral("script: ") + text; }
+    void execScript(const QString& text) override
+    {
+        sent << QStringLiteral("script: ") + text;
+        if (text.contains(QLatin1String(failOn)))
+            throw std::runtime_error("ALTER TABLE permission denied");
+    }
+    const char* failOn = "\x01";
     void begin() override { sent << QStringLiteral("begin"); }
     void commit() override { sent << QStringLiteral("commit"); }
     void rollback() override { sent << QStringLiteral("rollback"); }
@@ -99,4 +106,20 @@ TEST(HoldOnSqlServer, RecallClaimsTheHeaderInOneTransaction)
     db.answers.remove(claim);
     EXPECT_FALSE(hold.Recall(9));
     EXPECT_EQ(db.sent, (QStringList { QStringLiteral("begin"), header, claim, QStringLiteral("rollback") }));
+}
+
+// A login without the right to change the table: the hold parks the basic columns, as it always did.
+TEST(HoldOnSqlServer, WithoutTheRightToAddColumnsTheBasicLinesAreParked)
+{
+    Recorder db;
+    db.failOn = "ALTER TABLE";
+    TSale sale(nullptr, db, false);
+    THoldRecall hold(sale, db, false);
+    hold.Hold(THoldHeader {});
+    EXPECT_FALSE(hold.KeepsLineDetails());
+    ASSERT_EQ(db.sent.size(), 2);
+    EXPECT_TRUE(db.sent.at(1).contains(QStringLiteral("CARPAN) SELECT @BASLIKID, STOKID, BIRIMID, MIKTARI, CINSI, "
+                                                      "BIRIMADI, KDV, KDVTUTARI, FIYATI, KDVDAHILFIYATI, NETFIYATI, "
+                                                      "TUTARI, KDVDAHILTUTARI, DEPOADET, CARPAN FROM #TERVOTABLE")))
+        << qPrintable(db.sent.at(1));
 }
