@@ -5,7 +5,10 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "pos/BackOfficeModules.h"
+#include "pos/BeklemeyeAlForm.h"
+#include "pos/BekleyenlerFrm.h"
 #include "pos/ExecuteSQLThread.h"
+#include "pos/HoldRecall.h"
 #include "pos/SaleModel.h"
 #include "pos/TillDb.h"
 #include "pos/TillMath.h"
@@ -44,6 +47,7 @@ TTervoMainForm::TTervoMainForm(
 
     FTillDb = std::make_unique<TModuleTillDb>(FDataMod);
     FSale = std::make_unique<TSale>(FDataMod, *FTillDb, IsFirebirdKind(backOfficeKind));
+    FHoldRecall = std::make_unique<THoldRecall>(*FSale, *FTillDb, IsFirebirdKind(backOfficeKind));
     readSettings(settings);
     buildWidgets();
 
@@ -234,6 +238,10 @@ void TTervoMainForm::buildWidgets()
     cmdTemizle = makeButton(QStringLiteral("Temizle"), "cmdTemizle");
     cmdIndirim = makeButton(QStringLiteral("İndirim"), "cmdIndirim");
     cmdCikis = makeButton(QStringLiteral("Çıkış"), "cmdCikis");
+    cmdBeklemeyeAl = makeButton(QStringLiteral("Beklemeye Al"), "cmdBeklemeyeAl");
+    cmdBekleyenler = makeButton(QStringLiteral("Bekleyenler"), "cmdBekleyenler");
+    connect(cmdBeklemeyeAl, &QPushButton::clicked, this, [this] { BeklemeyeAlKey(); });
+    connect(cmdBekleyenler, &QPushButton::clicked, this, [this] { BekleyenlerKey(); });
     minusBtn->setVisible(!FShowPlusMinus);
     plusBtn->setVisible(!FShowPlusMinus);
     cmdSil->setVisible(FSatirSil);
@@ -249,8 +257,9 @@ void TTervoMainForm::buildWidgets()
             close();
     });
     auto* commands = new QGridLayout;
-    QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdCikis };
-    for (int i = 0; i < 6; ++i)
+    QPushButton* order[]
+        = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdCikis, cmdBeklemeyeAl, cmdBekleyenler };
+    for (int i = 0; i < 8; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
     right->addLayout(commands);
     right->addStretch(1);
@@ -469,6 +478,70 @@ void TTervoMainForm::SelectCustomer(int card)
 void TTervoMainForm::VISAFiyatDegistir(bool card)
 {
     guarded([&] { FSale->RepriceForCard(card, FVISAFiyatGrubu); });
+}
+
+} // namespace vz
+
+namespace vz {
+
+void TTervoMainForm::BeklemeyeAlKey()
+{
+    if (!HasLines(false))
+        return;
+    int siraNo = 0;
+    bool numbered = false;
+    guarded([&] {
+        siraNo = FDataMod->siraNo();
+        numbered = true;
+    });
+    QString aciklama;
+    if (!numbered
+        || !(AskHoldDescription ? AskHoldDescription(siraNo, aciklama) : ShowBeklemeyeAl(this, siraNo, aciklama)))
+        return;
+    THoldHeader header;
+    header.Aciklama = aciklama;
+    header.FirmaAdi = musteriLabel->text();
+    header.CariID = FSale->Customer().Card;
+    header.SiraNo = siraNo;
+    header.Tutari = FSale->Totals().IskT;
+    header.Indirim = FSale->Discounts.Isk;
+    header.Isk1 = FSale->Discounts.Isk1;
+    header.Isk2 = FSale->Discounts.Isk2;
+    // A sale that could not be parked stays on screen.
+    bool held = false;
+    guarded([&] {
+        FHoldRecall->Hold(header);
+        held = true;
+    });
+    if (!held)
+        return;
+    guarded([&] { FSale->ClearSale(); });
+    barkod->clear();
+    ShowMessageBox(QStringLiteral("Bilgi"), QStringLiteral("Beklemeye Alındı"),
+        QStringLiteral("TERVO Bilgileri \r\n") + QString::number(siraNo)
+            + QStringLiteral(" Sıra Nosu ile\r\nBeklemeye Alındı"));
+}
+
+void TTervoMainForm::BekleyenlerKey()
+{
+    qint64 id = -1;
+    bool chosen = false;
+    guarded([&] {
+        chosen = ChooseHeldSale ? ChooseHeldSale(id)
+                                : ShowBekleyenler(this, *FTillDb, IsFirebirdKind(FBackOfficeKind), id);
+    });
+    if (!chosen || id < 1)
+        return;
+    bool failed = true;
+    bool recalled = false;
+    guarded([&] {
+        recalled = FHoldRecall->Recall(id);
+        failed = false;
+    });
+    barkod->clear();
+    if (!failed && !recalled)
+        ShowMessageBox(QStringLiteral("Bilgi"), QStringLiteral("Bekleyen İşlem Bulunamadı"),
+            QStringLiteral("Seçtiğiniz işlem başka bir kasada ekrana alınmış.\r\nEkrandaki satış değişmedi."));
 }
 
 } // namespace vz

@@ -19,6 +19,7 @@ namespace vz {
 class TBaseReaderWriter;
 class TDigitGauge;
 class TExecuteSQLThread;
+class THoldRecall;
 class TModuleTillDb;
 class TSaleModel;
 class TvzUniversalDataMod;
@@ -72,6 +73,12 @@ public:
     void SilKey();
     void TemizleKey();
     void IndirimKey();
+    // "Beklemeye Al" and "Bekleyenler": park the open sale, bring a parked one back.
+    void BeklemeyeAlKey();
+    void BekleyenlerKey();
+    // In place of the hold description and held-sales windows (tests): true with the answer.
+    std::function<bool(int siraNo, QString& aciklama)> AskHoldDescription;
+    std::function<bool(qint64& id)> ChooseHeldSale;
     // A double click on a line: the quantity or the price dialog.
     void EditLine(const QModelIndex& index);
     void SelectCustomer(int card);
@@ -93,6 +100,8 @@ public:
     QPushButton* cmdTemizle = nullptr;
     QPushButton* cmdIndirim = nullptr;
     QPushButton* cmdCikis = nullptr;
+    QPushButton* cmdBeklemeyeAl = nullptr;
+    QPushButton* cmdBekleyenler = nullptr;
 
 private:
     void readSettings(TBaseReaderWriter& settings);
@@ -107,6 +116,7 @@ private:
     int FBackOfficeKind = 0;
     std::unique_ptr<TModuleTillDb> FTillDb;
     std::unique_ptr<TSale> FSale;
+    std::unique_ptr<THoldRecall> FHoldRecall;
     TSaleModel* FModel = nullptr;
     TExecuteSQLThread* FExecuteThread = nullptr;
     QTimer* Timer1 = nullptr;
