@@ -24,7 +24,14 @@ struct SymbolDeleter
 
 int symbologyOf(const QString& type, const QString& data)
 {
-    const QString t = type.toUpper().remove('-').remove('_').remove(' ');
+    QString t = type.toUpper().remove('-').remove('_').remove(' ');
+    if (t == QLatin1String("AUTO")) {
+        // Shelf codes come in every form: EAN where the code is one, Code 128 otherwise.
+        bool digits = !data.isEmpty();
+        for (QChar c : data)
+            digits = digits && c.isDigit();
+        t = digits && (data.size() == 8 || data.size() == 13) ? QStringLiteral("EAN") : QStringLiteral("CODE128");
+    }
     if (t == QLatin1String("EAN13") || t == QLatin1String("EAN8") || t == QLatin1String("EAN")) {
         // With the check digit already in the data zint verifies it; without, it adds one.
         return (data.size() == 8 || data.size() == 13) ? BARCODE_EANX_CHK : BARCODE_EANX;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cmath>
@@ -221,7 +222,26 @@ void TReport::LoadFromXml(const QByteArray& xml)
     m_prepared = {};
     m_errors.clear();
     for (const VariableDef& v : m_design.variables)
-        SetVariable(v.name, v.value);
+        SetVariable(v.name, DesignValue(v.value));
+}
+
+QVariant TReport::DesignValue(const QString& text)
+{
+    // A design writes its variables' starting values as text; numbers and dates are read as such
+    // so that sums and comparisons work. Values the code hands in are never read this way.
+    static const QRegularExpression integer(QStringLiteral("^-?\\d{1,18}$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$"));
+    const QString t = text.trimmed();
+    if (integer.match(t).hasMatch())
+        return t.toLongLong();
+    if (decimal.match(t).hasMatch())
+        return t.toDouble();
+    for (const char* pattern : { "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy" }) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(pattern));
+        if (d.isValid())
+            return d;
+    }
+    return text;
 }
 
 void TReport::LoadFromFile(const QString& fileName)

@@ -111,6 +111,10 @@ public:
     void SetSilentMode(bool on) { m_silent = on; }
     bool SilentMode() const { return m_silent; }
 
+    // A design variable's text as a value: whole and decimal numbers ('.' as the point) and
+    // dd.mm.yyyy [hh:nn[:ss]] dates become numbers and date-times, anything else stays text.
+    static QVariant DesignValue(const QString& text);
+
     // Evaluates an expression against the report as it stands (variables, open queries, functions).
     QVariant Evaluate(const QString& expression);
 
