@@ -192,8 +192,8 @@ void TvzReportDM::querySQL(db::Query* Q, const QString& SQL)
 
 bool TvzReportDM::frxDesigner1LoadReport(report::TReport& RP)
 {
-    const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Aç"), QString(),
-        QStringLiteral("Rapor Dosyaları (*.fr3);;Tüm Dosyalar (*)"));
+    const QString file = QFileDialog::getOpenFileName(
+        nullptr, QStringLiteral("Aç"), QString(), QStringLiteral("Rapor Dosyaları (*.fr3);;Tüm Dosyalar (*)"));
     if (file.isEmpty())
         return false;
     RP.LoadFromFile(file);

@@ -38,10 +38,10 @@ constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kObjectRole = Qt::UserRole + 2;
 constexpr double kPreviewDpi = 72;
 
-const BandKind kBandKinds[] = { BandKind::Title, BandKind::PageHeader, BandKind::MasterData, BandKind::PageFooter,
-    BandKind::Summary };
-const ObjectKind kObjectKinds[] = { ObjectKind::Text, ObjectKind::Barcode, ObjectKind::Picture, ObjectKind::Line,
-    ObjectKind::Rect };
+const BandKind kBandKinds[] = { BandKind::Title, BandKind::PageHeader, BandKind::Header, BandKind::MasterData,
+    BandKind::Footer, BandKind::PageFooter, BandKind::Summary };
+const ObjectKind kObjectKinds[]
+    = { ObjectKind::Text, ObjectKind::Barcode, ObjectKind::Picture, ObjectKind::Line, ObjectKind::Rect };
 const char* const kBarcodeTypes[] = { "EAN13", "EAN8", "CODE128", "CODE39", "UPCA", "ITF14", "QRCODE", "DATAMATRIX" };
 
 QString objectCaption(ObjectKind kind)
@@ -156,8 +156,8 @@ TReportDesignerForm::TReportDesignerForm(report::TReport& report, QWidget* paren
         &TReportDesignerForm::openDesign);
     connect(addButton(QStringLiteral("btnKaydet"), QStringLiteral("Kaydet")), &QToolButton::clicked, this,
         [this] { save(); });
-    connect(addButton(QStringLiteral("btnFarkliKaydet"), QStringLiteral("Farklı Kaydet")), &QToolButton::clicked,
-        this, [this] {
+    connect(addButton(QStringLiteral("btnFarkliKaydet"), QStringLiteral("Farklı Kaydet")), &QToolButton::clicked, this,
+        [this] {
             const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Farklı Kaydet"),
                 m_report.FileName(), QStringLiteral("Rapor Dosyaları (*.fr3);;Tüm Dosyalar (*)"));
             if (!file.isEmpty())
@@ -175,8 +175,8 @@ TReportDesignerForm::TReportDesignerForm(report::TReport& report, QWidget* paren
         objectMenu->addAction(objectCaption(k), this, [this, k] { addObject(int(k)); });
     objectButton->setMenu(objectMenu);
     objectButton->setPopupMode(QToolButton::InstantPopup);
-    connect(addButton(QStringLiteral("btnSorguEkle"), QStringLiteral("Sorgu Ekle")), &QToolButton::clicked, this,
-        [this] {
+    connect(
+        addButton(QStringLiteral("btnSorguEkle"), QStringLiteral("Sorgu Ekle")), &QToolButton::clicked, this, [this] {
             report::ReportQueryDef q;
             int n = m_report.Design().queries.size() + 1;
             do
@@ -196,8 +196,8 @@ TReportDesignerForm::TReportDesignerForm(report::TReport& report, QWidget* paren
             QMessageBox::warning(this, QStringLiteral("Rapor Hazırlanamadı"), m_report.Errors().join('\n'));
     });
     bar->addStretch();
-    connect(addButton(QStringLiteral("btnKapat"), QStringLiteral("Kapat")), &QToolButton::clicked, this,
-        &QDialog::close);
+    connect(
+        addButton(QStringLiteral("btnKapat"), QStringLiteral("Kapat")), &QToolButton::clicked, this, &QDialog::close);
     layout->addLayout(bar);
 
     auto* split = new QSplitter(this);
@@ -514,9 +514,8 @@ void TReportDesignerForm::editObject(QFormLayout* form, int band, int index)
     if (band < 0 || band >= m_report.Design().bands.size() || index < 0
         || index >= m_report.Design().bands[band].objects.size())
         return;
-    auto object = [this, band, index]() -> report::ReportObject& {
-        return m_report.Design().bands[band].objects[index];
-    };
+    auto object
+        = [this, band, index]() -> report::ReportObject& { return m_report.Design().bands[band].objects[index]; };
     auto relabel = [this, band, index] {
         if (auto* item = currentItem())
             item->setText(0, objectLabel(m_report.Design().bands[band].objects[index]));
@@ -540,7 +539,8 @@ void TReportDesignerForm::editObject(QFormLayout* form, int band, int index)
         });
         form->addRow(label, box);
     };
-    geometry(QStringLiteral("Sol"), QStringLiteral("edtSol"), o.rect.left(), [](QRectF& r, double v) { r.moveLeft(v); });
+    geometry(
+        QStringLiteral("Sol"), QStringLiteral("edtSol"), o.rect.left(), [](QRectF& r, double v) { r.moveLeft(v); });
     geometry(QStringLiteral("Üst"), QStringLiteral("edtUst"), o.rect.top(), [](QRectF& r, double v) { r.moveTop(v); });
     geometry(QStringLiteral("Genişlik"), QStringLiteral("edtGenislik"), o.rect.width(),
         [](QRectF& r, double v) { r.setWidth(v); });
@@ -554,8 +554,8 @@ void TReportDesignerForm::editObject(QFormLayout* form, int band, int index)
             relabel();
             changed();
         });
-        form->addRow(o.kind == ObjectKind::Text ? QStringLiteral("Metin\n([ifade] alanları)")
-                                                : QStringLiteral("Barkod verisi"),
+        form->addRow(
+            o.kind == ObjectKind::Text ? QStringLiteral("Metin\n([ifade] alanları)") : QStringLiteral("Barkod verisi"),
             text);
     }
     if (o.kind == ObjectKind::Text) {
@@ -788,8 +788,8 @@ void TReportDesignerForm::removeCurrent()
 bool TReportDesignerForm::save()
 {
     if (m_report.FileName().isEmpty()) {
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Kaydet"), QString(),
-            QStringLiteral("Rapor Dosyaları (*.fr3);;Tüm Dosyalar (*)"));
+        const QString file = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Kaydet"), QString(), QStringLiteral("Rapor Dosyaları (*.fr3);;Tüm Dosyalar (*)"));
         if (file.isEmpty())
             return false;
         return saveAs(file);
@@ -840,8 +840,7 @@ void TReportDesignerForm::closeEvent(QCloseEvent* event)
 {
     if (m_modified) {
         const auto answer = QMessageBox::question(this, QStringLiteral("Rapor Dizayn"),
-            QStringLiteral("Değişiklikler kaydedilsin mi?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QStringLiteral("Değişiklikler kaydedilsin mi?"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !save())) {
             event->ignore();
             return;

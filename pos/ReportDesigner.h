@@ -93,7 +93,7 @@ private:
 };
 
 // Opens the designer modally on the report.
-void ShowReportDesigner(report::TReport& report, QWidget* parent = nullptr,
-    std::function<bool(report::TReport&)> onLoadReport = {});
+void ShowReportDesigner(
+    report::TReport& report, QWidget* parent = nullptr, std::function<bool(report::TReport&)> onLoadReport = {});
 
 } // namespace pos

@@ -36,7 +36,8 @@ QByteArray ShippedDesign(const QString& name)
 
 int InstallShippedDesigns(const QString& programFolder)
 {
-    const QString folder = QDir(programFolder).filePath(QStringLiteral("Rapor"));
+    // The folder may already be there in another letter case.
+    const QString folder = vz::findFileNoCase(programFolder, QStringLiteral("Rapor"));
     if (!QDir().mkpath(folder))
         throw vz::Error(QStringLiteral("Rapor klasörü oluşturulamadı: %1").arg(folder));
     int copied = 0;
@@ -45,7 +46,8 @@ int InstallShippedDesigns(const QString& programFolder)
             continue;
         QSaveFile out(QDir(folder).filePath(name));
         if (!out.open(QIODevice::WriteOnly) || out.write(ShippedDesign(name)) < 0 || !out.commit())
-            throw vz::Error(QStringLiteral("Rapor dizaynı yazılamadı: %1\r\n%2").arg(out.fileName(), out.errorString()));
+            throw vz::Error(
+                QStringLiteral("Rapor dizaynı yazılamadı: %1\r\n%2").arg(out.fileName(), out.errorString()));
         ++copied;
     }
     return copied;

@@ -493,6 +493,15 @@ void TReport::layout(Context& ctx, int totalPages)
         ctx.page = m_prepared.pages.size();
         y = ps.marginTop;
         bodyOnPage = false;
+        // The title opens the first page, above its page header.
+        if (ctx.page == 1) {
+            for (const ReportBand& b : m_design.bands) {
+                if (b.kind == BandKind::Title) {
+                    place(b, y);
+                    y += b.height;
+                }
+            }
+        }
         for (const ReportBand& b : m_design.bands) {
             if (b.kind == BandKind::PageHeader) {
                 place(b, y);
@@ -524,10 +533,12 @@ void TReport::layout(Context& ctx, int totalPages)
     };
 
     startPage();
-    for (const ReportBand& b : m_design.bands)
-        if (b.kind == BandKind::Title)
-            body(b);
     for (const ReportBand& b : m_design.bands) {
+        if (b.kind == BandKind::Header || b.kind == BandKind::Footer) {
+            ctx.line = 0;
+            body(b);
+            continue;
+        }
         if (b.kind != BandKind::MasterData)
             continue;
         if (b.dataset.isEmpty()) {

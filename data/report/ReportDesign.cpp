@@ -21,7 +21,9 @@ struct KindName
 const KindName kBandKinds[] = {
     { BandKind::Title, "Title", "Rapor Başlığı" },
     { BandKind::PageHeader, "PageHeader", "Sayfa Başlığı" },
+    { BandKind::Header, "Header", "Veri Başlığı" },
     { BandKind::MasterData, "MasterData", "Ana Veri" },
+    { BandKind::Footer, "Footer", "Veri Altlığı" },
     { BandKind::PageFooter, "PageFooter", "Sayfa Altlığı" },
     { BandKind::Summary, "Summary", "Rapor Özeti" },
 };

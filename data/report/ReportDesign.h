@@ -14,10 +14,12 @@ namespace report {
 enum class BandKind
 {
     Title, // once, at the top of the first page
-    PageHeader, // at the top of every page
+    PageHeader, // at the top of every page (below the title on the first)
+    Header, // once, where it stands among the data bands (column headings of the data after it)
     MasterData, // once per row of its query (once when it has none)
+    Footer, // once, where it stands among the data bands (totals of the data before it)
     PageFooter, // at the bottom of every page
-    Summary // once, after the last master data
+    Summary // once, after the last data band
 };
 
 enum class ObjectKind

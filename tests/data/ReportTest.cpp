@@ -349,7 +349,7 @@ TEST_F(ReportOnFirebird, BandsPrintRowsFormatsVariablesAndFunctions)
     const auto& pages = report.Prepared().pages;
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].texts(),
-        QStringList({ "Cinsi", "Satış Listesi (FB)", "1. Ürün 11", "11005.50", "17.12.2026", "2. Ürün 12", "12006.00",
+        QStringList({ "Satış Listesi (FB)", "Cinsi", "1. Ürün 11", "11005.50", "17.12.2026", "2. Ürün 12", "12006.00",
             "17.12.2026", "Toplam: 23011.50 / " + vz::AmountToWords(23011.5L), "Sayfa 1/1" }));
 }
 
@@ -361,7 +361,7 @@ TEST_F(ReportOnFirebird, RowsFlowOverPagesWithHeadersAndFooters)
     // on the first page, the other 5 rows and the summary on the second.
     const auto& pages = report.Prepared().pages;
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(pages[0].texts().first(), "Cinsi");
+    EXPECT_EQ(pages[0].texts().mid(0, 2), QStringList({ "Satış Listesi (FB)", "Cinsi" })) << "the title opens page 1";
     EXPECT_EQ(pages[1].texts().first(), "Cinsi");
     EXPECT_EQ(pages[0].texts().last(), "Sayfa 1/2");
     EXPECT_EQ(pages[1].texts().last(), "Sayfa 2/2");
@@ -531,4 +531,25 @@ TEST(ReportDataModule, SetQuerySQLFillsAQueryOfTheLoadedDesign)
     module->SetQuerySQL("yokQ", "SELECT 1");
     ASSERT_TRUE(module->report->PrepareReport()) << module->report->Errors().join("\n").toStdString();
     EXPECT_EQ(module->report->Prepared().pages[0].texts(), QStringList({ "Peçete", "Havlu" }));
+}
+
+TEST_F(ReportOnFirebird, DataHeadersAndFootersPrintWhereTheyStand)
+{
+    TReport r;
+    r.SetDefaultConnection(&database.conn());
+    r.LoadFromXml(R"XML(<VeskoraReport><Page width="100" height="0"/>
+      <Queries><Query name="a"><SQL>SELECT ID FROM TBLSATIS WHERE ID &lt;= 2 ORDER BY ID</SQL></Query>
+        <Query name="b"><SQL>SELECT ID FROM TBLSATIS WHERE ID = 12</SQL></Query></Queries>
+      <Bands>
+        <Band kind="Summary" height="5"><Text width="50" height="5">özet</Text></Band>
+        <Band kind="Header" height="5"><Text width="50" height="5">A başlık</Text></Band>
+        <Band kind="MasterData" dataset="a" height="5"><Text width="50" height="5">a[a."ID"]</Text></Band>
+        <Band kind="Footer" height="5"><Text width="50" height="5">A toplam [SUM(a."ID")]</Text></Band>
+        <Band kind="Header" height="5"><Text width="50" height="5">B başlık</Text></Band>
+        <Band kind="MasterData" dataset="b" height="5"><Text width="50" height="5">b[b."ID"]</Text></Band>
+        <Band kind="Title" height="5"><Text width="50" height="5">başlık</Text></Band>
+      </Bands></VeskoraReport>)XML");
+    ASSERT_TRUE(r.PrepareReport()) << r.Errors().join("\n").toStdString();
+    EXPECT_EQ(r.Prepared().pages[0].texts(),
+        QStringList({ "başlık", "A başlık", "a1", "a2", "A toplam 3", "B başlık", "b12", "özet" }));
 }
