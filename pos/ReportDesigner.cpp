@@ -205,12 +205,9 @@ TReportDesignerForm::TReportDesignerForm(report::TReport& report, QWidget* paren
     m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->setHeaderHidden(true);
     m_tree->setMinimumWidth(260);
-    auto* propScroll = new QScrollArea(split);
-    propScroll->setWidgetResizable(true);
-    propScroll->setMinimumWidth(360);
-    m_props = new QWidget;
-    m_props->setObjectName(QStringLiteral("properties"));
-    propScroll->setWidget(m_props);
+    m_propScroll = new QScrollArea(split);
+    m_propScroll->setWidgetResizable(true);
+    m_propScroll->setMinimumWidth(380);
     auto* right = new QWidget(split);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -304,9 +301,11 @@ void TReportDesignerForm::selectNode(NodeKind kind, int index, int objectIndex)
 
 void TReportDesignerForm::showProperties()
 {
-    delete m_props->layout();
-    for (QWidget* w : m_props->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete w;
+    // A fresh page of editors each time; the old one may be the sender of the change that got here.
+    if (QWidget* old = m_propScroll->takeWidget())
+        old->deleteLater();
+    m_props = new QWidget;
+    m_props->setObjectName(QStringLiteral("properties"));
     auto* form = new QFormLayout(m_props);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     NodeKind kind;
@@ -338,6 +337,7 @@ void TReportDesignerForm::showProperties()
         form->addRow(new QLabel(QStringLiteral("\"Bant Ekle\" ile yeni bant ekleyin."), m_props));
         break;
     }
+    m_propScroll->setWidget(m_props);
 }
 
 void TReportDesignerForm::editPage(QFormLayout* form)
@@ -373,10 +373,16 @@ void TReportDesignerForm::editVariables(QFormLayout* form)
     auto* edit = textEdit(m_props, QStringLiteral("edtDegiskenler"), pairLines(pairs), 12);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
         auto& vars = m_report.Design().variables;
+        QHash<QString, QString> before;
+        for (const auto& v : vars)
+            before.insert(v.name.toUpper(), v.value);
         vars.clear();
         for (const auto& p : readPairLines(edit->toPlainText())) {
             vars.append({ p.first, p.second });
-            m_report.SetVariable(p.first, report::TReport::DesignValue(p.second));
+            // Values the program set for this run stay unless the line itself changed.
+            const auto old = before.constFind(p.first.toUpper());
+            if (old == before.constEnd() || *old != p.second || !m_report.HasVariable(p.first))
+                m_report.SetVariable(p.first, report::TReport::DesignValue(p.second));
         }
         changed();
     });

@@ -6,6 +6,7 @@
 
 class QFormLayout;
 class QLabel;
+class QScrollArea;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -84,6 +85,7 @@ private:
 
     report::TReport& m_report;
     QTreeWidget* m_tree = nullptr;
+    QScrollArea* m_propScroll = nullptr;
     QWidget* m_props = nullptr;
     QLabel* m_preview = nullptr;
     QLabel* m_errors = nullptr;

@@ -553,3 +553,19 @@ TEST_F(ReportOnFirebird, DataHeadersAndFootersPrintWhereTheyStand)
     EXPECT_EQ(r.Prepared().pages[0].texts(),
         QStringList({ "başlık", "A başlık", "a1", "a2", "A toplam 3", "B başlık", "b12", "özet" }));
 }
+
+TEST(ReportPrinting, UnknownPrintersAndUnpreparedReportsSayWhatToDo)
+{
+    TReport report;
+    report.LoadFromXml(
+        R"XML(<VeskoraReport><Bands><Band kind="Title" height="5"><Text width="50" height="5">x</Text></Band></Bands></VeskoraReport>)XML");
+    EXPECT_THROW(report.Print(), vz::Error) << "nothing prepared";
+    ASSERT_TRUE(report.PrepareReport());
+    report.SetPrinterName("Olmayan Yazıcı");
+    try {
+        report.Print();
+        ADD_FAILURE() << "printed on a printer that does not exist";
+    } catch (const vz::Error& e) {
+        EXPECT_EQ(e.Message(), "'Olmayan Yazıcı' yazıcısı bulunamadı.\r\nYazıcı ayarını kontrol edip tekrar deneyin.");
+    }
+}
