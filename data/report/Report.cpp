@@ -228,9 +228,10 @@ void TReport::LoadFromXml(const QByteArray& xml)
 QVariant TReport::DesignValue(const QString& text)
 {
     // A design writes its variables' starting values as text; numbers and dates are read as such
-    // so that sums and comparisons work. Values the code hands in are never read this way.
-    static const QRegularExpression integer(QStringLiteral("^-?\\d{1,18}$"));
-    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$"));
+    // so that sums and comparisons work ("0012" stays a text: a code, not a number). Values the
+    // code hands in are never read this way.
+    static const QRegularExpression integer(QStringLiteral("^-?(0|[1-9]\\d{0,17})$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?(0|[1-9]\\d*)\\.\\d+$"));
     const QString t = text.trimmed();
     if (integer.match(t).hasMatch())
         return t.toLongLong();

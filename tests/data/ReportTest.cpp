@@ -322,6 +322,15 @@ TEST(ReportDesign, SavedDesignReadsBackTheSame)
     EXPECT_EQ(money.format.format, "#,##0.00");
     EXPECT_EQ(money.align & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(again.Variable("BASLIK").toString(), "Satış Listesi");
+    struct Case
+    {
+        const char* text;
+        QVariant value;
+    };
+    for (const Case& c : { Case { "12", 12LL }, Case { "-0.5", -0.5 }, Case { "0012", "0012" }, Case { "1e3", "1e3" },
+             Case { "05.03.2026", QDateTime(QDate(2026, 3, 5), QTime(0, 0)) },
+             Case { "05.03.2026 14:30", QDateTime(QDate(2026, 3, 5), QTime(14, 30)) }, Case { "[NAKIT]", "[NAKIT]" } })
+        EXPECT_EQ(TReport::DesignValue(c.text), c.value) << c.text;
 }
 
 TEST(ReportDesign, BrokenFilesSayWhatIsWrong)
