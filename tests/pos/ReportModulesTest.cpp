@@ -12,8 +12,11 @@
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,40 @@ TEST(TervoDM, LoadReportFindsNamesWithAndWithoutExtension)
 
     folder.write("Bozuk.fr3", "<bozuk");
     EXPECT_THROW(dm.LoadReport(folder.file("Bozuk")), vz::Error);
+}
+
+TEST(TervoDM, PreviewShowsThePreparedPagesAndAFailureShowsNothing)
+{
+    TempFolder folder;
+    vz::TIniReaderWriter settings(folder.file("VESKORA.DAT"));
+    settings.WriteInteger("RAPOR", "SILENTMODE", 1);
+    folder.write("Fis.fr3", kSmallDesign);
+    folder.write("Hatali.fr3", R"XML(<VeskoraReport><Bands><Band kind="Title" height="5">
+        <Text width="50" height="5">[Yok(1)]</Text></Band></Bands></VeskoraReport>)XML");
+    pos::TDM dm(nullptr, nullptr, &settings);
+    int shown = 0;
+    bool pictured = false;
+    auto closePreview = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ++shown;
+                auto* pages = w->findChild<QLabel*>();
+                pictured = pages && !pages->pixmap().isNull();
+                w->close();
+            }
+        });
+    };
+    closePreview();
+    dm.PreviewReportName(folder.file("Fis"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(pictured);
+
+    closePreview();
+    dm.PreviewReportName(folder.file("Hatali"));
+    EXPECT_TRUE(dm.report->Errors().join("").contains("Yok")) << "the error list names the fault";
+    dm.PreviewReportName(folder.file("Yok"));
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 1) << "a report that cannot be prepared, or is missing, shows no preview";
 }
 
 TEST(TervoDM, SilentModeOnlyForOne)
