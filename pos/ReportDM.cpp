@@ -5,6 +5,7 @@
 #include "data/ProgramFolder.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "data/report/Designs.h"
 #include "data/report/Report.h"
 #include "data/report/ScriptFunctions.h"
 #include "pos/ReportDesigner.h"
@@ -80,11 +81,12 @@ void TvzReportDM::preview()
 
 bool TvzReportDM::loadReport(const QString& FN)
 {
-    if (!QFileInfo::exists(FN)) {
+    const QString file = report::ResolveDesignPath(FN, FExeDir);
+    if (FN.isEmpty() || !QFileInfo::exists(file)) {
         error(QStringLiteral("Hata"), FN + QStringLiteral("\r\nDosyası Bulunamadı\r\nKontrol Edip Tekrar Deneyin"));
         return false;
     }
-    report->LoadFromFile(FN);
+    report->LoadFromFile(file);
     registerFunctions(*report);
     report->ClearVariables();
     setIdVariables();

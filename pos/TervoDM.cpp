@@ -3,6 +3,7 @@
 #include "data/Settings.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "data/report/Designs.h"
 #include "data/report/Report.h"
 #include "data/report/ScriptFunctions.h"
 #include "pos/ReportDesigner.h"
@@ -68,6 +69,7 @@ bool TDM::LoadReport(const QString& FName)
     QString name = FName;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".fr3");
+    name = report::ResolveDesignPath(name);
     if (!QFileInfo::exists(name)) {
         report->Clear();
         return false;

@@ -53,4 +53,16 @@ int InstallShippedDesigns(const QString& programFolder)
     return copied;
 }
 
+QString ResolveDesignPath(const QString& name, const QString& baseFolder)
+{
+    if (name.isEmpty())
+        return name;
+    QString path = name;
+    path.replace('\\', '/');
+    if (QDir::isRelativePath(path))
+        return vz::findFileNoCase(baseFolder.isEmpty() ? vz::ExeDir() : baseFolder, path);
+    const QString found = vz::findFileNoCase(QStringLiteral("/"), path);
+    return QFile::exists(found) ? found : path;
+}
+
 } // namespace report

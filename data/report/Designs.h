@@ -16,4 +16,9 @@ QByteArray ShippedDesign(const QString& name);
 // when the folder or a file cannot be written.
 int InstallShippedDesigns(const QString& programFolder);
 
+// A design name as the settings and windows give it: "\\" becomes "/", a relative name is taken
+// from `baseFolder` (the program's folder when empty), and each part of the path is matched
+// without regard to letter case. A name that matches nothing comes back with "/" only.
+QString ResolveDesignPath(const QString& name, const QString& baseFolder = QString());
+
 } // namespace report

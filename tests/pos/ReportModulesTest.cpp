@@ -138,6 +138,11 @@ TEST(TervoDM, LoadReportFindsNamesWithAndWithoutExtension)
     EXPECT_TRUE(dm.report->Design().isEmpty()) << "a missing design leaves an empty report";
     EXPECT_TRUE(dm.report->FileName().isEmpty());
 
+    // Names written the Windows way, in another letter case, still find the file.
+    folder.write("Rapor/Fis.fr3", kSmallDesign);
+    EXPECT_TRUE(dm.LoadReport(folder.path() + "\\rapor\\FIS"));
+    EXPECT_EQ(dm.report->FileName(), folder.file("Rapor/Fis.fr3"));
+
     folder.write("Bozuk.fr3", "<bozuk");
     EXPECT_THROW(dm.LoadReport(folder.file("Bozuk")), vz::Error);
 }
@@ -252,7 +257,8 @@ TEST(ReportDM, LoadingHandsTheIdsToTheDesignAndTheStatementSetsItsVariables)
     rdm.FBankaID = 6;
     int previews = 0;
     rdm.OnPreview = [&](report::TReport&) { ++previews; };
-    ASSERT_TRUE(rdm.loadReport(folder.path() + "/Rapor/Hesap Ekstresi Detay.fr3"));
+    ASSERT_TRUE(rdm.loadReport("RAPOR\\hesap ekstresi detay.fr3")) << "relative to the program folder";
+    EXPECT_EQ(rdm.report->FileName(), folder.path() + "/Rapor/Hesap Ekstresi Detay.fr3");
     EXPECT_EQ(rdm.report->VariableNames(), QStringList({ "BANKA", "CARIID", "DEPO", "KASA", "PERSONEL" }));
     EXPECT_EQ(rdm.report->Variable("DEPO").toInt(), 3);
     EXPECT_EQ(rdm.report->Variable("CARIID").toInt(), -1);
