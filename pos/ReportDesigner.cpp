@@ -232,8 +232,10 @@ TReportDesignerForm::TReportDesignerForm(report::TReport& report, QWidget* paren
     m_previewTimer->setInterval(300);
     connect(m_previewTimer, &QTimer::timeout, this, &TReportDesignerForm::refreshPreview);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
-        if (!m_rebuilding)
-            showProperties();
+        if (m_rebuilding)
+            return;
+        showProperties();
+        m_previewTimer->start();
     });
 
     buildTree();
@@ -714,7 +716,13 @@ void TReportDesignerForm::refreshPreview()
     if (m_report.PrepareReport()) {
         m_errors->clear();
         m_errors->hide();
-        m_preview->setPixmap(QPixmap::fromImage(TReportPreviewForm::renderPages(m_report, kPreviewDpi)));
+        NodeKind kind;
+        int index, obj;
+        currentIndexes(kind, index, obj);
+        // The chosen object (or every object of the chosen band) is outlined where it prints.
+        const int markBand = (kind == ObjectNode || kind == BandNode) ? index : -1;
+        m_preview->setPixmap(QPixmap::fromImage(
+            TReportPreviewForm::renderPages(m_report, kPreviewDpi, markBand, kind == ObjectNode ? obj : -1)));
     } else {
         m_errors->setText(m_report.Errors().join('\n'));
         m_errors->show();

@@ -58,7 +58,7 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
     refresh();
 }
 
-QImage TReportPreviewForm::renderPages(const report::TReport& report, double dpi)
+QImage TReportPreviewForm::renderPages(const report::TReport& report, double dpi, int markBand, int markObject)
 {
     const report::PreparedReport& prepared = report.Prepared();
     QList<QImage> pages;
@@ -74,9 +74,22 @@ QImage TReportPreviewForm::renderPages(const report::TReport& report, double dpi
     all.fill(QColor(128, 128, 128));
     QPainter p(&all);
     int y = 0;
-    for (const QImage& page : pages) {
-        p.drawImage((width - page.width()) / 2, y, page);
-        y += page.height() + kPageGap;
+    const double dotsPerMm = dpi / 25.4;
+    for (int i = 0; i < pages.size(); ++i) {
+        const int x = (width - pages[i].width()) / 2;
+        p.drawImage(x, y, pages[i]);
+        if (markBand >= 0) {
+            p.setPen(QPen(QColor(220, 0, 0), 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            for (const report::PreparedItem& item : prepared.pages[i].items) {
+                if (item.band != markBand || (markObject >= 0 && item.object != markObject))
+                    continue;
+                const QRectF r(item.rect.left() * dotsPerMm, item.rect.top() * dotsPerMm,
+                    qMax(1.0, item.rect.width() * dotsPerMm), qMax(1.0, item.rect.height() * dotsPerMm));
+                p.drawRect(r.translated(x, y).adjusted(-1, -1, 1, 1));
+            }
+        }
+        y += pages[i].height() + kPageGap;
     }
     return all;
 }

@@ -31,7 +31,8 @@ public:
     void exportPdf();
 
     // The report's pages drawn one under the other at `dpi`, with a grey gap between pages.
-    static QImage renderPages(const report::TReport& report, double dpi);
+    // `markBand`/`markObject` outline every print of that design object (the designer's selection).
+    static QImage renderPages(const report::TReport& report, double dpi, int markBand = -1, int markObject = -1);
 
 private:
     void refresh();

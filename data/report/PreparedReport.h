@@ -29,6 +29,9 @@ struct PreparedItem
     bool showText = true;
     QByteArray picture;
     double lineWidth = 0.2;
+    // The design object it came from (band and object index), for the designer's marking.
+    int band = -1;
+    int object = -1;
 };
 
 struct PreparedPage

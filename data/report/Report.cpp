@@ -461,7 +461,9 @@ void TReport::layout(Context& ctx, int totalPages)
 
     auto place = [&](const ReportBand& band, double top) {
         PreparedPage& page = m_prepared.pages.last();
-        for (const ReportObject& o : band.objects) {
+        const int bandIndex = int(&band - m_design.bands.constData());
+        for (int objectIndex = 0; objectIndex < band.objects.size(); ++objectIndex) {
+            const ReportObject& o = band.objects[objectIndex];
             if (!o.visibleWhen.trimmed().isEmpty()) {
                 const QVariant v = Expression::evaluate(o.visibleWhen, ctx);
                 if (!(v.typeId() == QMetaType::Bool ? v.toBool() : ToNumber(v) != 0))
@@ -481,6 +483,8 @@ void TReport::layout(Context& ctx, int totalPages)
             item.showText = o.showText;
             item.picture = o.picture;
             item.lineWidth = o.lineWidth;
+            item.band = bandIndex;
+            item.object = objectIndex;
             if (o.kind == ObjectKind::Text)
                 item.text = ExpandText(o.text, ctx, o.format);
             else if (o.kind == ObjectKind::Barcode)

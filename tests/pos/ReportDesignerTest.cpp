@@ -30,6 +30,17 @@ template <class T> T* editor(pos::TReportDesignerForm& form, const char* name)
     return w;
 }
 
+int redPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+        }
+    return n;
+}
+
 } // namespace
 
 TEST(ReportDesigner, EditingATextPreviewsItLiveAndSavesTheFile)
@@ -67,6 +78,12 @@ TEST(ReportDesigner, EditingATextPreviewsItLiveAndSavesTheFile)
     EXPECT_TRUE(form.previewErrors()->isHidden());
     EXPECT_EQ(report.Prepared().pages[0].texts().first(), "Toplam: 25 TL");
     EXPECT_NE(form.previewLabel()->pixmap().toImage(), before);
+    EXPECT_GT(redPixels(form.previewLabel()->pixmap().toImage()), 20) << "the chosen object is outlined";
+    form.selectNode(pos::TReportDesignerForm::PageNode);
+    form.refreshPreview();
+    EXPECT_EQ(redPixels(form.previewLabel()->pixmap().toImage()), 0);
+    form.selectNode(pos::TReportDesignerForm::ObjectNode, 0, 0);
+    text = editor<QPlainTextEdit>(form, "edtMetin");
 
     // A broken expression shows its error above the view and keeps the last picture.
     text->setPlainText("[NAKIT +]");
