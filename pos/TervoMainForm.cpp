@@ -6,6 +6,8 @@
 #include "data/db/Connection.h"
 #include "pos/BackOfficeModules.h"
 #include "pos/ExecuteSQLThread.h"
+#include "pos/KasaIslemFrm.h"
+#include "pos/OdemeAlForm.h"
 #include "pos/SaleModel.h"
 #include "pos/TillDb.h"
 #include "pos/TillMath.h"
@@ -469,6 +471,28 @@ void TTervoMainForm::SelectCustomer(int card)
 void TTervoMainForm::VISAFiyatDegistir(bool card)
 {
     guarded([&] { FSale->RepriceForCard(card, FVISAFiyatGrubu); });
+}
+
+} // namespace vz
+
+namespace vz {
+
+void TTervoMainForm::OdemeAlKey()
+{
+    int cari = -1;
+    ShowOdemeAl(FDataMod, -1, cari, this);
+    if (FSale->Customer().Card != -1)
+        SelectCustomer(FSale->Customer().Card);
+}
+
+void TTervoMainForm::KasaIslemiKey()
+{
+    if (HasLines(false)) {
+        ShowMessageBox(QStringLiteral("Hatalı İşlem"), QStringLiteral("Hatalı İşlem"),
+            QStringLiteral("Ekrandaki İşlem Tamamlanmadan İşlem Yapılamaz\r\r\nKontrol Edip Tekrar Deneyin"));
+        return;
+    }
+    ShowKasaIslem(FDataMod, this);
 }
 
 } // namespace vz
