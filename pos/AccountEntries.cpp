@@ -121,4 +121,9 @@ std::unique_ptr<TBaseTable> KasaIslemScratchTable(int serverType)
     return t;
 }
 
+QString KasaIslemDropText(const TBaseTable& table)
+{
+    return table.DropTableText();
+}
+
 } // namespace vz

@@ -132,8 +132,7 @@ TkasaIslemFrm::~TkasaIslemFrm()
     kasaQ.reset();
     islemQ.reset();
     mainQ.reset();
-    // The table's own drop text: on SQL Server it names the temporary "#KASAISLEM".
-    const QString drop = FTable->DropTableText();
+    const QString drop = KasaIslemDropText(*FTable);
     try {
         FConn->ExecQuery(drop, false);
     } catch (const std::exception& e) {

@@ -235,14 +235,14 @@ TEST(AccountEntries, ScratchTableInTheModulesDialect)
     EXPECT_EQ(fb->Text(),
         QStringLiteral("ReCreate Global Temporary Table KASAISLEM(\r\nID INTEGER NOT NULL  PRIMARY KEY ,\r\n\r\n"
                        "KASA INTEGER DEFAULT 0,\r\n\r\nISLEM INTEGER DEFAULT 0)\r\n\r\nON COMMIT PRESERVE ROWS;\r\n"));
-    EXPECT_EQ(fb->DropTableText(), QStringLiteral("Drop Table KASAISLEM;"));
+    EXPECT_EQ(KasaIslemDropText(*fb), QStringLiteral("Drop Table KASAISLEM;"));
 
     for (int other : { 0, 1, 4 }) {
         const std::unique_ptr<TBaseTable> ms = KasaIslemScratchTable(other);
         EXPECT_EQ(ms->FullTableName(), QStringLiteral("#KASAISLEM"));
         EXPECT_TRUE(ms->Text().contains(QStringLiteral("Create Table #KASAISLEM(")));
         // The temporary table's own name, with "#": a drop without it would leave the table behind.
-        EXPECT_EQ(ms->DropTableText(),
+        EXPECT_EQ(KasaIslemDropText(*ms),
             QStringLiteral("IF OBJECT_ID('tempdb..#KASAISLEM') IS NOT NULL DROP TABLE #KASAISLEM \r\n"));
     }
 }
