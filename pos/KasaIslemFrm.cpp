@@ -180,6 +180,8 @@ void TkasaIslemFrm::showEvent(QShowEvent* event)
     try {
         prepare();
     } catch (const std::exception& e) {
+        // Without its cash desks and operations an entry would be posted to desk 0.
+        kaydetBtn->setEnabled(false);
         error(QStringLiteral("Kasa İşlemi Hazırlanamadı"),
             what(e) + QStringLiteral("\r\n\r\nBağlantıyı kontrol edip pencereyi yeniden açın."));
     }

@@ -203,6 +203,20 @@ TEST_F(KasaIslemFrmTest, CancelOrAFailedPostingLeavesNoRowAndNoTable)
     EXPECT_EQ(rows(), 0);
 }
 
+TEST_F(KasaIslemFrmTest, WithoutItsListsTheWindowSavesNothing)
+{
+    shop.dm->brokenLookups = true;
+    {
+        auto form = open();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Kasa İşlemi Hazırlanamadı: ")));
+        EXPECT_FALSE(form->kaydetBtn->isEnabled()) << "an entry would go to cash desk 0";
+        EXPECT_TRUE(scratchTableExists());
+    }
+    EXPECT_FALSE(scratchTableExists());
+    EXPECT_EQ(rows(), 0);
+}
+
 // The till's two commands: the cash-box entry only on an empty screen, both windows over the till,
 // whose message box shows their errors.
 TEST(TillAccountCommands, OpenTheWindowsOverTheTill)

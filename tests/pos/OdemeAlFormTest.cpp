@@ -166,6 +166,7 @@ TEST_F(OdemeAlFormTest, WithoutACustomerTheCollectionIsRefusedUntilOneIsChosen)
         EXPECT_TRUE(form->musteriSecBtn->isVisible());
         EXPECT_EQ(form->MusteriEdit->text(), QString());
         form->NakitEdit->setText(QStringLiteral("25"));
+        grabIfAsked(form, QStringLiteral("odemeAlMusteriSec"));
         form->onaylaBtn->click();
         EXPECT_TRUE(form->isVisible()) << "the window stays open for the choice";
         ASSERT_EQ(errors.size(), 1);

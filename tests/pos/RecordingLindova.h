@@ -35,9 +35,15 @@ public:
         vz::TLindovaDM::ReadKasaIslem(copy);
     }
 
+    QString SelectKasaSQL() override
+    {
+        return brokenLookups ? QStringLiteral("SELECT * FROM NO_SUCH_TABLE") : vz::TLindovaDM::SelectKasaSQL();
+    }
+
     QList<QByteArray> cariStreams;
     QList<QByteArray> kasaStreams;
     bool failPosting = false;
+    bool brokenLookups = false; // the cash desks cannot be read
 
 protected:
     using vz::TLindovaDM::TLindovaDM;
