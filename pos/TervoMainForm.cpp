@@ -9,6 +9,8 @@
 #include "pos/BekleyenlerFrm.h"
 #include "pos/ExecuteSQLThread.h"
 #include "pos/HoldRecall.h"
+#include "pos/KasaIslemFrm.h"
+#include "pos/OdemeAlForm.h"
 #include "pos/SaleModel.h"
 #include "pos/TillDb.h"
 #include "pos/TillMath.h"
@@ -542,6 +544,24 @@ void TTervoMainForm::BekleyenlerKey()
     if (!failed && !recalled)
         ShowMessageBox(QStringLiteral("Bilgi"), QStringLiteral("Bekleyen İşlem Bulunamadı"),
             QStringLiteral("Seçtiğiniz işlem başka bir kasada ekrana alınmış.\r\nEkrandaki satış değişmedi."));
+}
+
+void TTervoMainForm::OdemeAlKey()
+{
+    int cari = -1;
+    ShowOdemeAl(FDataMod, -1, cari, this);
+    if (FSale->Customer().Card != -1)
+        SelectCustomer(FSale->Customer().Card);
+}
+
+void TTervoMainForm::KasaIslemiKey()
+{
+    if (HasLines(false)) {
+        ShowMessageBox(QStringLiteral("Hatalı İşlem"), QStringLiteral("Hatalı İşlem"),
+            QStringLiteral("Ekrandaki İşlem Tamamlanmadan İşlem Yapılamaz\r\r\nKontrol Edip Tekrar Deneyin"));
+        return;
+    }
+    ShowKasaIslem(FDataMod, this);
 }
 
 } // namespace vz

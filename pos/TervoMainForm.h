@@ -83,6 +83,9 @@ public:
     void EditLine(const QModelIndex& index);
     void SelectCustomer(int card);
     void VISAFiyatDegistir(bool card);
+    // "Ödeme Al" and "Kasa İşlemi": the collection and the cash-box windows.
+    void OdemeAlKey();
+    void KasaIslemiKey();
     int CurrentLine() const;
     void SetCurrentLine(int index);
 
