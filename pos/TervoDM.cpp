@@ -8,38 +8,14 @@
 #include "data/report/ScriptFunctions.h"
 #include "pos/ReportDesigner.h"
 #include "pos/ReportPreview.h"
+#include "pos/TillMath.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include <cmath>
-
 namespace pos {
 
 TDM* DM = nullptr;
-
-namespace {
-
-// The till's rounding of amounts (its own number helpers round the same way): the n-th decimal
-// goes up when what lies beyond it, scaled, is more than 4; negative values are cut towards zero.
-long double tillRound(int n, long double x)
-{
-    long double ip = 0;
-    const long double f = std::modf(x, &ip);
-    if (f == 0)
-        return x;
-    const long double scale = std::pow(10.0L, n);
-    const long double s = f * scale;
-    long double e = 0;
-    const long double sf = std::modf(s, &e);
-    if (sf * std::pow(10.0L, n - 1) > 4)
-        e += 1;
-    if (e == scale)
-        return ip + 1;
-    return ip + e / scale;
-}
-
-} // namespace
 
 TDM::TDM(db::Connection* connection, QObject* owner, vz::TBaseReaderWriter* settings)
     : QObject(owner)
@@ -53,7 +29,7 @@ TDM::TDM(db::Connection* connection, QObject* owner, vz::TBaseReaderWriter* sett
     vz::TBaseReaderWriter* ini = settings ? settings : vz::AppSettings();
     report->SetSilentMode(ini->ReadInteger(QStringLiteral("RAPOR"), QStringLiteral("SILENTMODE"), 0) == 1);
     report::RegisterVeskoraFunctions(*report,
-        report::ScriptHost { [this] { return fDefConn; }, [](long double b) { return tillRound(2, b); },
+        report::ScriptHost { [this] { return fDefConn; }, [](long double b) { return vz::RoundToDigits(2, b); },
             [this] { return FDriverName; } });
     DM = this;
 }
