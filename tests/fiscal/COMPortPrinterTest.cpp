@@ -1,5 +1,5 @@
 #include "fiscal/COMPortPrinter.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "fiscal/SaleRows.h"

@@ -1,6 +1,6 @@
 #include "fiscal/HuginFP300.h"
 #include "FakeCompactPrinter.h"
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "data/ProgramFolder.h"
 #include "fiscal/SaleRows.h"
 #include "support/QtPrint.h"
