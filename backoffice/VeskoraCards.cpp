@@ -85,7 +85,10 @@ void TvzVeskoraDataMod::addNewCari(const TCariKart& C, bool minKartNo)
 
 bool TvzVeskoraDataMod::changeBirimFiyat(int BirimID, double Fiyat)
 {
-    ExecQuery(QStringLiteral("UPDATE TBLBIRIMLEREX SET SATISFIYATI") + num(FFiyatGrubu) + QStringLiteral(" = ")
+    // The group whose price the price check shows (FiyatGorSQL): a module whose group was never set
+    // shows group 1, and writing a "SATISFIYATI0" would only fail.
+    ExecQuery(QStringLiteral("UPDATE TBLBIRIMLEREX SET SATISFIYATI") + num(clampFiyatGrubu(FFiyatGrubu))
+            + QStringLiteral(" = ")
             + FormatFloat(QStringLiteral("0.0000"), Fiyat, FixedFormat()) + QStringLiteral(" WHERE KARTNO = ")
             + num(BirimID),
         false);

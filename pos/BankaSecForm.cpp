@@ -25,7 +25,7 @@ TbankaSecForm::TbankaSecForm(TvzUniversalDataMod* dataMod, QWidget* parent)
     resize(720, 600);
     auto* layout = new QVBoxLayout(this);
     ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridPanel1 = new QWidget;
     FGrid = new QGridLayout(GridPanel1);
@@ -58,7 +58,7 @@ void TbankaSecForm::fillBanks()
     FGridRows = n / 3 + 1;
     for (int r = 0; r < FGridRows; ++r)
         FGrid->setRowMinimumHeight(r, kRowHeight);
-    GridPanel1->setFixedSize(ScrollBox1->viewport()->width(), n / 3 * 120 + 120);
+    GridPanel1->setFixedHeight(n / 3 * 120 + 120);
 
     std::unique_ptr<db::Query> q = FDM->CreateQ();
     FDM->openQ(
@@ -81,6 +81,8 @@ void TbankaSecForm::fillBanks()
         button->setFont(f);
         holderLayout->addWidget(button);
         FGrid->addWidget(holder, cell / 3, cell % 3);
+        holder->show(); // the grid is already on screen: new cells show at once
+        button->show();
     }
 }
 

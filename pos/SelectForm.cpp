@@ -159,6 +159,7 @@ TselectFrm::TselectFrm(TvzUniversalDataMod* dataMod, TBaseReaderWriter& settings
     cmdSec->setShortcutContext(Qt::WindowShortcut);
     connect(cmdSec, &QAction::triggered, SecBtn, &QPushButton::click);
     addAction(cmdSec);
+    connect(searchEdit, &QLineEdit::returnPressed, SecBtn, &QPushButton::click);
 }
 
 TselectFrm::~TselectFrm() = default;

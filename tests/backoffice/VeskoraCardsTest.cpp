@@ -111,13 +111,17 @@ TEST(VeskoraCards, PriceChangeAndDeletionLog)
     VeskoraFixture f;
     f.dm->FFiyatGrubu = 2;
     EXPECT_TRUE(f.dm->changeBirimFiyat(77, 12.5));
-    f.dm->FFiyatGrubu = 7; // used as it stands
+    // The group the price check shows: 0 (never set) is group 1, beyond 4 is group 4.
+    f.dm->FFiyatGrubu = 0;
+    EXPECT_TRUE(f.dm->changeBirimFiyat(79, 1));
+    f.dm->FFiyatGrubu = 7;
     EXPECT_TRUE(f.dm->changeBirimFiyat(78, 1234.56789));
     f.dm->SaveDeleteLog(3, 1, 1234.5);
     f.dm->SaveDeleteLog(4, 0, 0.125);
     EXPECT_EQ(f.rec->executed(),
         QStringList({ wrapped("UPDATE TBLBIRIMLEREX SET SATISFIYATI2 = 12.5000 WHERE KARTNO = 77"),
-            wrapped("UPDATE TBLBIRIMLEREX SET SATISFIYATI7 = 1234.5679 WHERE KARTNO = 78"),
+            wrapped("UPDATE TBLBIRIMLEREX SET SATISFIYATI1 = 1.0000 WHERE KARTNO = 79"),
+            wrapped("UPDATE TBLBIRIMLEREX SET SATISFIYATI4 = 1234.5679 WHERE KARTNO = 78"),
             "INSERT INTO TBLDELETELOG(TARIH, PERSONEL, TIP, TUTAR) VALUES(GETDATE(), 3,1,1234.50)",
             "INSERT INTO TBLDELETELOG(TARIH, PERSONEL, TIP, TUTAR) VALUES(GETDATE(), 4,0,0.13)" }));
 }
