@@ -6,6 +6,7 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Query.h"
+#include "pos/OdemeAlForm.h"
 #include "pos/ReadTarihForm.h"
 #include "pos/YeniCariKartForm.h"
 #include "pos/YeniStokForm.h"
@@ -79,12 +80,6 @@ private:
 TDetayEkstreHandler& DetayEkstreHandler()
 {
     static TDetayEkstreHandler handler;
-    return handler;
-}
-
-TTahsilatHandler& TahsilatHandler()
-{
-    static TTahsilatHandler handler;
     return handler;
 }
 
@@ -268,9 +263,8 @@ void TselectFrm::HesapEkstresiClick()
 
 void TselectFrm::TahsilatClick()
 {
-    if (!TahsilatHandler())
-        throw Error(QStringLiteral("Tahsilat penceresi açılamıyor: tahsilat modülü yüklenmedi."));
-    TahsilatHandler()(this, FDM, currentValue(FIndexName).toInt());
+    int chosen = -1;
+    ShowOdemeAl(this, FDM, currentValue(FIndexName).toInt(), chosen, &FSettings, FErrorBox);
 }
 
 void TselectFrm::guarded(const std::function<void()>& step)

@@ -37,10 +37,6 @@ using TDetayEkstreHandler = std::function<void(
     QWidget* owner, TvzUniversalDataMod* dataMod, int cariID, const QDate& tarih1, const QDate& tarih2)>;
 TDetayEkstreHandler& DetayEkstreHandler();
 
-// The collection window of "Tahsilat" for customer `cariID` (the collection window registers it).
-using TTahsilatHandler = std::function<void(QWidget* owner, TvzUniversalDataMod* dataMod, int cariID)>;
-TTahsilatHandler& TahsilatHandler();
-
 // The pick list: the rows of any statement in a grid with a search entry; answers the chosen row's key.
 class TselectFrm : public QDialog
 {
