@@ -88,9 +88,8 @@ bool TvzVeskoraDataMod::changeBirimFiyat(int BirimID, double Fiyat)
     // The group whose price the price check shows (FiyatGorSQL): a module whose group was never set
     // shows group 1, and writing a "SATISFIYATI0" would only fail.
     ExecQuery(QStringLiteral("UPDATE TBLBIRIMLEREX SET SATISFIYATI") + num(clampFiyatGrubu(FFiyatGrubu))
-            + QStringLiteral(" = ")
-            + FormatFloat(QStringLiteral("0.0000"), Fiyat, FixedFormat()) + QStringLiteral(" WHERE KARTNO = ")
-            + num(BirimID),
+            + QStringLiteral(" = ") + FormatFloat(QStringLiteral("0.0000"), Fiyat, FixedFormat())
+            + QStringLiteral(" WHERE KARTNO = ") + num(BirimID),
         false);
     return true;
 }
