@@ -248,14 +248,19 @@ void TLindovaDM::VEVIRUZEREruvaDezozoda(const QString& TName, int FG)
     // and the four statements run one by one in one transaction.
     const QString t = checkedIdentifier(TName);
     const QString price = QStringLiteral("B.SATISFIYATI") + num(FG);
+    // A line whose unit is gone from the back office keeps the price it was sold at instead of losing it.
+    const QString unitExists
+        = QStringLiteral(" WHERE EXISTS(SELECT 1 FROM TBLBIRIMLEREX U WHERE U.KARTNO = %1.BIRIMID)").arg(t);
     const QStringList statements {
         QStringLiteral("UPDATE %1 SET FIYATI = ( SELECT ROUND(CASE WHEN COALESCE(S.KDVDAHIL, 0) = 0 THEN %2 ELSE %2 / "
                        "((100 + S.KDV) / 100.000) END, 4) FROM TBLBIRIMLEREX B LEFT JOIN TBLSTOKLAR S ON S.KARTNO = "
                        "B.STOKID WHERE B.KARTNO = %1.BIRIMID)")
-            .arg(t, price),
-        QStringLiteral("UPDATE %1 SET KDVDAHILFIYATI = ROUND(FIYATI * ((100 + KDV) / 100.000), 4)").arg(t),
-        QStringLiteral("UPDATE %1 SET TUTARI = MIKTARI * FIYATI, KDVDAHILTUTARI = MIKTARI * KDVDAHILFIYATI").arg(t),
-        QStringLiteral("UPDATE %1 SET KDVTUTARI = KDVDAHILTUTARI - TUTARI").arg(t),
+                .arg(t, price)
+            + unitExists,
+        QStringLiteral("UPDATE %1 SET KDVDAHILFIYATI = ROUND(FIYATI * ((100 + KDV) / 100.000), 4)").arg(t) + unitExists,
+        QStringLiteral("UPDATE %1 SET TUTARI = MIKTARI * FIYATI, KDVDAHILTUTARI = MIKTARI * KDVDAHILFIYATI").arg(t)
+            + unitExists,
+        QStringLiteral("UPDATE %1 SET KDVTUTARI = KDVDAHILTUTARI - TUTARI").arg(t) + unitExists,
     };
     QMutexLocker lock(&connectionLock());
     conn->StartTransaction();

@@ -134,6 +134,14 @@ public:
     QString SelectCariSQL(const QString& EID, bool isNot) override;
     QString FindCariSQL(const QVariant& K) override;
 
+    // ---- New cards, prices and the deletion log written from the till (VeskoraCards.cpp) --------------
+
+    void addNewStok(const TStokKart& C) override;
+    void addNewCari(const TCariKart& C, bool minKartNo) override;
+    bool changeBirimFiyat(int BirimID, double Fiyat) override;
+    void VEVIRUZEREruvaDezozoda(const QString& TName, int FG) override;
+    void SaveDeleteLog(int Personel, int Tip, double Tutar) override;
+
     // ---- Numbering, reservations and postings (VeskoraPosting.cpp) ------------------------------------
 
     // The next document number of a module, with its prefix, in single quotes ('B0000124').

@@ -246,7 +246,8 @@ TEST(LindovaLog, CardPriceSwitchRepricesTheWorkingTable)
     f.exec("INSERT INTO TBLSTOKLAR(KARTNO, KDV, KDVDAHIL) VALUES(1, 18, 1)");
     f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, SATISFIYATI1, SATISFIYATI3) VALUES(5, 1, 50, 118)");
     f.exec("INSERT INTO TERVOTABLE(ID, BIRIMID, KDV, MIKTARI, FIYATI) VALUES(1, 5, 18, 2, 40)");
-    f.exec("INSERT INTO TERVOTABLE(ID, BIRIMID, KDV, MIKTARI, FIYATI) VALUES(2, 99, 18, 1, 40)");
+    f.exec("INSERT INTO TERVOTABLE(ID, BIRIMID, KDV, MIKTARI, FIYATI, KDVDAHILFIYATI, TUTARI, KDVDAHILTUTARI, "
+           "KDVTUTARI) VALUES(2, 99, 18, 1, 40, 47.2, 40, 47.2, 7.2)");
     f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE", 3);
     db::Query q(f.dm->conn.get());
     q.Open("SELECT FIYATI, KDVDAHILFIYATI, TUTARI, KDVDAHILTUTARI, KDVTUTARI FROM TERVOTABLE ORDER BY ID");
@@ -255,9 +256,13 @@ TEST(LindovaLog, CardPriceSwitchRepricesTheWorkingTable)
     EXPECT_DOUBLE_EQ(q.FieldByName("TUTARI").AsFloat(), 200);
     EXPECT_DOUBLE_EQ(q.FieldByName("KDVDAHILTUTARI").AsFloat(), 236);
     EXPECT_DOUBLE_EQ(q.FieldByName("KDVTUTARI").AsFloat(), 36);
-    // A line whose unit is gone gets no price.
+    // A line whose unit is gone keeps the price it had.
     q.Next();
-    EXPECT_TRUE(q.FieldByName("FIYATI").IsNull());
+    EXPECT_DOUBLE_EQ(q.FieldByName("FIYATI").AsFloat(), 40);
+    EXPECT_DOUBLE_EQ(q.FieldByName("KDVDAHILFIYATI").AsFloat(), 47.2);
+    EXPECT_DOUBLE_EQ(q.FieldByName("TUTARI").AsFloat(), 40);
+    EXPECT_DOUBLE_EQ(q.FieldByName("KDVDAHILTUTARI").AsFloat(), 47.2);
+    EXPECT_DOUBLE_EQ(q.FieldByName("KDVTUTARI").AsFloat(), 7.2);
 
     EXPECT_THROW(f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE; DROP TABLE TBLCARI", 1), vz::Error);
 }

@@ -1,0 +1,129 @@
+// What the till writes into the own back office's master data besides its postings: a new item with
+// its one unit, a new customer, a unit's sale price, the card-price switch of the working table and
+// the log of deleted lines and cleared sales.
+#include "backoffice/SqlText.h"
+#include "backoffice/VeskoraDataMod.h"
+#include "data/Error.h"
+#include "data/NumberFormat.h"
+#include "data/db/Query.h"
+
+#include <QMutexLocker>
+
+namespace vz {
+
+using sqltext::checkedIdentifier;
+using sqltext::quoted;
+
+namespace {
+
+QString num(qint64 value)
+{
+    return QString::number(value);
+}
+
+// The working table of a sale: a connection's temporary table ("#TERVOTABLE", "##...") or a plain one.
+QString checkedWorkingTable(const QString& name)
+{
+    int hashes = 0;
+    while (hashes < 2 && hashes < name.size() && name.at(hashes) == QLatin1Char('#'))
+        ++hashes;
+    return name.left(hashes) + checkedIdentifier(name.mid(hashes));
+}
+
+} // namespace
+
+void TvzVeskoraDataMod::addNewStok(const TStokKart& C)
+{
+    const QString stok = QStringLiteral("INSERT INTO TBLSTOKLAR(CINSI, STOKKODU, KOD1, KOD2, KOD3, KOD4, KOD5, KDV, "
+                                        "KDVDAHIL, ANABIRIM, KARTNO, ALTSEVIYE, USTSEVIYE, GIREN, CIKAN, ISTIHBARAT, "
+                                        "KAYITTARIHI, DELETED, RESIM, STOKTIPI, SATF1DTARIH, SATF2DTARIH, SATF3DTARIH, "
+                                        "SATF4DTARIH, ETKENMADDE, TEDARIKCI, MALIYET, GRUPADI, ISLEMUYARISI, "
+                                        "UYARIACIKLAMA, KDVGRUBU) SELECT CONVERT(NVARCHAR(100), ")
+        + quoted(C.FCinsi.left(100)) + QStringLiteral("), ") + quoted(C.FStokKodu.left(50)) + QStringLiteral(", ")
+        + quoted(C.FKod1.left(64)) + QStringLiteral(", ") + quoted(C.FKod2.left(64)) + QStringLiteral(", ")
+        + quoted(C.FKod3.left(64)) + QStringLiteral(", ") + quoted(C.FKod4.left(64)) + QStringLiteral(", ")
+        + quoted(C.FKod5.left(64)) + QStringLiteral(", ") + num(C.FKDV) + QStringLiteral(", ")
+        + (C.FKDVDahil ? QStringLiteral("1") : QStringLiteral("0"))
+        + QStringLiteral(", @BK, @SK, 0, 0, 0, 0, NULL, GETDATE(), 0, NULL, 0, GETDATE(), GETDATE(), GETDATE(), "
+                         "GETDATE(), ")
+        + quoted(C.FGrup.left(50)) + QStringLiteral(", 0, 0, ") + quoted(C.FAltGrup.left(32))
+        + QStringLiteral(", '', '', 0");
+    const QString birim = QStringLiteral("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, KAYITTARIHI, BARKOD, BIRIMADI, "
+                                         "CARPAN, EN, BOY, YUKSEKLIK, SATISFIYATI1, SATISFIYATI2, SATISFIYATI3, "
+                                         "SATISFIYATIPB1, SATISFIYATIPB2, SATISFIYATIPB3, ALISFIYATI1, ALISFIYATI2, "
+                                         "ALISFIYATI3, ALISFIYATI4, ALISFIYATIPB1, ALISFIYATIPB2, ALISFIYATIPB3, "
+                                         "ALISFIYATIPB4) SELECT @BK, @SK, GETDATE(), ")
+        + quoted(C.FBarkod.left(40)) + QStringLiteral(", ") + quoted(C.FBirimAdi.left(16))
+        + QStringLiteral(", 1, 0, 0, 0, ") + FloatToStr(C.FSatisFiyati, FixedFormat())
+        + QStringLiteral(", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0");
+    // The keys are read inside the batch that inserts, so item and unit arrive together or not at all.
+    const QStringList batch { QStringLiteral("Declare @SK Int, @BK Int"),
+        QStringLiteral("Set @SK = COALESCE((Select MAX(KARTNO) FROM TBLSTOKLAR), 0) + 1"),
+        QStringLiteral("Set @BK = COALESCE((Select MAX(KARTNO) FROM TBLBIRIMLEREX), 0) + 1"), stok, birim };
+    ExecQuery(batch.join(QStringLiteral("\r\n")), false);
+}
+
+void TvzVeskoraDataMod::addNewCari(const TCariKart& C, bool minKartNo)
+{
+    // Negative keys mark customers made at the till that the back office has not taken over yet.
+    const QString key = minKartNo
+        ? QStringLiteral("COALESCE((SELECT MIN(KARTNO) - 1 FROM TBLCARI WHERE KARTNO < 0), -1)")
+        : QStringLiteral("COALESCE((SELECT MAX(KARTNO) + 1 FROM TBLCARI), 1)");
+    const QString sql = QStringLiteral("INSERT INTO TBLCARI(KAYITTARIHI, DELETED, BAKIYE, TLBAKIYE, SATISYAPILMASIN, "
+                                       "KARTNO, DOVIZID, FIRMAKODU, FIRMAADI, FIRMAUNVANI, YETKILI, FIRMATIPI, "
+                                       "VERGIDAIRESI, VERGINO, KOD1, KOD2, KOD3, KOD4, KOD5, URL, TELEFON1, TELEFON2, "
+                                       "ADRES, RISKLIMITI, SATISISKONTO, ALISISKONTO, FIYATGRUBU, VADEFARKI, "
+                                       "OPSIYONGUN, SEHIR, ILCE, GRUPADI) VALUES(GETDATE(), 0, 0, 0, 0, ")
+        + key + QStringLiteral(", 0, ") + quoted(C.FFirmaKodu) + QStringLiteral(", ") + quoted(C.FFirmaAdi)
+        + QStringLiteral(", ") + quoted(C.FFirmaUnvani) + QStringLiteral(", '', 2, ") + quoted(C.FVergiDairesi)
+        + QStringLiteral(", ") + quoted(C.FVergiNosu) + QStringLiteral(", ") + quoted(C.FKod1) + QStringLiteral(", ")
+        + quoted(C.FKod2) + QStringLiteral(", '', '', '', '', ") + quoted(C.FTelefon) + QStringLiteral(", '', ")
+        + quoted(C.FAdres) + QStringLiteral(", 0, '', '', 1, 0, 0, ") + quoted(C.FSehir) + QStringLiteral(", ")
+        + quoted(C.FIlce) + QStringLiteral(", '')");
+    ExecQuery(sql, false);
+}
+
+bool TvzVeskoraDataMod::changeBirimFiyat(int BirimID, double Fiyat)
+{
+    // The group whose price the price check shows (FiyatGorSQL): a module whose group was never set
+    // shows group 1, and writing a "SATISFIYATI0" would only fail.
+    ExecQuery(QStringLiteral("UPDATE TBLBIRIMLEREX SET SATISFIYATI") + num(clampFiyatGrubu(FFiyatGrubu))
+            + QStringLiteral(" = ") + FormatFloat(QStringLiteral("0.0000"), Fiyat, FixedFormat())
+            + QStringLiteral(" WHERE KARTNO = ") + num(BirimID),
+        false);
+    return true;
+}
+
+void TvzVeskoraDataMod::VEVIRUZEREruvaDezozoda(const QString& TName, int FG)
+{
+    const QString t = checkedWorkingTable(TName);
+    const QString price = QStringLiteral("SATISFIYATI") + num(FG);
+    // A line whose unit is gone from the back office keeps the price it was sold at instead of losing it.
+    const QString unitExists
+        = QStringLiteral(" WHERE EXISTS(SELECT 1 FROM TBLBIRIMLEREX U WHERE U.KARTNO = [%1].BIRIMID)").arg(t);
+    const QString sql = QStringLiteral("UPDATE %1 SET FIYATI = ( SELECT ROUND(CASE WHEN COALESCE(S.KDVDAHIL, 0) = 0 "
+                                       "THEN B.%2 ELSE B.%2 / ((100 + S.KDV) / 100.000) END, 4) FROM TBLBIRIMLEREX B "
+                                       "LEFT JOIN TBLSTOKLAR S ON S.KARTNO = B.STOKID WHERE B.KARTNO = [%1].BIRIMID)")
+                            .arg(t, price)
+        + unitExists
+        + QStringLiteral(" UPDATE %1 SET KDVDAHILFIYATI = ROUND(FIYATI * ((100 + KDV) / 100.000), 4) ").arg(t)
+        + unitExists
+        + QStringLiteral(" UPDATE %1 SET TUTARI = MIKTARI * FIYATI, KDVDAHILTUTARI = MIKTARI * KDVDAHILFIYATI ").arg(t)
+        + unitExists + QStringLiteral(" UPDATE %1 SET KDVTUTARI = KDVDAHILTUTARI - TUTARI").arg(t) + unitExists;
+    QMutexLocker lock(&connectionLock());
+    std::unique_ptr<db::Query> q = CreateQ();
+    q->SetSQL(sql);
+    RunStatement(*q, false);
+}
+
+void TvzVeskoraDataMod::SaveDeleteLog(int Personel, int Tip, double Tutar)
+{
+    QMutexLocker lock(&connectionLock());
+    std::unique_ptr<db::Query> q = CreateQ();
+    q->SetSQL(QStringLiteral("INSERT INTO TBLDELETELOG(TARIH, PERSONEL, TIP, TUTAR) VALUES(GETDATE(), ") + num(Personel)
+        + QLatin1Char(',') + num(Tip) + QLatin1Char(',') + FormatFloat(QStringLiteral("0.00"), Tutar, FixedFormat())
+        + QLatin1Char(')'));
+    RunStatement(*q, false);
+}
+
+} // namespace vz
