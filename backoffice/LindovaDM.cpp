@@ -1,4 +1,5 @@
 #include "backoffice/LindovaDM.h"
+#include "backoffice/PostingSupport.h"
 
 #include "backoffice/SqlText.h"
 #include "data/Error.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 
 namespace vz {
+
+using namespace posting;
 
 using sqltext::checkedIdentifier;
 using sqltext::checkedKeyList;
@@ -33,11 +36,6 @@ const char* const kCariColumns[] = { "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", 
 template <std::size_t N> QString columnAt(const char* const (&columns)[N], int index)
 {
     return index >= 0 && index < static_cast<int>(N) ? QString::fromLatin1(columns[index]) : QString();
-}
-
-QString num(qint64 value)
-{
-    return QString::number(value);
 }
 
 const QString kNotDeleted = QStringLiteral("COALESCE(DELETED, 0) = 0");

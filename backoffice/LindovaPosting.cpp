@@ -4,6 +4,7 @@
 // statement. A batch runs as one transaction, so a failing statement leaves nothing of its document.
 #include "backoffice/DocumentStreams.h"
 #include "backoffice/LindovaDM.h"
+#include "backoffice/PostingSupport.h"
 #include "backoffice/SqlText.h"
 #include "data/Error.h"
 #include "data/Helpers.h"
@@ -15,34 +16,13 @@
 
 namespace vz {
 
+using namespace posting;
+
 using sqltext::quoted;
 
 namespace {
 
-const QString kCRLF = QStringLiteral("\r\n");
 const QString kFromDual = QStringLiteral("FROM RDB$DATABASE");
-
-QString num(qint64 value)
-{
-    return QString::number(value);
-}
-
-QString sqlNum(double value)
-{
-    return FloatToSQL(value);
-}
-
-QDateTime when(double days)
-{
-    return DaysToDateTime(days);
-}
-
-QByteArray readWhole(QIODevice& S)
-{
-    if (!S.isSequential())
-        S.seek(0);
-    return S.readAll();
-}
 
 QStringList terminated(const QStringList& statements)
 {

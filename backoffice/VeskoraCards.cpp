@@ -1,6 +1,7 @@
 // What the till writes into the own back office's master data besides its postings: a new item with
 // its one unit, a new customer, a unit's sale price, the card-price switch of the working table and
 // the log of deleted lines and cleared sales.
+#include "backoffice/PostingSupport.h"
 #include "backoffice/SqlText.h"
 #include "backoffice/VeskoraDataMod.h"
 #include "data/Error.h"
@@ -11,15 +12,12 @@
 
 namespace vz {
 
+using namespace posting;
+
 using sqltext::checkedIdentifier;
 using sqltext::quoted;
 
 namespace {
-
-QString num(qint64 value)
-{
-    return QString::number(value);
-}
 
 // The working table of a sale: a connection's temporary table ("#TERVOTABLE", "##...") or a plain one.
 QString checkedWorkingTable(const QString& name)

@@ -1,4 +1,5 @@
 #include "backoffice/VeskoraDataMod.h"
+#include "backoffice/PostingSupport.h"
 
 #include "backoffice/FirmaDegistirForm.h"
 #include "backoffice/SqlText.h"
@@ -13,6 +14,8 @@
 #include <array>
 
 namespace vz {
+
+using namespace posting;
 
 using sqltext::checkedIdentifier;
 using sqltext::checkedKey;
@@ -50,11 +53,6 @@ QString stokColumn(int index)
 const QString kNotDeleted = QStringLiteral("COALESCE(DELETED, 0) = 0");
 const QString kStokHint = QStringLiteral("TBLSTOKLAR S WITH(INDEX=TBLSTOKLAR_KARTNO)");
 const QString kBirimHint = QStringLiteral("TBLBIRIMLEREX B WITH(INDEX=TBLBIRIMLEREX_KARTNO)");
-
-QString num(qint64 value)
-{
-    return QString::number(value);
-}
 
 // The port over the module's own connection and shared query.
 class ConnectionPort : public TVeskoraSqlPort

@@ -2,6 +2,7 @@
 // entry, a depot or stock movement and an incoming transfer each become one SQL Server batch, kept as a
 // trail file and run as one unit.
 #include "backoffice/DocumentStreams.h"
+#include "backoffice/PostingSupport.h"
 #include "backoffice/SqlText.h"
 #include "backoffice/VeskoraDataMod.h"
 #include "data/Error.h"
@@ -18,28 +19,14 @@
 
 namespace vz {
 
+using namespace posting;
+
 using sqltext::quoted;
 
 namespace {
 
-const QString kCRLF = QStringLiteral("\r\n");
 // The moment format of the mobile-event rows that postings leave.
 const QString kVZDateFormat = QStringLiteral("dd.mm.yyyy hh:nn:ss:zzz");
-
-QString num(qint64 value)
-{
-    return QString::number(value);
-}
-
-QString sqlNum(double value)
-{
-    return FloatToSQL(value);
-}
-
-QDateTime when(double days)
-{
-    return DaysToDateTime(days);
-}
 
 QString dateLit(double days)
 {
@@ -55,13 +42,6 @@ QString dateTimeLit(double days)
 QString shortDateLit(double days)
 {
     return DmyDateLiteral(false, when(days));
-}
-
-QByteArray readWhole(QIODevice& S)
-{
-    if (!S.isSequential())
-        S.seek(0);
-    return S.readAll();
 }
 
 // A unit factor of 0 would divide by zero; it counts as no factor at all.
