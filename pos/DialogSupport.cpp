@@ -1,5 +1,7 @@
 #include "pos/DialogSupport.h"
 
+#include "pos/TervoMainForm.h"
+
 #include "data/Settings.h"
 #include "pos/widgets/VZTaskDialog.h"
 
@@ -12,10 +14,15 @@
 
 namespace vz {
 
-void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& text)
+void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& text, QWidget* owner)
 {
     if (box) {
         box(headline, text);
+        return;
+    }
+    // A window of the till speaks through the till's own error box.
+    if (auto* till = owner ? qobject_cast<TTervoMainForm*>(owner) : nullptr) {
+        till->Error(headline, text);
         return;
     }
     TVZTaskDialog dialog;

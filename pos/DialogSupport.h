@@ -18,8 +18,9 @@ class TBaseReaderWriter;
 // The till's error box (headline, text); the windows of the till take it from their opener.
 using TErrorBox = std::function<void(const QString& headline, const QString& text)>;
 
-// Shows an error through `box`, or through the own task dialog with the instruction "Hata" when unset.
-void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& text);
+// Shows an error through `box`; when unset, through the till's error box when `owner` is the till window,
+// else through the own task dialog with the instruction "Hata".
+void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& text, QWidget* owner = nullptr);
 
 // The full on-screen keyboard of the entry windows (TTouchKeyboard::QwertyKeys) is laid out in 4 rows of 12.
 constexpr int kTurkishKeyboardRows = 4;

@@ -1,4 +1,5 @@
 #include "pos/KasaIslemFrm.h"
+#include "pos/DialogSupport.h"
 
 #include "data/NumberFormat.h"
 #include "data/TableModel.h"
@@ -146,20 +147,7 @@ TkasaIslemFrm::~TkasaIslemFrm()
 
 void TkasaIslemFrm::error(const QString& headline, const QString& text)
 {
-    if (ErrorBox) {
-        ErrorBox(headline, text);
-        return;
-    }
-    if (auto* till = qobject_cast<TTervoMainForm*>(parentWidget())) {
-        till->Error(headline, text);
-        return;
-    }
-    TVZTaskDialog dialog(this);
-    dialog.SetInst(QStringLiteral("Hata"));
-    dialog.SetContent(headline + QStringLiteral("\r\n") + text);
-    dialog.SetButtons(QStringLiteral("Kapat"));
-    dialog.SetAddExtraHeight(0);
-    dialog.Execute();
+    ShowErrorBox(ErrorBox, headline, text, parentWidget());
 }
 
 bool TkasaIslemFrm::eventFilter(QObject* watched, QEvent* event)

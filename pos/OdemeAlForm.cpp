@@ -1,4 +1,5 @@
 #include "pos/OdemeAlForm.h"
+#include "pos/DialogSupport.h"
 
 #include "data/Error.h"
 #include "data/NumberFormat.h"
@@ -137,20 +138,7 @@ TBaseReaderWriter& TodemeAlForm::settings() const
 
 void TodemeAlForm::error(const QString& headline, const QString& text)
 {
-    if (ErrorBox) {
-        ErrorBox(headline, text);
-        return;
-    }
-    if (auto* till = qobject_cast<TTervoMainForm*>(parentWidget())) {
-        till->Error(headline, text);
-        return;
-    }
-    TVZTaskDialog dialog(this);
-    dialog.SetInst(QStringLiteral("Hata"));
-    dialog.SetContent(headline + QStringLiteral("\r\n") + text);
-    dialog.SetButtons(QStringLiteral("Kapat"));
-    dialog.SetAddExtraHeight(0);
-    dialog.Execute();
+    ShowErrorBox(ErrorBox, headline, text, parentWidget());
 }
 
 bool TodemeAlForm::eventFilter(QObject* watched, QEvent* event)

@@ -1,4 +1,5 @@
 #include "pos/OdemeForm.h"
+#include "pos/DialogSupport.h"
 
 #include "data/Error.h"
 #include "data/NumberFormat.h"
@@ -409,16 +410,7 @@ bool TodemeForm::askFor(const QString& headline, const QString& text)
 
 void TodemeForm::error(const QString& headline, const QString& text)
 {
-    if (FHost.Error) {
-        FHost.Error(headline, text);
-        return;
-    }
-    TVZTaskDialog dialog;
-    dialog.SetInst(QStringLiteral("Hata"));
-    dialog.SetRemark(headline);
-    dialog.SetContent(text);
-    dialog.SetButtons(QStringLiteral("Kapat"));
-    dialog.Execute();
+    ShowErrorBox(FHost.Error, headline, text);
 }
 
 bool ShowOdeme(QWidget* parent, TvzUniversalDataMod* module, const TOdemeHost& host, long double& ParaUzeri, bool All,

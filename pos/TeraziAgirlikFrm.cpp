@@ -1,4 +1,5 @@
 #include "pos/TeraziAgirlikFrm.h"
+#include "pos/DialogSupport.h"
 
 #include "data/Error.h"
 #include "data/NumberFormat.h"
@@ -167,16 +168,7 @@ vz::TBaseReaderWriter& TteraziAgirlikFrm::settings() const
 
 void TteraziAgirlikFrm::error(const QString& headline, const QString& text)
 {
-    if (FErrorBox) {
-        FErrorBox(headline, text);
-        return;
-    }
-    vz::TVZTaskDialog dialog;
-    dialog.SetInst(QStringLiteral("Hata"));
-    dialog.SetRemark(headline);
-    dialog.SetContent(text);
-    dialog.SetButtons(QStringLiteral("Kapat"));
-    dialog.Execute();
+    vz::ShowErrorBox(FErrorBox, headline, text);
 }
 
 void TteraziAgirlikFrm::DaraAl()
