@@ -2,6 +2,7 @@
 // scanning, merged, changed and deleted, and the discounts, each checked against what the table holds.
 #include "TillTestSupport.h"
 
+#include "data/db/Connection.h"
 #include "pos/Sale.h"
 #include "pos/SaleTable.h"
 #include "pos/TillDb.h"
@@ -20,8 +21,7 @@ protected:
         till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 3);
         till.addItem(2, "8690002", "Peynir", "KG", 200, 0, false, 10);
         till.addItem(3, "8690003", "Çay", "ADET", 100, 0, false, 50, 1, 10);
-        till.fb.conn().ExecSQL(
-            QStringLiteral("INSERT INTO TBLBIRIMMUADILKOD VALUES ('8690003K', 1003, 7, 'KIRMIZI', 2, 'L')"));
+        till.addAlternative(QStringLiteral("8690003K"), 3, 7, QStringLiteral("KIRMIZI"), 2, QStringLiteral("L"));
         sale.ShowMessage = [this](const TTillMessage& m) { messages << m.Headline; };
         sale.Table().CreateTables();
     }
@@ -82,9 +82,14 @@ TEST_F(SaleOnFirebird, ScanMergeAndQuantityPrefix)
     EXPECT_EQ(till.storedLines().at(2).value(QStringLiteral("BEDENID")).toInt(), 2);
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 35.4 + 200, 1e-9);
 
+    // The small edition takes new stock cards: an unknown code asks whether to add one.
+    sale.AskFor = [this](const QString& headline, const QString&) {
+        messages << headline;
+        return false;
+    };
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("3x")), -1);
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("0000")), -1);
-    EXPECT_EQ(messages, QStringList({ QStringLiteral("Ürün Bulunamadı") }));
+    EXPECT_EQ(messages, QStringList({ QStringLiteral("Stok Bulunamadı") }));
     EXPECT_EQ(till.storedLines().size(), 3);
 
     // The table read back gives the same lines.
@@ -180,7 +185,7 @@ TEST_F(SaleOnFirebird, ChangeQuantityPriceDiscountsDeleteAndClear)
 
     EXPECT_TRUE(sale.DeleteLine(1, 7));
     EXPECT_EQ(till.storedLines().size(), 1);
-    EXPECT_EQ(till.dm->deleteLog, QStringList({ QStringLiteral("7/0/100") }));
+    EXPECT_EQ(till.deleteLog(), QStringList({ QStringLiteral("7/0/100") }));
     EXPECT_FALSE(sale.DeleteLine(0, 7)); // the only line: cancel the document instead
     EXPECT_EQ(messages.last(), QStringLiteral("Hatalı Kullanım"));
 
@@ -188,7 +193,7 @@ TEST_F(SaleOnFirebird, ChangeQuantityPriceDiscountsDeleteAndClear)
     EXPECT_TRUE(till.storedLines().isEmpty());
     EXPECT_EQ(sale.Discounts.Isk1, 0);
     EXPECT_EQ(sale.Totals().IskT, 0);
-    EXPECT_EQ(till.dm->deleteLog.size(), 2);
+    EXPECT_EQ(till.deleteLog().size(), 2);
 }
 
 TEST_F(SaleOnFirebird, DropErrorsAreLoggedNotThrown)

@@ -116,8 +116,10 @@ TEST_F(TillWindow, ScanMergeChangeAndTotals)
     EXPECT_EQ(window->tutarGauge->text(), QStringLiteral("190,98 ₺"));
     EXPECT_EQ(window->indirimGauge->text(), QStringLiteral("21,22 ₺"));
 
+    answer = false;
     scan(QStringLiteral("0000"));
-    EXPECT_EQ(shown, QStringList({ QStringLiteral("Ürün Bulunamadı") }));
+    EXPECT_EQ(shown, QStringList({ QStringLiteral("Stok Bulunamadı") }));
+    answer = true;
 
     window->SelectCustomer(4);
     EXPECT_EQ(window->musteriLabel->text(), QStringLiteral("C4 - Şirin Gıda"));
@@ -167,7 +169,7 @@ TEST_F(TillWindow, SettingsLockColumnsAndHideKeys)
 
 TEST_F(TillWindow, QueuedPostingsRunAndShutdownDropsTheTables)
 {
-    till.fb.conn().ExecSQL(QStringLiteral("CREATE TABLE POSTED (N INTEGER)"));
+    till.exec(QStringLiteral("CREATE TABLE POSTED (N INTEGER)"));
     open("[TERVOGENEL]\nUSETHREAD=1\n");
     ASSERT_TRUE(window->UseThread());
     EXPECT_TRUE(till.dm->FCheckBelge == false);
@@ -179,9 +181,7 @@ TEST_F(TillWindow, QueuedPostingsRunAndShutdownDropsTheTables)
     till.dm->ExecuteBatch({ QStringLiteral("INSERT INTO POSTED VALUES (2);") });
     delete window;
     window = nullptr;
-    TvzUniversalDataMod* probe = TvzUniversalDataMod::Create<FbItemsModule>(nullptr, till.folder.path());
-    probe->conn->SetParams(FirebirdDb::params(till.fb.path()));
-    probe->conn->Open();
+    TvzUniversalDataMod* probe = till.place.connect();
     TModuleTillDb db(probe);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT N FROM POSTED ORDER BY N")).size(), 2);
     EXPECT_FALSE(probe->conn->GetTableNames(false).contains(QStringLiteral("TERVOTABLE")));
