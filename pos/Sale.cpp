@@ -79,7 +79,8 @@ int TSale::EnterBarcode(const QString& text)
         });
         if (birim > 0)
             return result == kWeighFirst ? weighAndAdd() : result;
-        if (!FModule->haveNewStok()) {
+        // A new card is offered only where the module takes new cards and the till can make one.
+        if (!FModule->haveNewStok() || !NewStock) {
             message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
                 QStringLiteral("Seçtiğiniz Stok Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
             return -1;
@@ -89,7 +90,7 @@ int TSale::EnterBarcode(const QString& text)
         if (attempt > 0 || !AskFor
             || !AskFor(QStringLiteral("Stok Bulunamadı"), QStringLiteral("Stok Bulunamadı\r\n\r\nYenisi Eklensin mi?")))
             return -1;
-        if (!NewStock || !NewStock(entry.Code))
+        if (!NewStock(entry.Code))
             return -1;
     }
     return -1;

@@ -82,14 +82,10 @@ TEST_F(SaleOnFirebird, ScanMergeAndQuantityPrefix)
     EXPECT_EQ(till.storedLines().at(2).value(QStringLiteral("BEDENID")).toInt(), 2);
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 35.4 + 200, 1e-9);
 
-    // The small edition takes new stock cards: an unknown code asks whether to add one.
-    sale.AskFor = [this](const QString& headline, const QString&) {
-        messages << headline;
-        return false;
-    };
+    // No new card can be made here: an unknown code is refused.
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("3x")), -1);
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("0000")), -1);
-    EXPECT_EQ(messages, QStringList({ QStringLiteral("Stok Bulunamadı") }));
+    EXPECT_EQ(messages, QStringList({ QStringLiteral("Ürün Bulunamadı") }));
     EXPECT_EQ(till.storedLines().size(), 3);
 
     // The table read back gives the same lines.
@@ -100,6 +96,35 @@ TEST_F(SaleOnFirebird, ScanMergeAndQuantityPrefix)
         EXPECT_EQ(sale.Lines().at(i).ID, before.at(i).ID);
         EXPECT_DOUBLE_EQ(static_cast<double>(sale.Lines().at(i).MIKTARI), static_cast<double>(before.at(i).MIKTARI));
     }
+}
+
+TEST_F(SaleOnFirebird, UnknownCodeOffersANewCardAndScansItOnceMade)
+{
+    // The small edition takes new stock cards: the cashier is asked, and a card made is looked up again.
+    QStringList asked, made;
+    sale.AskFor = [&](const QString& headline, const QString&) {
+        asked << headline;
+        return true;
+    };
+    sale.NewStock = [&](const QString& code) {
+        made << code;
+        till.addItem(9, code, QStringLiteral("Yeni Ürün"), QStringLiteral("ADET"), 5, 0, false, 1);
+        return true;
+    };
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("2x7770001")), 0);
+    EXPECT_EQ(asked, QStringList({ QStringLiteral("Stok Bulunamadı") }));
+    EXPECT_EQ(made, QStringList({ QStringLiteral("7770001") }));
+    EXPECT_DOUBLE_EQ(stored(0, "MIKTARI"), 2);
+
+    // Declined: nothing is made and nothing added.
+    sale.AskFor = [&](const QString& headline, const QString&) {
+        asked << headline;
+        return false;
+    };
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("7770002")), -1);
+    EXPECT_EQ(made.size(), 1);
+    EXPECT_EQ(till.storedLines().size(), 1);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(SaleOnFirebird, WeighedLinesKeepTheirRealQuantity)

@@ -116,10 +116,8 @@ TEST_F(TillWindow, ScanMergeChangeAndTotals)
     EXPECT_EQ(window->tutarGauge->text(), QStringLiteral("190,98 ₺"));
     EXPECT_EQ(window->indirimGauge->text(), QStringLiteral("21,22 ₺"));
 
-    answer = false;
     scan(QStringLiteral("0000"));
-    EXPECT_EQ(shown, QStringList({ QStringLiteral("Stok Bulunamadı") }));
-    answer = true;
+    EXPECT_EQ(shown, QStringList({ QStringLiteral("Ürün Bulunamadı") }));
 
     window->SelectCustomer(4);
     EXPECT_EQ(window->musteriLabel->text(), QStringLiteral("C4 - Şirin Gıda"));
