@@ -27,7 +27,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,6 +39,26 @@ namespace vz {
 namespace {
 
 const QString kAmountFormat = QStringLiteral("#,#0.#0");
+
+// The grid's column header: its captions never change, but the table asks for its size after every new
+// line, and the header measures every caption again each time.
+class TFixedHintHeader : public QHeaderView
+{
+public:
+    explicit TFixedHintHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        if (!FHint.isValid())
+            FHint = QHeaderView::sizeHint();
+        return FHint;
+    }
+
+private:
+    mutable QSize FHint;
+};
 
 } // namespace
 
@@ -194,11 +216,14 @@ void TTervoMainForm::showOzet()
     if (!FOzetForm)
         return;
     const TSaleLines& lines = FSale->Lines();
-    QVector<pos::TOzetLine> shown;
-    shown.reserve(lines.size());
-    for (const TSaleLine& l : lines)
-        shown.append({ l.CINSI, l.MIKTARI, l.BIRIMADI, l.KDVDAHILFIYATI, l.KDVDAHILTUTARI });
-    FOzetForm->ozetDS->SetLines(shown);
+    // A hidden second screen is fed when it is shown: its grid sizes its columns to every line.
+    if (FOzetForm->isVisible()) {
+        QVector<pos::TOzetLine> shown;
+        shown.reserve(lines.size());
+        for (const TSaleLine& l : lines)
+            shown.append({ l.CINSI, l.MIKTARI, l.BIRIMADI, l.KDVDAHILFIYATI, l.KDVDAHILTUTARI });
+        FOzetForm->ozetDS->SetLines(shown);
+    }
     if (FMusteriGosterge && !lines.isEmpty() && !FOzetHesap) {
         FOzetForm->showHesap();
         FOzetHesap = true;
@@ -223,6 +248,7 @@ void TTervoMainForm::buildWidgets()
     left->addLayout(customer);
 
     urunlerView = new QTableView(this);
+    urunlerView->setHorizontalHeader(new TFixedHintHeader(urunlerView));
     urunlerView->setObjectName(QStringLiteral("urunlerView"));
     urunlerView->setModel(FModel);
     urunlerView->setItemDelegate(new TSaleCellDelegate(urunlerView));
@@ -236,6 +262,13 @@ void TTervoMainForm::buildWidgets()
     urunlerView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     urunlerView->verticalHeader()->setDefaultSectionSize(urunlerView->fontMetrics().height() + 12);
     urunlerView->setWordWrap(false);
+    // Every new line moves the scroll bar: it is drawn in the plain style, whose bar costs a fraction of
+    // the default style's gradients. The name column stretches, so no horizontal bar is needed.
+    if (QStyle* plain = QStyleFactory::create(QStringLiteral("Windows"))) {
+        plain->setParent(urunlerView);
+        urunlerView->verticalScrollBar()->setStyle(plain);
+    }
+    urunlerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     urunlerView->horizontalHeader()->setSectionResizeMode(TSaleModel::Cinsi, QHeaderView::Stretch);
     urunlerView->horizontalHeader()->setHighlightSections(false);
     const int widths[TSaleModel::ColumnCount] = { 0, 36, 90, 70, 36, 100, 70, 110, 80, 80, 80 };
@@ -562,8 +595,10 @@ void TTervoMainForm::AyarlarKey()
 
 void TTervoMainForm::Ekran2Key()
 {
-    if (FOzetForm)
-        FOzetForm->show();
+    if (!FOzetForm)
+        return;
+    FOzetForm->show();
+    showOzet();
 }
 
 void TTervoMainForm::EditLine(const QModelIndex& index)

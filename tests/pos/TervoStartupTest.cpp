@@ -180,8 +180,12 @@ TEST(TervoStartup, KilogramItemsOpenTheScaleWindowAndTheBillGoesToTheSecondScree
     EXPECT_EQ(opened, "pos::TteraziAgirlikFrm");
     EXPECT_DOUBLE_EQ(static_cast<double>(s.window->Sale().Lines().at(0).MIKTARI), 2);
 
+    // Hidden (one monitor) it waits; Ctrl+O shows it with the sale as it stands.
     pos::TozetForm* ozet = s.window->OzetForm();
     ASSERT_NE(ozet, nullptr);
+    EXPECT_EQ(ozet->ozetDS->rowCount(), 0);
+    s.window->Ekran2Key();
+    EXPECT_TRUE(ozet->isVisible());
     ASSERT_EQ(ozet->ozetDS->rowCount(), 1);
     EXPECT_EQ(ozet->ozetDS->Lines().first().CINSI, "Beyaz Peynir");
     EXPECT_EQ(ozet->tutarLabel->text(), "400,00");
