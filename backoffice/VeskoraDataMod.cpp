@@ -10,6 +10,7 @@
 
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <array>
 
 namespace vz {
 
@@ -22,19 +23,20 @@ namespace {
 
 // Columns by which the list filters of the settings file are completed ([CARIFILTRE] and
 // [STOKFILTRE] FIELD).
-const char* const kCariFilterColumns[] = { "FIRMAKODU", "FIRMAADI", "FIRMAUNVANI", "GRUPADI", "KOD1", "KOD2", "KOD3",
-    "KOD4", "KOD5", "EMAIL", "URL", "ILCE", "SEHIR", "ULKE" };
-const char* const kStokFilterColumns[]
+constexpr std::array<const char*, 14> kCariFilterColumns = { "FIRMAKODU", "FIRMAADI", "FIRMAUNVANI", "GRUPADI", "KOD1",
+    "KOD2", "KOD3", "KOD4", "KOD5", "EMAIL", "URL", "ILCE", "SEHIR", "ULKE" };
+constexpr std::array<const char*, 9> kStokFilterColumns
     = { "STOKKODU", "CINSI", "ETKENMADDE", "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", "KOD5" };
 
 // Item columns of the till's filter, group and sub-group indexes.
-const char* const kStokColumns[] = { "ETKENMADDE", "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", "KOD5" };
+constexpr std::array<const char*, 7> kStokColumns = { "ETKENMADDE", "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", "KOD5" };
 // Customer columns of the till's customer filter.
-const char* const kCariColumns[] = { "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", "KOD5" };
+constexpr std::array<const char*, 6> kCariColumns = { "GRUPADI", "KOD1", "KOD2", "KOD3", "KOD4", "KOD5" };
 
-template <std::size_t N> QString columnAt(const char* const (&columns)[N], int index)
+// Checked access: an index the guard lets through past the end raises instead of reading beyond the table.
+template <std::size_t N> QString columnAt(const std::array<const char*, N>& columns, int index)
 {
-    return index >= 0 && index < static_cast<int>(N) ? QString::fromLatin1(columns[index]) : QString();
+    return index >= 0 && index < static_cast<int>(N) ? QString::fromLatin1(columns.at(std::size_t(index))) : QString();
 }
 
 // The till's column indexes must lie in the table; one outside is brought to its nearest end,

@@ -61,6 +61,9 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir dir;
     const QStringList statements = bench::catalogueStatements(false);
+    // The build also creates the views (over the utility procedures, defined before it) and the indexes: isql is
+    // shown with those too, for the same work.
+    const QStringList fullStatements = schema::procedures::Utility() + bench::catalogueStatements(true);
     std::printf("Catalogue build: %d statements (360 tables, 360 generators set to 0, 360 triggers), median of %d "
                 "runs\n\n",
         int(statements.size()), runs);
@@ -68,23 +71,25 @@ int main(int argc, char** argv)
 
     int n = 0;
     for (const bool forcedWrites : { true, false }) {
-        std::vector<double> ours, isqlEach, isqlOnce;
+        std::vector<double> ours, isqlEach, isqlOnce, isqlFull;
         for (int r = 0; r < runs; ++r) {
             ours.push_back(runCatalogue(dir.filePath(QString("c%1.fdb").arg(n++)), forcedWrites));
             isqlEach.push_back(bench::runIsql(
                 dir.filePath(QString("c%1.fdb").arg(n++)), dir.filePath("build.sql"), statements, forcedWrites, true));
             isqlOnce.push_back(bench::runIsql(
                 dir.filePath(QString("c%1.fdb").arg(n++)), dir.filePath("build.sql"), statements, forcedWrites, false));
+            isqlFull.push_back(bench::runIsql(dir.filePath(QString("c%1.fdb").arg(n++)), dir.filePath("build.sql"),
+                fullStatements, forcedWrites, false));
         }
         const double base = bench::median(ours);
         const char* mode = forcedWrites ? "forced writes on" : "forced writes off";
-        const auto row = [&](const char* what, double ms) {
-            std::printf(
-                "%-26s %-17s %10.0f %12.0f %8.2f\n", what, mode, ms, statements.size() / (ms / 1000.0), ms / base);
+        const auto row = [&](const char* what, double ms, qsizetype count) {
+            std::printf("%-26s %-17s %10.0f %12.0f %8.2f\n", what, mode, ms, count / (ms / 1000.0), ms / base);
         };
-        row("catalogue (this suite)", base);
-        row("isql, commit per DDL", bench::median(isqlEach));
-        row("isql, one commit", bench::median(isqlOnce));
+        row("catalogue (this suite)", base, statements.size());
+        row("isql, commit per DDL", bench::median(isqlEach), statements.size());
+        row("isql, one commit", bench::median(isqlOnce), statements.size());
+        row("isql, +views/indexes, 1 c.", bench::median(isqlFull), fullStatements.size());
     }
     std::printf("\nratio: wall time of the case / wall time of the catalogue build with the same forced writes\n");
     return 0;

@@ -10,6 +10,7 @@
 #include "data/db/Query.h"
 #include "data/db/Script.h"
 #include "data/db/SqlText.h"
+#include "data/report/Report.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -62,6 +63,9 @@ TvzUniversalDataMod::TvzUniversalDataMod(QObject* owner)
     tempQ = CreateQ();
     execScript = std::make_unique<db::Script>(conn.get());
     execScript->OnError = [this](const QString& message, const QString&) { execScriptError(message); };
+    report = std::make_unique<::report::TReport>();
+    report->SetSilentMode(true);
+    report->SetDefaultConnection(conn.get());
 }
 
 TvzUniversalDataMod::~TvzUniversalDataMod()
@@ -248,8 +252,7 @@ void TvzUniversalDataMod::SaveData()
 
 void TvzUniversalDataMod::SetQuerySQL(const QString& qName, const QString& SQL)
 {
-    Q_UNUSED(qName);
-    Q_UNUSED(SQL);
+    report->SetQuerySQL(qName, SQL);
 }
 
 void TvzUniversalDataMod::setUseAracYukleme(bool value)

@@ -20,6 +20,10 @@ class Query;
 class Script;
 } // namespace db
 
+namespace report {
+class TReport;
+}
+
 namespace vz {
 
 class IniFile;
@@ -83,8 +87,8 @@ public:
     QString DriverName() const;
     QString tempName(const QString& TN) const;
     void SaveData();
-    // Sets the SQL of a named query of the loaded report design; with no report engine in the data layer
-    // yet no design is loaded, so no name is found and nothing changes.
+    // Sets the SQL of a named query of the design loaded into `report`; a name the design does not
+    // hold changes nothing.
     void SetQuerySQL(const QString& qName, const QString& SQL);
 
     const TExecuteSQL& OnExecuteSQL() const { return FExecuteSQL; }
@@ -387,6 +391,8 @@ public:
     std::unique_ptr<db::Connection> conn;
     std::unique_ptr<db::Query> tempQ;
     std::unique_ptr<db::Script> execScript;
+    // The module's report: silent, empty until a design is loaded, its queries on `conn`.
+    std::unique_ptr<::report::TReport> report;
 
     // ---- Fields -------------------------------------------------------------------------------------
 

@@ -15,8 +15,6 @@ using vz::TurkishToAscii;
 
 namespace {
 
-constexpr int kWriteTimeoutMs = 10000;
-
 const QString kAmountPicture = QStringLiteral("#,#0.#0");
 
 // Grouped by ",", two decimals after ".", whatever the process-wide format.
@@ -189,9 +187,15 @@ void TCOMPortPrinter::writeAll(const QByteArray& bytes)
     };
     if (FComPort->write(bytes) != bytes.size())
         throw failed();
-    while (FComPort->bytesToWrite() > 0)
-        if (!FComPort->waitForBytesWritten(kWriteTimeoutMs))
-            throw failed();
+    while (FComPort->bytesToWrite() > 0) {
+        if (!FComPort->waitForBytesWritten(FWriteTimeoutMs)) {
+            const vz::Error error = failed();
+            // What the printer did not take is dropped with the port: the next receipt fails at once instead of
+            // waiting again behind it, until the port is connected anew.
+            FComPort->close();
+            throw error;
+        }
+    }
 }
 
 } // namespace fiscal

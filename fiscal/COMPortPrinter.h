@@ -52,6 +52,10 @@ public:
     QString AltBaslik5() const { return FAltBaslik5; }
     void setAltBaslik5(const QString& value) { FAltBaslik5 = value; }
 
+    // How long a write may wait for the printer to take its bytes before the print fails.
+    int WriteTimeoutMs() const { return FWriteTimeoutMs; }
+    void setWriteTimeoutMs(int value) { FWriteTimeoutMs = value; }
+
     // The port settings Connect derives from the device properties.
     static qint32 BaudRateFor(int baudRate);
     static QSerialPort::DataBits DataBitsFor(int dataBit);
@@ -62,6 +66,7 @@ private:
 
     std::unique_ptr<QSerialPort> FComPort;
     QByteArray FParaCekmecesiKomutu = QByteArray("\x1b\x07", 2);
+    int FWriteTimeoutMs = 10000;
     QString FUstBaslik1, FUstBaslik2, FAltBaslik3, FAltBaslik4, FAltBaslik5, FAltBaslik1, FAltBaslik2, FUstBaslik3,
         FUstBaslik4, FUstBaslik5;
 };

@@ -6,7 +6,12 @@
 #include "data/db/Connection.h"
 #include "pos/AdminLogin.h"
 #include "pos/BackOfficeModules.h"
+#include "pos/BeklemeyeAlForm.h"
+#include "pos/BekleyenlerFrm.h"
 #include "pos/ExecuteSQLThread.h"
+#include "pos/HoldRecall.h"
+#include "pos/KasaIslemFrm.h"
+#include "pos/OdemeAlForm.h"
 #include "pos/OzetForm.h"
 #include "pos/SaleModel.h"
 #include "pos/TeraziAgirlikFrm.h"
@@ -75,6 +80,7 @@ TTervoMainForm::TTervoMainForm(
 
     FTillDb = std::make_unique<TModuleTillDb>(FDataMod);
     FSale = std::make_unique<TSale>(FDataMod, *FTillDb, IsFirebirdKind(backOfficeKind));
+    FHoldRecall = std::make_unique<THoldRecall>(*FSale, *FTillDb, IsFirebirdKind(backOfficeKind));
     readSettings(settings);
     buildWidgets();
 
@@ -337,6 +343,10 @@ void TTervoMainForm::buildWidgets()
     cmdIndirim = makeButton(QStringLiteral("İndirim"), "cmdIndirim");
     cmdAyarlar = makeButton(QStringLiteral("Ayarlar"), "cmdAyarlar");
     cmdCikis = makeButton(QStringLiteral("Çıkış"), "cmdCikis");
+    cmdBeklemeyeAl = makeButton(QStringLiteral("Beklemeye Al"), "cmdBeklemeyeAl");
+    cmdBekleyenler = makeButton(QStringLiteral("Bekleyenler"), "cmdBekleyenler");
+    connect(cmdBeklemeyeAl, &QPushButton::clicked, this, [this] { BeklemeyeAlKey(); });
+    connect(cmdBekleyenler, &QPushButton::clicked, this, [this] { BekleyenlerKey(); });
     minusBtn->setVisible(!FShowPlusMinus);
     plusBtn->setVisible(!FShowPlusMinus);
     cmdSil->setVisible(FSatirSil);
@@ -355,8 +365,9 @@ void TTervoMainForm::buildWidgets()
             close();
     });
     auto* commands = new QGridLayout;
-    QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdAyarlar, cmdCikis };
-    for (int i = 0; i < 7; ++i)
+    QPushButton* order[]
+        = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdBeklemeyeAl, cmdBekleyenler, cmdAyarlar, cmdCikis };
+    for (int i = 0; i < 9; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
     right->addLayout(commands);
     right->addStretch(1);
@@ -629,6 +640,88 @@ void TTervoMainForm::SelectCustomer(int card)
 void TTervoMainForm::VISAFiyatDegistir(bool card)
 {
     guarded([&] { FSale->RepriceForCard(card, FVISAFiyatGrubu); });
+}
+
+} // namespace vz
+
+namespace vz {
+
+void TTervoMainForm::BeklemeyeAlKey()
+{
+    if (!HasLines(false))
+        return;
+    int siraNo = 0;
+    bool numbered = false;
+    guarded([&] {
+        siraNo = FDataMod->siraNo();
+        numbered = true;
+    });
+    QString aciklama;
+    if (!numbered
+        || !(AskHoldDescription ? AskHoldDescription(siraNo, aciklama) : ShowBeklemeyeAl(this, siraNo, aciklama)))
+        return;
+    THoldHeader header;
+    header.Aciklama = aciklama;
+    header.FirmaAdi = musteriLabel->text();
+    header.CariID = FSale->Customer().Card;
+    header.SiraNo = siraNo;
+    header.Tutari = FSale->Totals().IskT;
+    header.Indirim = FSale->Discounts.Isk;
+    header.Isk1 = FSale->Discounts.Isk1;
+    header.Isk2 = FSale->Discounts.Isk2;
+    // A sale that could not be parked stays on screen.
+    bool held = false;
+    guarded([&] {
+        FHoldRecall->Hold(header);
+        held = true;
+    });
+    if (!held)
+        return;
+    guarded([&] { FSale->ClearSale(); });
+    barkod->clear();
+    ShowMessageBox(QStringLiteral("Bilgi"), QStringLiteral("Beklemeye Alındı"),
+        QStringLiteral("TERVO Bilgileri \r\n") + QString::number(siraNo)
+            + QStringLiteral(" Sıra Nosu ile\r\nBeklemeye Alındı"));
+}
+
+void TTervoMainForm::BekleyenlerKey()
+{
+    qint64 id = -1;
+    bool chosen = false;
+    guarded([&] {
+        chosen = ChooseHeldSale ? ChooseHeldSale(id)
+                                : ShowBekleyenler(this, *FTillDb, IsFirebirdKind(FBackOfficeKind), id);
+    });
+    if (!chosen || id < 1)
+        return;
+    bool failed = true;
+    bool recalled = false;
+    guarded([&] {
+        recalled = FHoldRecall->Recall(id);
+        failed = false;
+    });
+    barkod->clear();
+    if (!failed && !recalled)
+        ShowMessageBox(QStringLiteral("Bilgi"), QStringLiteral("Bekleyen İşlem Bulunamadı"),
+            QStringLiteral("Seçtiğiniz işlem başka bir kasada ekrana alınmış.\r\nEkrandaki satış değişmedi."));
+}
+
+void TTervoMainForm::OdemeAlKey()
+{
+    int cari = -1;
+    ShowOdemeAl(FDataMod, -1, cari, this);
+    if (FSale->Customer().Card != -1)
+        SelectCustomer(FSale->Customer().Card);
+}
+
+void TTervoMainForm::KasaIslemiKey()
+{
+    if (HasLines(false)) {
+        ShowMessageBox(QStringLiteral("Hatalı İşlem"), QStringLiteral("Hatalı İşlem"),
+            QStringLiteral("Ekrandaki İşlem Tamamlanmadan İşlem Yapılamaz\r\r\nKontrol Edip Tekrar Deneyin"));
+        return;
+    }
+    ShowKasaIslem(FDataMod, this);
 }
 
 } // namespace vz

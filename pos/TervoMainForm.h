@@ -23,6 +23,7 @@ namespace vz {
 class TBaseReaderWriter;
 class TDigitGauge;
 class TExecuteSQLThread;
+class THoldRecall;
 class TModuleTillDb;
 class TSaleModel;
 class TvzUniversalDataMod;
@@ -84,10 +85,19 @@ public:
     void AyarlarKey();
     // Ctrl+O: the second screen.
     void Ekran2Key();
+    // "Beklemeye Al" and "Bekleyenler": park the open sale, bring a parked one back.
+    void BeklemeyeAlKey();
+    void BekleyenlerKey();
+    // In place of the hold description and held-sales windows (tests): true with the answer.
+    std::function<bool(int siraNo, QString& aciklama)> AskHoldDescription;
+    std::function<bool(qint64& id)> ChooseHeldSale;
     // A double click on a line: the quantity or the price dialog.
     void EditLine(const QModelIndex& index);
     void SelectCustomer(int card);
     void VISAFiyatDegistir(bool card);
+    // "Ödeme Al" and "Kasa İşlemi": the collection and the cash-box windows.
+    void OdemeAlKey();
+    void KasaIslemiKey();
     int CurrentLine() const;
     void SetCurrentLine(int index);
 
@@ -109,6 +119,9 @@ public:
     // The customer's second screen: made at the first showing, owned by this window.
     pos::TozetForm* OzetForm() const { return FOzetForm; }
 
+    QPushButton* cmdBeklemeyeAl = nullptr;
+    QPushButton* cmdBekleyenler = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -127,6 +140,7 @@ private:
     int FBackOfficeKind = 0;
     std::unique_ptr<TModuleTillDb> FTillDb;
     std::unique_ptr<TSale> FSale;
+    std::unique_ptr<THoldRecall> FHoldRecall;
     TSaleModel* FModel = nullptr;
     TExecuteSQLThread* FExecuteThread = nullptr;
     QTimer* Timer1 = nullptr;

@@ -56,13 +56,19 @@ QString BakiyeText(long double x)
     return FormatFloat(QStringLiteral(",0.00 A"), -x);
 }
 
+bool ReadTypedAmount(const QString& text, long double& value)
+{
+    QString t = text.trimmed();
+    if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
+        return false;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return TryStrToFloat(t, value, FixedFormat());
+}
+
 long double TextToAmount(const QString& s)
 {
-    const QString t = s.trimmed();
     long double value = 0;
-    if (t.isEmpty() || !IsNumeric(t) || !TryStrToFloat(t, value))
-        return 0;
-    return value;
+    return ReadTypedAmount(s, value) ? value : 0;
 }
 
 TBarcodeEntry ParseBarcodeEntry(const QString& text)

@@ -17,8 +17,13 @@ void ApplyPercent(long double& v, long double rate);
 // A balance as text: "B" for debit, "A" for credit (shown positive), "-" for none.
 QString BakiyeText(long double x);
 
-// The trimmed text read with the process-wide number format when it passes the numeric test
-// ('.' as decimal point); otherwise 0.
+// Reads an amount the cashier typed: an optional sign, digits and one decimal separator, '.' or ','
+// (the keypad types '.', a keyboard may type the Turkish ','); no thousands grouping. False when the
+// text is not such a number.
+bool ReadTypedAmount(const QString& text, long double& value);
+
+// An amount typed by the cashier, read as ReadTypedAmount does; 0 when the text is not a number.
+// A comma is a decimal separator here, so "12,5" is never read as 0.
 long double TextToAmount(const QString& s);
 
 // What the cashier typed into the barcode box: an optional quantity before the first "x" (else "X",

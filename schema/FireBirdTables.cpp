@@ -2,8 +2,12 @@
 
 #include "schema/SqlExec.h"
 
+#include "data/Error.h"
+#include "data/db/Query.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace schema {
 
@@ -109,34 +113,64 @@ void TFBTablolarDatabase::CreateTable(db::Connection& Conn, int index, TBaseTabl
     Conn.ExecSQL(DBBaseTable.GetTextStr());
 }
 
-void TFBTablolarDatabase::Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables)
+void TFBTablolarDatabase::ReadIndexNames(db::Connection& Conn)
+{
+    FIndexNames.reset();
+    auto names = std::make_unique<QSet<QString>>();
+    try {
+        db::Query query(&Conn);
+        query.Open(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+        for (query.First(); !query.Eof(); query.Next())
+            names->insert(query.Fields(0).AsString());
+    } catch (const vz::Error&) {
+        // Without the list every index is looked up on its own.
+        return;
+    }
+    FIndexNames = std::move(names);
+}
+
+void TFBTablolarDatabase::Walk(
+    db::Connection& Conn, const QString& firstText, const std::function<void()>& tables, bool oneBatch)
 {
     DoMessage(firstText);
-    DropIndexes(Conn);
-    FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
-    // The name list lives only during the walk, whether it ends normally or with an error.
+    // The name lists live only during the walk, whether it ends normally or with an error.
     struct ListGuard
     {
-        std::unique_ptr<QStringList>& list;
-        ~ListGuard() { list.reset(); }
-    } guard { FTableNames };
+        TFBTablolarDatabase& catalogue;
+        ~ListGuard()
+        {
+            catalogue.FTableNames.reset();
+            catalogue.FIndexNames.reset();
+        }
+    } guard { *this };
+    ReadIndexNames(Conn);
+    DropIndexes(Conn);
+    FTableNames = std::make_unique<QStringList>(Conn.GetTableNames(true));
+    std::optional<DdlBatch> batch;
+    if (oneBatch)
+        batch.emplace(Conn);
     tables();
     CreateView(Conn);
     CreateIndex(Conn);
+    if (batch)
+        batch->commit();
 }
 
 void TFBTablolarDatabase::CreateTables(db::Connection& Conn, TBaseTable& DBBaseTable)
 {
-    Walk(Conn, QStringLiteral("Tablolar Yeniden Oluşturuluyor..."), [&] {
-        DdlBatch batch(Conn);
-        for (int i = 0; i < kCatalogueTableCount; ++i) {
-            // The diagram table belongs to the structure check only.
-            if (QLatin1String(kCatalogueTables[i].key) == QLatin1String("sysdiagrams"))
-                continue;
-            CreateTable(Conn, i, DBBaseTable);
-        }
-        batch.commit();
-    });
+    // Tables, views and indexes of a new database go in one batch: a commit per index is most of a build's
+    // time with forced writes on. What was created before an error stays, as the batch commits it.
+    Walk(
+        Conn, QStringLiteral("Tablolar Yeniden Oluşturuluyor..."),
+        [&] {
+            for (int i = 0; i < kCatalogueTableCount; ++i) {
+                // The diagram table belongs to the structure check only.
+                if (QLatin1String(kCatalogueTables[i].key) == QLatin1String("sysdiagrams"))
+                    continue;
+                CreateTable(Conn, i, DBBaseTable);
+            }
+        },
+        true);
 }
 
 void TFireBirdTables::DropDatabase(db::Connection& /*Conn*/, const QString& DBName)

@@ -4,6 +4,7 @@
 #include "data/db/Connection.h"
 #include "schema/CatalogueData.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,6 +35,9 @@ public:
     QString FSchemaName;
     QString FTablePrefix; // put in front of every created table name
     std::unique_ptr<QStringList> FTableNames; // tables listed at the start of a walk; only during the walk
+    // Index names of the database, read once at the start of a walk and kept up to date by its drops and
+    // creates, so the index steps need no look-up per index; only during the walk.
+    std::unique_ptr<QSet<QString>> FIndexNames;
     sserverType FserverType = ssNone; // dialect of the structure check
 
     virtual void ReadSchemaName(db::Connection& Conn);
@@ -70,9 +74,14 @@ public:
 
 protected:
     void DoMessage(const QString& Msg);
+    // Called by the structure check for a table it has just created, so it gets what a build gives it.
+    virtual void TableCreated(db::Connection& /*Conn*/, const QString& /*TName*/) { }
     // The frame of both walks: first text, index drops, the table listing, the tables' own step,
     // then the views and the indexes.
-    void Walk(db::Connection& Conn, const QString& firstText, const std::function<void()>& tables);
+    // With oneBatch the tables' step, the views and the indexes run as one batch of the connection.
+    void Walk(
+        db::Connection& Conn, const QString& firstText, const std::function<void()>& tables, bool oneBatch = false);
+    void ReadIndexNames(db::Connection& Conn);
 };
 
 // The Firebird catalogue: adds the generators and before-insert triggers and the database-file operations.
@@ -102,6 +111,10 @@ public:
     void CreateGenerator(db::Connection& Conn, const QString& TName);
     // CreateGenerator for every key of the table list, in list order.
     void CreateGenerators(db::Connection& Conn);
+
+protected:
+    // A table the structure check creates gets its generator and trigger, as in a new database.
+    void TableCreated(db::Connection& Conn, const QString& TName) override { CreateGenerator(Conn, TName); }
 };
 
 } // namespace schema

@@ -39,12 +39,20 @@ void TFireBirdTables::DropIndex(
     // A drop never fails outwards: an index that cannot be dropped stays and the walk goes on.
     try {
         DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" Siliniyor..."));
-        db::Query query(&Conn);
-        query.Open(indexLookupSql(ixName));
-        const bool exists = query.Fields(0).AsInteger() > 0;
-        query.Close();
-        if (exists)
+        bool exists = false;
+        if (FIndexNames) {
+            exists = FIndexNames->contains(ixName);
+        } else {
+            db::Query query(&Conn);
+            query.Open(indexLookupSql(ixName));
+            exists = query.Fields(0).AsInteger() > 0;
+            query.Close();
+        }
+        if (exists) {
             Conn.ExecSQL(QStringLiteral("Drop Index ") + ixName);
+            if (FIndexNames)
+                FIndexNames->remove(ixName);
+        }
     } catch (...) {
     }
 }
@@ -55,6 +63,8 @@ void TFireBirdTables::CheckIndex(
     DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" İndexi Kontrol Ediliyor..."));
     DropIndex(Conn, ixName, tblName, fld);
     Conn.ExecSQL(createIndexSql(ixName, tblName, fld));
+    if (FIndexNames)
+        FIndexNames->insert(ixName.toUpper());
 }
 
 } // namespace schema

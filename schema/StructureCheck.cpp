@@ -3,7 +3,10 @@
 #include "schema/FireBirdTables.h"
 #include "schema/SqlExec.h"
 
+#include "data/Error.h"
 #include "data/db/Query.h"
+
+#include <limits>
 
 namespace schema {
 
@@ -36,7 +39,10 @@ enum class Verdict
     Leave, // a type the engine cannot convert (blobs), or a conversion that would narrow
 };
 
-Verdict judge(const TBaseField& field, const EngineColumn& c)
+// Whether every value of a 64-bit column fits when it is given more decimals.
+using FitsCheck = std::function<bool(const QString& column, const EngineColumn& c, int decimals)>;
+
+Verdict judge(const TBaseField& field, const EngineColumn& c, const FitsCheck& fits)
 {
     switch (field.fType) {
     case ftAutoInc:
@@ -46,14 +52,20 @@ Verdict judge(const TBaseField& field, const EngineColumn& c)
     case ftLargeint:
         if (c.scale == 0 && (c.type == kInteger || c.type == kBigint))
             return Verdict::Fits;
-        return c.type == kSmallint ? Verdict::Retype : Verdict::Leave;
+        // Only a whole small integer widens without change; decimals would be rounded away.
+        return c.type == kSmallint && c.scale == 0 ? Verdict::Retype : Verdict::Leave;
     case ftFloat:
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
         if (c.type == kBigint && -c.scale >= field.fDecimal)
             return Verdict::Fits;
-        return isExactNumber(c) && -c.scale <= field.fDecimal ? Verdict::Retype : Verdict::Leave;
+        if (!isExactNumber(c) || -c.scale > field.fDecimal)
+            return Verdict::Leave;
+        // A 64-bit value given more decimals can outgrow the type: such a column would become unreadable.
+        if (c.type == kBigint)
+            return fits && fits(field.fName, c, field.fDecimal) ? Verdict::Retype : Verdict::Leave;
+        return Verdict::Retype;
     case ftString:
     case ftFixedChar:
     case ftWideString:
@@ -166,7 +178,7 @@ QString BuildColumnDefinition(const QString& ColumnText, PBaseField Field, sserv
 }
 
 QStringList structureScript(const TBaseTable& Table, const QString& TableName,
-    const QHash<QString, EngineColumn>& engineColumns, sserverType ServerType)
+    const QHash<QString, EngineColumn>& engineColumns, sserverType ServerType, const FitsCheck& fits)
 {
     const bool firebird = ServerType == ssFirebird;
     QStringList lines;
@@ -184,7 +196,7 @@ QStringList structureScript(const TBaseTable& Table, const QString& TableName,
                 lines << QStringLiteral(" ALTER TABLE ") + TableName + QStringLiteral(" ADD ") + definition;
             continue;
         }
-        const Verdict verdict = judge(*field, found.value());
+        const Verdict verdict = judge(*field, found.value(), fits);
         if (verdict != Verdict::Widen && verdict != Verdict::Retype)
             continue;
         const QString columnText = field->fName + (firebird ? QStringLiteral(" TYPE ") : QString());
@@ -195,7 +207,51 @@ QStringList structureScript(const TBaseTable& Table, const QString& TableName,
     return lines;
 }
 
-void CheckTableStructure(
+bool valuesFitDecimals(
+    db::Connection& conn, const QString& tableName, const QString& column, const EngineColumn& c, int decimals)
+{
+    // The largest raw value that still fits once multiplied by 10^(added decimals), written in the column's
+    // own scale.
+    const int added = decimals + c.scale;
+    qint64 limit = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < added; ++i)
+        limit /= 10;
+    QString literal = QString::number(limit);
+    if (c.scale < 0) {
+        literal = literal.rightJustified(-c.scale + 1, QLatin1Char('0'));
+        literal.insert(literal.size() + c.scale, QLatin1Char('.'));
+    }
+    db::Query query(&conn);
+    query.Open(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > %3 OR %2 < -%3").arg(tableName, column, literal));
+    return query.Fields(0).AsInteger() == 0;
+}
+
+namespace {
+// The engine refuses a new type for the column of a primary key: the key is taken off for the change and put
+// back, on the column whatever type it ends with.
+bool retypeKeyColumn(db::Connection& conn, const QString& tableName, const QString& column, const QString& alter)
+{
+    db::Query query(&conn);
+    query.SetSQL(QStringLiteral(
+        "SELECT TRIM(RC.RDB$CONSTRAINT_NAME) AS NAME, TRIM(MIN(S.RDB$FIELD_NAME)) AS FIELD, COUNT(*) AS SEGMENTS "
+        "FROM RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+        "WHERE RC.RDB$RELATION_NAME = :TABLENAME AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+        "GROUP BY RC.RDB$CONSTRAINT_NAME"));
+    query.SetParam(QStringLiteral("TABLENAME"), tableName.toUpper());
+    query.Open();
+    if (query.RecordCount() != 1 || query.FieldByName(QStringLiteral("SEGMENTS")).AsInteger() != 1
+        || query.FieldByName(QStringLiteral("FIELD")).AsString().compare(column, Qt::CaseInsensitive) != 0)
+        return false;
+    const QString constraint = query.FieldByName(QStringLiteral("NAME")).AsString();
+    if (!tryExecSQL(conn, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(tableName, constraint)))
+        return false;
+    const bool changed = tryExecSQL(conn, alter);
+    conn.ExecSQL(QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)").arg(tableName, column));
+    return changed;
+}
+} // namespace
+
+bool CheckTableStructure(
     db::Connection& Conn, TBaseTable& Table, const QString& TableName, TFBTablolarDatabase& Catalogue)
 {
     Table.Clear();
@@ -211,18 +267,41 @@ void CheckTableStructure(
     if (!listed) {
         Table.CreateTableSQL(true);
         Conn.ExecSQL(Table.GetTextStr());
-        return;
+        return true;
     }
+    const auto fits = [&](const QString& column, const EngineColumn& c, int decimals) {
+        try {
+            return valuesFitDecimals(Conn, TableName, column, c, decimals);
+        } catch (const vz::Error&) {
+            return false;
+        }
+    };
     for (const QString& line :
-        structureScript(Table, TableName, readEngineColumns(Conn, TableName), Catalogue.FserverType))
+        structureScript(Table, TableName, readEngineColumns(Conn, TableName), Catalogue.FserverType, fits))
         Table.Add(line);
     // Each change stands alone: one that the engine refuses leaves the others to run.
     for (const QString& line : Table.Lines()) {
         QString statement = line.trimmed();
         if (statement.endsWith(QLatin1Char(';')))
             statement.chop(1);
-        tryExecSQL(Conn, statement);
+        if (tryExecSQL(Conn, statement))
+            continue;
+        const TBaseFieldList& fields = Table.FieldList();
+        for (int i = 0; i < fields.Count(); ++i) {
+            const PBaseField field = fields.Items(i);
+            const QString keyAlter = field && field->fAutoInc
+                ? QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE ").arg(TableName, field->fName)
+                : QString();
+            if (!keyAlter.isEmpty() && statement.startsWith(keyAlter, Qt::CaseInsensitive)) {
+                try {
+                    retypeKeyColumn(Conn, TableName, field->fName, statement);
+                } catch (const vz::Error&) {
+                }
+                break;
+            }
+        }
     }
+    return false;
 }
 
 void TFBTablolarDatabase::CheckTables(db::Connection& Conn, TBaseTable& DBBaseTable)
@@ -231,7 +310,8 @@ void TFBTablolarDatabase::CheckTables(db::Connection& Conn, TBaseTable& DBBaseTa
         for (int i = 0; i < TableCount(); ++i) {
             DoMessage(QString::fromLatin1(Table(i).key) + QStringLiteral(" Tablosu Kontrol Ediliyor..."));
             CreateTableFields(i, DBBaseTable);
-            CheckTableStructure(Conn, DBBaseTable, CreatedTableName(i), *this);
+            if (CheckTableStructure(Conn, DBBaseTable, CreatedTableName(i), *this))
+                TableCreated(Conn, QString::fromLatin1(Table(i).key));
         }
     });
 }

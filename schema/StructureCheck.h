@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace schema {
 
@@ -32,13 +33,20 @@ QString BuildColumnDefinition(const QString& ColumnText, PBaseField Field, sserv
 
 // The ALTER lines that bring an existing table up to the builder's column list: missing columns added, text
 // columns narrower than the catalogue widened, columns of another type declared again where the engine can
-// convert them without loss. Nothing is narrowed or dropped; a table that matches gives no line.
+// convert them without any value changing. Nothing is narrowed or dropped; a table that matches gives no line.
+// A 64-bit column that the catalogue wants with more decimals is declared again only when `fits` answers that
+// every stored value fits the wider scale (without `fits` it is left as it is).
 QStringList structureScript(const TBaseTable& Table, const QString& TableName,
-    const QHash<QString, EngineColumn>& engineColumns, sserverType ServerType);
+    const QHash<QString, EngineColumn>& engineColumns, sserverType ServerType,
+    const std::function<bool(const QString& column, const EngineColumn& c, int decimals)>& fits = {});
 
-// Creates the table when the catalogue's name list lacks it; otherwise puts its ALTER lines into the builder's
-// lines and runs them, one statement each, ignoring their errors.
-void CheckTableStructure(
+// Whether every value of the 64-bit column stays within its type when given `decimals` decimals.
+bool valuesFitDecimals(
+    db::Connection& conn, const QString& tableName, const QString& column, const EngineColumn& c, int decimals);
+
+// Creates the table when the catalogue's name list lacks it and answers true; otherwise puts its ALTER lines
+// into the builder's lines and runs them, one statement each, ignoring their errors, and answers false.
+bool CheckTableStructure(
     db::Connection& Conn, TBaseTable& Table, const QString& TableName, TFBTablolarDatabase& Catalogue);
 
 } // namespace schema

@@ -14,8 +14,9 @@ for exe in vzTervo Maveron Ostrale; do
     if [ -x "build/apps/$exe/$exe" ]; then cp "build/apps/$exe/$exe" "$program/"; fi
 done
 
-# The setup wizard's installation step without its window: the database with its first user and
-# the first-run settings. The password is made of digits, so the login's keypad can type it.
+# The setup wizard's installation step without its window: the database with its first user, the
+# first-run settings and the report designs the suite ships (copied into Rapor/). The password is
+# made of digits, so the login's keypad can type it.
 user=KASIYER
 password=$(printf '%06d' $(( $(od -An -N4 -tu4 /dev/urandom | tr -d ' ') % 1000000 )))
 build/apps/PrepareProgram/PrepareProgram "$program" "$user" "$password"

@@ -6,6 +6,7 @@
 #include "data/TableModel.h"
 #include "data/db/Connection.h"
 #include "data/db/Firebird.h"
+#include "data/db/Query.h"
 #include "schema/CatalogueData.h"
 #include "schema/FireBirdTables.h"
 #include "schema/Procedures.h"
@@ -18,7 +19,11 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace setup {
@@ -40,15 +45,83 @@ int catalogueWidth(const char* table, const char* column)
     return 0;
 }
 
-// Makes sure a finished file is on disk before it takes its final name.
-void syncFile(const QString& path)
+QString systemError()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
+
+// Makes sure a finished file, or a folder's entries, are on disk. A folder whose file system cannot
+// sync a folder says EINVAL; its entries are then as safe as that file system makes them.
+void syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0 || (::fsync(fd) != 0 && !(folder && errno == EINVAL))) {
+        const QString reason = systemError();
+        if (fd >= 0)
+            ::close(fd);
+        throw vz::Error(QStringLiteral("%1 diske yazılamadı: %2. Diskte yer olduğunu ve diskin sağlam olduğunu "
+                                       "kontrol edip kurulumu yeniden başlatın.")
+                            .arg(path, reason));
+    }
+    ::close(fd);
+}
+
+// One installation per program folder at a time: a second wizard would delete the first one's
+// temporary file. The lock is the kernel's, so a killed installation leaves none behind; the lock
+// file goes with the installation that made it.
+class FolderLock
+{
+public:
+    FolderLock(const QString& path, bool needed)
+        : m_path(QFile::encodeName(path))
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            m_fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (m_fd < 0) {
+                // A folder nobody can write to holds no installation of ours; with the database in
+                // place only the settings are written, and their file has its own lock.
+                if (!needed && (errno == EACCES || errno == EROFS || errno == EPERM))
+                    return;
+                throw vz::Error(QStringLiteral("Program klasörüne yazılamıyor (%1): %2. Klasöre yazma izni "
+                                               "verip kurulumu yeniden başlatın.")
+                                    .arg(path, systemError()));
+            }
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                ::close(m_fd);
+                m_fd = -1;
+                if (error == EWOULDBLOCK)
+                    throw vz::Error(QStringLiteral("Bu program klasöründe şu anda başka bir kurulum çalışıyor. Bir "
+                                                   "klasörde aynı anda yalnızca bir kurulum yapılabilir: diğer "
+                                                   "kurulumun bitmesini bekleyin."));
+                throw vz::Error(QStringLiteral("Kurulum kilidi alınamadı (%1): %2").arg(path, systemError()));
+            }
+            // The file locked must still be the one under the name: an installation that just ended
+            // removed its file, and a third one may have made a new one.
+            struct stat locked = {};
+            struct stat named = {};
+            if (::fstat(m_fd, &locked) == 0 && ::stat(m_path.constData(), &named) == 0 && locked.st_dev == named.st_dev
+                && locked.st_ino == named.st_ino)
+                return;
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        throw vz::Error(QStringLiteral("Kurulum kilidi alınamadı (%1). Kurulumu yeniden başlatın.").arg(path));
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0) {
+            ::unlink(m_path.constData());
+            ::close(m_fd);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 struct FirstRow
 {
@@ -156,25 +229,59 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
     db::setFirebirdForcedWrites(path, vz::firebirdAdminUser(), dm.adminPassword(), true);
 }
 
+void DatabaseCreation::checkExistingDatabase(const QString& path) const
+{
+    // Attaching reads the header; the counts read the system tables, so a cut file fails too.
+    try {
+        TDM dm(m_folder);
+        db::Connection conn({ QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"),
+            QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + path,
+            QStringLiteral("user_Name=") + vz::firebirdAdminUser(), QStringLiteral("password=") + dm.adminPassword() });
+        conn.Open();
+        db::Query q(&conn);
+        q.Open(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS), (SELECT COUNT(*) FROM RDB$RELATION_FIELDS), "
+                           "(SELECT COUNT(*) FROM RDB$PROCEDURES) FROM RDB$DATABASE"));
+        q.Close();
+        conn.Close();
+    } catch (const vz::Error& e) {
+        throw vz::Error(QStringLiteral("Program klasöründeki %1 dosyası bir veritabanı olarak açılamadı; kurulum "
+                                       "durduruldu ve ayarlar yazılmadı. Dosya bozuk ya da yarım kalmış olabilir: "
+                                       "dosyayı yedekleyip klasörden kaldırın ve kurulumu yeniden başlatın; kurulum "
+                                       "yeni bir veritabanı oluşturur.\n\n%2")
+                            .arg(path, e.Message()));
+    }
+}
+
 void DatabaseCreation::buildDatabase(const QString& userName, const QString& password)
 {
+    const bool exists = QFileInfo::exists(databaseFile());
+    const FolderLock lock(m_folder + QStringLiteral("VESKORA.FDB.kurulum.kilit"), !exists);
     if (!QFileInfo::exists(databaseFile())) {
         checkFirstUser(userName, password);
         const QString temp = temporaryFile();
+        const QString target = databaseFile();
         // A run that was cut off leaves its unfinished file; it is never used.
         if (QFileInfo::exists(temp) && !QFile::remove(temp))
             throw vz::Error(QStringLiteral("Yarım kalmış kurulum dosyası silinemedi: %1").arg(temp));
         try {
             createDatabase(temp, userName, password);
-        } catch (...) {
+            syncPath(temp, false);
+        } catch (const vz::Error& e) {
             QFile::remove(temp);
-            throw;
+            // The temporary name means nothing to the user: the message names the file being made.
+            throw vz::Error(QStringLiteral("Veritabanı %1 oluşturulamadı; kurulum yarıda kaldı ve ayarlar yazılmadı. "
+                                           "Aşağıdaki hatayı giderip kurulumu yeniden başlatın.\n\n%2")
+                                .arg(target, QString(e.Message()).replace(temp, target)));
         }
-        syncFile(temp);
-        if (!QFile::rename(temp, databaseFile())) {
+        if (!QFile::rename(temp, target)) {
             QFile::remove(temp);
-            throw vz::Error(QStringLiteral("Veritabanı dosyası %1 adıyla kaydedilemedi.").arg(databaseFile()));
+            throw vz::Error(QStringLiteral("Veritabanı dosyası %1 adıyla kaydedilemedi.").arg(target));
         }
+        // The rename is an entry of the folder: without this a power cut could still lose it.
+        syncPath(m_folder, true);
+    } else {
+        checkExistingDatabase(databaseFile());
     }
     writeFirstRunSettings(m_folder);
 }

@@ -12,7 +12,9 @@ namespace setup {
 //
 // The database is built under a temporary name beside its final one and renamed only when every
 // step has succeeded, so a failed run leaves neither a half-built database nor settings behind,
-// and the next run starts over. Every failure raises vz::Error with a Turkish message.
+// and the next run starts over. A file in place that is not a database stops the step before the
+// settings. One installation runs in a program folder at a time. Every failure raises vz::Error
+// with a Turkish message.
 class DatabaseCreation
 {
 public:
@@ -31,6 +33,8 @@ public:
 
 private:
     void checkFirstUser(const QString& userName, const QString& password) const;
+    // Raises a Turkish error when the file in place cannot be opened as a database.
+    void checkExistingDatabase(const QString& path) const;
     void createDatabase(const QString& path, const QString& userName, const QString& password);
 
     QString m_folder;

@@ -4,6 +4,15 @@
 #include "data/IniFile.h"
 #include "data/ProgramFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace setup {
 
 namespace {
@@ -121,13 +130,10 @@ void writeButtonSection(
     ini.writeInteger(section, "WIDTH", align == 0 ? 100 : 90);
 }
 
-void writeFirstRunSettings(const QString& programFolder)
-{
-    QString folder = programFolder;
-    if (!folder.endsWith('/'))
-        folder += '/';
-    vz::IniFile ini(vz::findFileNoCase(folder, "VESKORA.DAT"));
+namespace {
 
+void writeKeys(vz::IniFile& ini, const QString& folder)
+{
     for (const Key& k : kKeys) {
         QString value;
         if (k.value)
@@ -142,6 +148,79 @@ void writeFirstRunSettings(const QString& programFolder)
     }
     for (const Button& b : kButtons)
         writeButtonSection(ini, b.section, QString::fromUtf8(b.caption), QString(), b.align, b.siraNo);
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A missing settings file is written whole in a memory-backed folder, where each of the two hundred
+// writes costs nothing, and appears in the program folder at once, synced: never half written.
+// False when that cannot be done here (or the file appeared meanwhile); the keys are then written
+// one by one into the file in place.
+bool writeNewFile(const QString& folder, const QString& target)
+{
+    QString memory = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (memory.isEmpty() || !QFileInfo(memory).isWritable())
+        memory = QStringLiteral("/dev/shm");
+    if (!QFileInfo(memory).isWritable())
+        return false;
+    QTemporaryDir staging(memory + QStringLiteral("/veskora-kurulum-XXXXXX"));
+    if (!staging.isValid())
+        return false;
+    QByteArray bytes;
+    {
+        vz::IniFile ini(staging.filePath(QStringLiteral("VESKORA.DAT")));
+        writeKeys(ini, folder);
+        QFile staged(staging.filePath(QStringLiteral("VESKORA.DAT")));
+        if (!staged.open(QIODevice::ReadOnly))
+            return false;
+        bytes = staged.readAll();
+    }
+
+    const QByteArray temp = QFile::encodeName(folder + QStringLiteral("VESKORA.DAT.kurulum"));
+    ::unlink(temp.constData());
+    // Readable by its owner only, as the settings class makes it: it holds the database password.
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ::close(fd);
+    // A link never replaces a file that another program made in the meantime.
+    const bool placed = written && ::link(temp.constData(), QFile::encodeName(target).constData()) == 0;
+    ::unlink(temp.constData());
+    if (!placed)
+        return false;
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace
+
+void writeFirstRunSettings(const QString& programFolder)
+{
+    QString folder = programFolder;
+    if (!folder.endsWith('/'))
+        folder += '/';
+    const QString target = vz::findFileNoCase(folder, "VESKORA.DAT");
+    if (!QFileInfo::exists(target) && writeNewFile(folder, target))
+        return;
+    vz::IniFile ini(target);
+    writeKeys(ini, folder);
 }
 
 } // namespace setup

@@ -1,7 +1,8 @@
 // PrepareProgram <folder> <user name> <password>: does the setup wizard's installation step without
 // its window, so a program folder is ready for the till with no questions asked: VESKORA.FDB with
-// its first user and the first-run settings of VESKORA.DAT.
+// its first user, the first-run settings of VESKORA.DAT and the report designs in Rapor/.
 #include "data/Error.h"
+#include "data/report/Designs.h"
 #include "setup/DatabaseCreation.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
             folder += QLatin1Char('/');
         setup::DatabaseCreation creation(folder);
         creation.buildDatabase(args.at(2), args.at(3));
+        report::InstallShippedDesigns(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Kurulum yapılamadı: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/db/Firebird.h"
+#include "data/db/FirebirdRoot.h"
 #include "data/db/Query.h"
 #include "data/db/SqlText.h"
 
@@ -189,6 +190,7 @@ void Connection::Open()
 
 void Connection::openFirebird(QSqlDatabase& db)
 {
+    prepareFirebirdRoot();
     const QString path = ParamValue(QStringLiteral("Database")).trimmed();
     if (path.isEmpty())
         fail(QStringLiteral("Veritabanı bağlantısı açılamadı"), QStringLiteral("veritabanı dosyası belirtilmemiş"));
@@ -303,25 +305,55 @@ void Connection::BeforeStatement()
         StartTransaction();
 }
 
+bool Connection::BeginOwnTransaction()
+{
+    if (m_inTransaction || m_qtDriver != QLatin1String("QIBASE"))
+        return false;
+    StartTransaction();
+    return true;
+}
+
+void Connection::EndOwnTransaction(bool started, bool statementOk)
+{
+    if (!started || !m_inTransaction)
+        return;
+    if (statementOk)
+        Commit();
+    else
+        Rollback();
+}
+
 int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
 {
     BeforeStatement();
-    QSqlQuery q(Database());
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        const PositionalSql p = toPositional(sql);
-        ok = q.prepare(p.text);
-        if (ok) {
-            for (const QString& name : p.names)
-                q.addBindValue(paramValue(params, name));
-            ok = q.exec();
+    const bool own = BeginOwnTransaction();
+    int rows = -1;
+    try {
+        QSqlQuery q(Database());
+        bool ok;
+        if (params.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            const PositionalSql p = toPositional(sql);
+            ok = q.prepare(p.text);
+            if (ok) {
+                for (const QString& name : p.names)
+                    q.addBindValue(paramValue(params, name));
+                ok = q.exec();
+            }
         }
+        if (!ok)
+            throw vz::Error(errorText(q.lastError()));
+        rows = rowsAffected(q, sql);
+    } catch (const vz::Error&) {
+        try {
+            EndOwnTransaction(own, false);
+        } catch (const vz::Error&) {
+        }
+        throw;
     }
-    if (!ok)
-        throw vz::Error(errorText(q.lastError()));
-    return rowsAffected(q, sql);
+    EndOwnTransaction(own, true);
+    return rows;
 }
 
 QStringList Connection::GetTableNames(bool withViews) const
@@ -354,8 +386,15 @@ void Connection::Commit()
     if (!m_inTransaction)
         return;
     QSqlDatabase db = Database();
-    if (!db.commit())
-        fail(QStringLiteral("İşlem kaydedilemedi"), errorText(db.lastError()));
+    if (!db.commit()) {
+        const QString detail = errorText(db.lastError());
+        // The work was not saved and the transaction is over: the Firebird driver forgets it on a failed
+        // commit, the others are rolled back here.
+        m_inTransaction = false;
+        if (m_qtDriver != QLatin1String("QIBASE"))
+            db.rollback();
+        fail(QStringLiteral("İşlem kaydedilemedi"), detail);
+    }
     m_inTransaction = false;
 }
 

@@ -73,6 +73,14 @@ public:
     // transaction when autocommit is off.
     void BeforeStatement();
 
+    // The Firebird driver commits a statement that runs outside a transaction only after answering it
+    // as done, and drops that commit's error (an index that cannot be built fails only there). Such a
+    // statement runs in a transaction of the connection's own instead: BeginOwnTransaction answers
+    // whether it started one, EndOwnTransaction commits it (raising "İşlem kaydedilemedi" when the
+    // engine refuses) or, after a failed statement, rolls it back.
+    bool BeginOwnTransaction();
+    void EndOwnTransaction(bool started, bool statementOk);
+
 private:
     friend class Query;
     void attach(Query* q) { m_queries.insert(q); }

@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/db/FirebirdRoot.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,7 @@ QString statusText(const ISC_STATUS* status)
 void createFirebirdDatabase(
     const QString& path, const QString& user, const QString& password, int pageSize, const QString& charset)
 {
+    prepareFirebirdRoot();
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z0-9_]+\\z"));
     if (!identifier.match(charset).hasMatch())
         throw vz::Error(QStringLiteral("Geçersiz karakter seti: %1").arg(charset));
@@ -42,11 +44,11 @@ void createFirebirdDatabase(
     if (QFileInfo::exists(path))
         throw vz::Error(QStringLiteral("Veritabanı dosyası zaten var: %1").arg(path));
 
+    // One substitution step: a "%4" inside the path or the password stays as it is.
     const QByteArray sql
         = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE %4 DEFAULT CHARACTER SET %5")
-              .arg(vz::QuotedStr(path), vz::QuotedStr(user), vz::QuotedStr(password))
-              .arg(pageSize)
-              .arg(charset)
+              .arg(
+                  vz::QuotedStr(path), vz::QuotedStr(user), vz::QuotedStr(password), QString::number(pageSize), charset)
               .toUtf8();
     ISC_STATUS_ARRAY status = {};
     isc_db_handle dbHandle = 0;
@@ -59,6 +61,7 @@ void createFirebirdDatabase(
 
 void setFirebirdForcedWrites(const QString& path, const QString& user, const QString& password, bool on)
 {
+    prepareFirebirdRoot();
     const QByteArray file = QFile::encodeName(path);
     const QByteArray userName = user.toUtf8();
     const QByteArray pass = password.toUtf8();

@@ -4,9 +4,12 @@
 #include "data/db/Connection.h"
 #include "data/db/SqlText.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlResult>
+#include <ibase.h>
 
 #include <cmath>
 
@@ -18,6 +21,27 @@ QString errorText(const QSqlError& e)
 {
     const QString dbText = e.databaseText().trimmed();
     return dbText.isEmpty() ? e.text().trimmed() : dbText;
+}
+
+// The Firebird driver hands a statement that answers a single row without a cursor (INSERT ...
+// RETURNING, EXECUTE PROCEDURE) out again on every forward-only fetch; such a statement is read once.
+bool singletonFirebirdResult(const QSqlQuery& q)
+{
+    if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::Interbase || !q.result())
+        return false;
+    const QVariant handle = q.result()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_stmt_handle))
+        return false;
+    isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(handle.constData());
+    if (!stmt)
+        return false;
+    ISC_STATUS_ARRAY status;
+    const char item = isc_info_sql_stmt_type;
+    char buffer[16] = {};
+    if (isc_dsql_sql_info(status, &stmt, 1, &item, sizeof(buffer), buffer) || buffer[0] != isc_info_sql_stmt_type)
+        return false;
+    const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
+    return isc_vax_integer(buffer + 3, length) == isc_info_sql_stmt_exec_procedure;
 }
 
 QMetaType metaTypeOf(TFieldType type)
@@ -189,6 +213,29 @@ int Query::run(bool wantRows)
         throw vz::Error(QStringLiteral("Sorgunun veritabanı bağlantısı yok."));
     Close();
     m_connection->BeforeStatement();
+    const bool own = m_connection->BeginOwnTransaction();
+    int result = -1;
+    try {
+        result = runStatement(wantRows);
+    } catch (const vz::Error&) {
+        Close();
+        try {
+            m_connection->EndOwnTransaction(own, false);
+        } catch (const vz::Error&) {
+        }
+        throw;
+    }
+    try {
+        m_connection->EndOwnTransaction(own, true);
+    } catch (const vz::Error&) {
+        Close();
+        throw;
+    }
+    return result;
+}
+
+int Query::runStatement(bool wantRows)
+{
     QSqlQuery q(m_connection->Database());
     q.setForwardOnly(true);
 
@@ -217,7 +264,8 @@ int Query::run(bool wantRows)
         throw vz::Error(QStringLiteral("Komut okunacak bir kayıt kümesi döndürmüyor: %1").arg(m_sql.left(200)));
     m_record = q.record();
     const int columns = m_record.count();
-    while (q.next()) {
+    const bool singleton = singletonFirebirdResult(q);
+    while ((!singleton || m_rows.isEmpty()) && q.next()) {
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i)
             row[i] = q.value(i);

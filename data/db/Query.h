@@ -135,6 +135,7 @@ public:
 private:
     friend class Connection;
     int run(bool wantRows);
+    int runStatement(bool wantRows);
     void connectionGone() { m_connection = nullptr; }
 
     Connection* m_connection = nullptr;

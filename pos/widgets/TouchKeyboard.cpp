@@ -49,6 +49,29 @@ QVector<TTouchKey> TTouchKeyboard::TelephoneKeys()
         { QStringLiteral("Back"), Qt::Key_Backspace, QString() } };
 }
 
+QVector<TTouchKey> TTouchKeyboard::QwertyKeys()
+{
+    QVector<TTouchKey> keys;
+    const QString rows = QStringLiteral("1234567890*-QWERTYUIOPĞÜASDFGHJKLŞİ,ZXCVBNMÖÇ.");
+    for (const QChar c : rows) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z');
+        int code = plain ? int(u) : 0;
+        if (u == '*')
+            code = Qt::Key_Asterisk;
+        else if (u == '-')
+            code = Qt::Key_Minus;
+        else if (u == ',')
+            code = Qt::Key_Comma;
+        else if (u == '.')
+            code = Qt::Key_Period;
+        keys.append({ QString(c), code, QString(c) });
+    }
+    keys.append({ QStringLiteral("Boşluk"), Qt::Key_Space, QStringLiteral(" ") });
+    keys.append({ QStringLiteral("Back"), Qt::Key_Backspace, QString() });
+    return keys;
+}
+
 void TTouchKeyboard::SetKeys(const QVector<TTouchKey>& keys)
 {
     qDeleteAll(FKeys);

@@ -46,6 +46,8 @@ public:
 
     // The numeric keypad "telephone" layout: 7 8 9 / 4 5 6 / 1 2 3 / * 0 Back.
     static QVector<TTouchKey> TelephoneKeys();
+    // The full keyboard, Turkish QWERTY rows of 12 keys: digits, letters, separators, space and Back.
+    static QVector<TTouchKey> QwertyKeys();
 
     void SetKeys(const QVector<TTouchKey>& keys);
     const QVector<TTouchKeyButton*>& Keys() const { return FKeys; }

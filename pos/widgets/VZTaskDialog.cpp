@@ -153,8 +153,14 @@ int TVZTaskDialog::Execute()
     form->exec();
 
     const int result = FTag;
-    delete form;
+    // The window's destruction still sends it events (children going away); by then it is no longer
+    // a QDialog, so the filter must be gone first.
+    QDialog* const alive = FTaskDialogForm; // null when the window went with its owner
     FTaskDialogForm = nullptr;
+    if (alive) {
+        alive->removeEventFilter(this);
+        delete alive;
+    }
     return result;
 }
 
@@ -167,7 +173,7 @@ bool TVZTaskDialog::AskYesNo()
 
 bool TVZTaskDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FTaskDialogForm && event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show && FTaskDialogForm && watched == FTaskDialogForm.data())
         layoutOnShow();
     return QObject::eventFilter(watched, event);
 }

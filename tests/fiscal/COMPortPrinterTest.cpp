@@ -6,6 +6,7 @@
 #include "support/QtPrint.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace fiscal;
@@ -160,6 +161,38 @@ TEST_F(COMPortPrinterTest, PortErrorsReachTheCaller)
     EXPECT_FALSE(printer.Connected());
     EXPECT_FALSE(printer.FisKes(&rows, 5, 0));
     EXPECT_TRUE(pty.readAll(200).isEmpty());
+}
+
+// A printer that stops taking bytes, or goes away, fails the receipt in bounded time with its own error.
+TEST_F(COMPortPrinterTest, APrinterThatStopsTakingBytesFailsTheReceipt)
+{
+    printer.setWriteTimeoutMs(300);
+    const auto failure = [&](TSaleRows& rows) {
+        QElapsedTimer timer;
+        timer.start();
+        QString message = "printed";
+        try {
+            printer.FisKes(&rows, 5, 0);
+        } catch (const vz::Error& e) {
+            message = e.Message();
+        }
+        EXPECT_LT(timer.elapsed(), 3000);
+        return message;
+    };
+    // Far more than the line holds while nobody reads it.
+    TSaleRowList many(std::vector<TSaleRow>(3000, { "Kalem", 1, "AD", 20, 5, 5 }));
+    ASSERT_TRUE(printer.Connect());
+    EXPECT_TRUE(failure(many).startsWith("Fiş yazıcısına yazılamadı"));
+
+    TSaleRowList one({ { "Kalem", 1, "AD", 20, 5, 5 } });
+    printer.DisConnect();
+    pty.readAll(200, 50);
+    ASSERT_TRUE(printer.Connect());
+    pty.closeMaster();
+    EXPECT_TRUE(failure(one).startsWith("Fiş yazıcısına yazılamadı"));
+    // Until it is connected anew, the next receipt fails too, without waiting.
+    printer.setWriteTimeoutMs(10000);
+    EXPECT_TRUE(failure(one).startsWith("Fiş yazıcısına yazılamadı"));
 }
 
 TEST(COMPortPrinterSettings, LineSettingsFromTheDeviceProperties)

@@ -81,6 +81,17 @@ TEST_F(HuginFP300Test, ConnectsOverTcpAndReadsTheVatSlots)
     EXPECT_EQ(list.Items(3)->DepartmanID, 4); // department 5's reply has three fields only
 }
 
+// The device has nine VAT slots; a rate that only the last one holds can be sold.
+TEST_F(HuginFP300Test, LoadsTheNinthVatSlot)
+{
+    fake->vatRates[8] = "0000  8";
+    connect();
+    const fiscal::TKDVList& list = driver->KDVList();
+    ASSERT_EQ(list.Count(), 5);
+    EXPECT_EQ(list.Items(4)->KDV, 8);
+    EXPECT_EQ(list.Items(4)->DepartmanID, 9);
+}
+
 namespace {
 
 struct ReceiptCase

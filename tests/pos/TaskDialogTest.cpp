@@ -411,3 +411,34 @@ TEST(PanelExTest, TaskPanelDrawsFooterSeparatorAndGlyph)
     EXPECT_NE(image.pixel(200, 200 - 20), background);
     EXPECT_EQ(image.pixel(200, 200 - 22), background);
 }
+
+namespace {
+
+// Counts the events its filter still receives from the window while that window is being destroyed,
+// when the window is no longer a QDialog.
+class DestructionWatcher : public TVZTaskDialog
+{
+public:
+    int eventsWhileDestroyed = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->isWidgetType() && !qobject_cast<QDialog*>(watched))
+            ++eventsWhileDestroyed;
+        return TVZTaskDialog::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TEST(TaskDialog, FilterIsGoneBeforeTheWindowIsDestroyed)
+{
+    DestructionWatcher dialog;
+    dialog.SetContent(QStringLiteral("İçerik"));
+    dialog.SetButtons(QStringLiteral("Tamam\r\nİptal"));
+    dialog.SetVerify(QStringLiteral("Bir daha gösterme"));
+    dialog.SetCheckBoxes(QStringLiteral("Bir"));
+    EXPECT_EQ(runDialog(dialog, [](QDialog* form) { press(form, QStringLiteral("İptal")); }), 1);
+    EXPECT_EQ(dialog.eventsWhileDestroyed, 0);
+}

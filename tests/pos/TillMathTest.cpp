@@ -48,8 +48,11 @@ TEST(TillMath, ApplyPercentAndTextHelpers)
     EXPECT_EQ(BakiyeText(0), QStringLiteral("0,00 -"));
     EXPECT_EQ(BakiyeText(1234.5L), QStringLiteral("1.234,50 B"));
     EXPECT_EQ(BakiyeText(-12), QStringLiteral("12,00 A"));
-    // The numeric test wants '.', the reader the process-wide separator: "1,5" is not an amount.
-    EXPECT_EQ(TextToAmount(QStringLiteral("1,5")), 0);
+    // Typed amounts take either decimal separator, whatever the process-wide format; grouping is refused.
+    EXPECT_EQ(TextToAmount(QStringLiteral("1,5")), 1.5L);
+    EXPECT_EQ(TextToAmount(QStringLiteral("12.50")), 12.5L);
+    EXPECT_EQ(TextToAmount(QStringLiteral("1.234,5")), 0);
+    EXPECT_EQ(TextToAmount(QStringLiteral("abc")), 0);
     EXPECT_EQ(TextToAmount(QStringLiteral(" 7 ")), 7);
     EXPECT_EQ(TextToAmount(QString()), 0);
     NumberFormat::set(saved);

@@ -20,15 +20,25 @@ FbTill::FbTill(const QByteArray& extraSettings)
 FbTill::~FbTill()
 {
     delete dm;
+    FConn.reset();
+}
+
+db::Connection& FbTill::conn()
+{
+    if (!FConn) {
+        FConn = std::make_unique<db::Connection>(
+            QStringList { QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"),
+                QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + databasePath(),
+                QStringLiteral("user_Name=") + vz::firebirdAdminUser(), QStringLiteral("password=x") });
+        FConn->SetAutoCommit(true);
+        FConn->Open();
+    }
+    return *FConn;
 }
 
 void FbTill::exec(const QString& sql, const QVariantMap& params)
 {
-    db::Connection conn({ QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"),
-        QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + databasePath(),
-        QStringLiteral("user_Name=") + vz::firebirdAdminUser(), QStringLiteral("password=x") });
-    conn.Open();
-    conn.ExecSQL(sql, params);
+    conn().ExecSQL(sql, params);
 }
 
 void FbTill::addItem(int kartNo, const QString& barcode, const QString& name, const QString& unit, double price,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "backoffice/LindovaDM.h"
+#include "data/db/Connection.h"
 #include "support/lindova/LindovaTestSupport.h"
 
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 
 // The small edition as the till meets it: a copy of the setup step's database in a program folder,
 // and the small edition's module connected to it. Items, customers and alternative barcodes are put
@@ -21,7 +23,9 @@ struct FbTill
     // An alternative barcode of the item `kartNo` in a colour and a size.
     void addAlternative(
         const QString& barcode, int kartNo, int renkID, const QString& renk, int bedenID, const QString& beden);
-    // Runs a statement on a connection of its own, committed at once.
+    // A connection of the fixture's own on the database (each statement committed), opened on first use.
+    db::Connection& conn();
+    // Runs a statement on that connection.
     void exec(const QString& sql, const QVariantMap& params = {});
     // The rows of the working table as the database holds them.
     QList<QVariantMap> storedLines();
@@ -33,4 +37,7 @@ struct FbTill
     LindovaFolder place;
     TempFolder& folder = place.folder;
     vz::TLindovaDM* dm = nullptr; // freed by the fixture unless taken
+
+private:
+    std::unique_ptr<db::Connection> FConn;
 };

@@ -6,6 +6,8 @@
 #include "schema/Procedures.h"
 #include "schema/StructureCheck.h"
 
+#include "data/Error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,3 +188,107 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
 }
 
 } // namespace
+
+namespace {
+
+// Type code and scale of a column as the engine holds it: "7|-2" for NUMERIC(4,2) kept as a small integer.
+QString declaration(QSqlDatabase db, const QString& table, const QString& column)
+{
+    const auto rows = sqlRows(db,
+        QStringLiteral("SELECT F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF "
+                       "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = '%1' AND RF.RDB$FIELD_NAME = '%2'")
+            .arg(table, column));
+    return rows.isEmpty() ? QStringLiteral("missing") : rows[0].join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Each column of an older table, its stored value, and what the check must leave: the declaration it ends with and
+// the value read back, which never changes.
+TEST(StructureCheck, RedeclaresAColumnOnlyWhereNoValueChanges)
+{
+    struct Case
+    {
+        const char* column;
+        const char* olderType;
+        const char* stored;
+        TFieldType type;
+        int decimals;
+        const char* declaredAfter; // type|scale|characters
+        const char* readBack; // CAST(column AS VARCHAR(40)): the value, in the scale it was stored with
+    };
+    const Case cases[] = {
+        // A small whole number widens, so card numbers beyond 32,767 fit afterwards.
+        { "KOD", "SMALLINT", "32767", ftInteger, 0, "8|0|NULL", "32767" },
+        // The time of day needs the wider type.
+        { "TARIH", "DATE", "'2024-03-05'", ftTimeStamp, 0, "35|0|NULL", "2024-03-05 00:00:00.0000" },
+        // Decimals in a small integer: widened as a decimal, never rounded to a whole number.
+        { "MIKTAR", "NUMERIC(4,2)", "2.50", ftFloat, 4, "16|-4|NULL", "2.5" },
+        { "ADET", "NUMERIC(4,2)", "2.50", ftInteger, 0, "7|-2|NULL", "2.5" },
+        { "FIYAT", "INTEGER", "7", ftFloat, 2, "16|-2|NULL", "7" },
+        // A 64-bit value that fits the wider scale is re-declared; one that does not keeps its column as it is.
+        { "TUTAR", "BIGINT", "922337203685477", ftFloat, 4, "16|-4|NULL", "922337203685477" },
+        { "BUYUK", "BIGINT", "9000000000000000000", ftFloat, 4, "16|0|NULL", "9000000000000000000" },
+        { "NOTU", "INTEGER", "42", ftWideString, 0, "37|0|20", "42" },
+    };
+    FirebirdFile file;
+    QSqlDatabase db = file.db();
+    db::Connection& conn = file.conn();
+    QStringList columns = { "ID SMALLINT NOT NULL PRIMARY KEY" };
+    QStringList names = { "ID" };
+    QStringList values = { "1" };
+    TFireBirdTable table;
+    table.SetTableName("TBLX");
+    table.FieldList().AddField("ID", ftAutoInc, fkData, 0, 0, QString(), true, true, true);
+    for (const Case& c : cases) {
+        columns << QStringLiteral("%1 %2").arg(c.column, c.olderType);
+        names << c.column;
+        values << c.stored;
+        table.FieldList().AddField(
+            c.column, c.type, fkData, c.type == ftWideString ? 20 : c.decimals, c.decimals, QString(), true, true);
+    }
+    conn.ExecSQL("CREATE TABLE TBLX (" + columns.join(", ") + ")");
+    conn.ExecSQL("INSERT INTO TBLX (" + names.join(", ") + ") VALUES (" + values.join(", ") + ")");
+
+    schema::TFireBirdTables catalogue;
+    catalogue.FTableNames = std::make_unique<QStringList>(QStringList { "TBLX" });
+    schema::CheckTableStructure(conn, table, "TBLX", catalogue);
+
+    for (const Case& c : cases) {
+        EXPECT_EQ(declaration(db, "TBLX", c.column), c.declaredAfter) << c.column;
+        EXPECT_EQ(sqlRows(db, QStringLiteral("SELECT CAST(%1 AS VARCHAR(40)) FROM TBLX").arg(c.column)),
+            QList<QStringList>({ { c.readBack } }))
+            << c.column;
+    }
+    // The key is a full integer now, and a time of day is kept.
+    EXPECT_EQ(declaration(db, "TBLX", "ID"), "8|0|NULL");
+    conn.ExecSQL("UPDATE TBLX SET ID = 40000, KOD = 40001, TARIH = '2024-03-05 17:45:00'");
+    EXPECT_EQ(sqlRows(db, "SELECT ID, KOD, TARIH FROM TBLX"),
+        QList<QStringList>({ { "40000", "40001", "2024-03-05 17:45:00" } }));
+}
+
+// An older database whose text column is wider than an index key can be: the check reports the index it
+// could not build, and the tables it created have what a new database gives them.
+TEST(StructureCheck, ReportsAnIndexItCannotBuildAndNumbersTheTablesItCreates)
+{
+    FirebirdFile file;
+    db::Connection& conn = file.conn();
+    for (const QString& procedure : schema::procedures::Utility())
+        conn.ExecSQL(procedure);
+    conn.ExecSQL("CREATE TABLE TBLCARI (ID INTEGER NOT NULL PRIMARY KEY, "
+                 "FIRMAADI VARCHAR(2000) CHARACTER SET WIN1254 COLLATE PXW_TURK)");
+    schema::TFireBirdTables catalogue;
+    catalogue.FSubeTableName = "TBLSUBELER";
+    TFireBirdTable table;
+    try {
+        catalogue.CheckTables(conn, table);
+        ADD_FAILURE() << "the check reported no error";
+    } catch (const vz::Error& e) {
+        EXPECT_TRUE(e.Message().contains("TBLCARI_FIRMAADI")) << e.Message().toStdString();
+    }
+    conn.ExecSQL("INSERT INTO TBLKASALAR (KASAADI) VALUES ('MERKEZ')");
+    conn.ExecSQL("INSERT INTO TBLSTOKURTMISEMRHARAKS (STOKID) VALUES (5)");
+    EXPECT_EQ(sqlRows(file.db(), "SELECT ID FROM TBLKASALAR"), QList<QStringList>({ { "1" } }));
+    EXPECT_EQ(sqlRows(file.db(), "SELECT ID FROM TBLSTOKURTMISEMRHARAKS"), QList<QStringList>({ { "1" } }));
+}

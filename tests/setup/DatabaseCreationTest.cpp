@@ -1,15 +1,53 @@
 #include "setup/DatabaseCreation.h"
 #include "data/Error.h"
 #include "data/IniFile.h"
+#include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
+#include "data/db/Firebird.h"
 #include "data/db/Query.h"
 #include "setup/StoredProcedures.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <mutex>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Every fsync of this program, in order: "file:<path>", or "folder:<path>" with "+VESKORA.FDB" when
+// the database had its final name at that moment.
+std::mutex syncedMutex;
+QStringList synced;
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    char target[4096];
+    const ssize_t n
+        = readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target, sizeof target - 1);
+    struct stat st = {};
+    if (n > 0 && ::fstat(fd, &st) == 0) {
+        const QString path = QString::fromLocal8Bit(target, int(n));
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        if (S_ISDIR(st.st_mode))
+            synced << "folder:" + path
+                    + (QFileInfo::exists(path + "/VESKORA.FDB") ? QStringLiteral("+VESKORA.FDB") : QString());
+        else
+            synced << "file:" + path;
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -58,6 +96,15 @@ QStringList DatabaseCreation::messages;
 
 TEST_F(DatabaseCreation, BuildsTheWholeDatabaseAndWritesTheSettings)
 {
+    // The finished file is synced under its temporary name, and the folder after the rename.
+    {
+        const QString dir = QFileInfo(folder->path()).canonicalFilePath();
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        const int file = synced.indexOf("file:" + dir + "/VESKORA.FDB.kurulum");
+        const int folderSync = synced.indexOf("folder:" + dir + "+VESKORA.FDB");
+        EXPECT_GE(file, 0) << synced.join(' ').toStdString();
+        EXPECT_GT(folderSync, file) << synced.join(' ').toStdString();
+    }
     EXPECT_FALSE(QFileInfo::exists(folder->file("VESKORA.FDB.kurulum")));
     EXPECT_TRUE(QFileInfo::exists(folder->file("VESKORA.DAT")));
     EXPECT_FALSE(messages.isEmpty());
@@ -170,17 +217,95 @@ TEST_F(DatabaseCreation, ActivityProcedureSumsOneStaffMembersDay)
     conn->ExecSQL("DELETE FROM TBLSATFATBASLIK WHERE KARTNO IN (900, 901, 902)");
 }
 
-TEST(DatabaseCreationRerun, WithTheFilePresentOnlyTheSettingsAreWritten)
+// What the small edition's data modules read back from the settings to open the database.
+class SettingsReader : public vz::TvzUniversalDataMod
+{
+public:
+    explicit SettingsReader(QObject* owner)
+        : TvzUniversalDataMod(owner)
+    {
+    }
+    void ConnectToDB() override
+    {
+        conn->SetParams({ "DriverID=FB", "Protocol=LOCAL", "CharacterSet=WIN1254",
+            "Database=" + FExeDir + FDatabaseName, "user_Name=" + FUser, "password=" + FPassword });
+        conn->Open();
+    }
+};
+
+TEST_F(DatabaseCreation, SettingsLeadTheDataModulesToTheNewDatabaseAndItsFirstRows)
+{
+    std::unique_ptr<SettingsReader> module(vz::TvzUniversalDataMod::Create<SettingsReader>(nullptr, folder->path()));
+    EXPECT_EQ(module->FDatabaseName, "VESKORA.FDB");
+    EXPECT_EQ(module->FServer, "");
+    EXPECT_EQ(module->FUser.toUpper(), "SYSDBA");
+    ASSERT_NO_THROW(module->ConnectToDB());
+    EXPECT_EQ(module->GetDBValue("SELECT KULLANICIADI FROM TBLPERSONEL WHERE KARTNO = 1", "").toString(), "O'NEIL");
+
+    // Each number the till starts with names a row the step wrote, and price group 1 is the first of
+    // the four sale prices.
+    const vz::IniFile ini(folder->file("VESKORA.DAT"));
+    struct Key
+    {
+        const char* section;
+        const char* key;
+        const char* lookup; // %1: the value
+    };
+    const Key keys[] = {
+        { "GENEL", "DEPOID", "SELECT COUNT(*) FROM TBLDEPOLAR WHERE KARTNO = %1" },
+        { "GENEL", "KASAID", "SELECT COUNT(*) FROM TBLKASALAR WHERE ID = %1" },
+        { "TERVOGENEL", "DEPO", "SELECT COUNT(*) FROM TBLDEPOLAR WHERE KARTNO = %1" },
+        { "TERVOGENEL", "KASA", "SELECT COUNT(*) FROM TBLKASALAR WHERE ID = %1" },
+        { "TERVOGENEL", "PERSONEL", "SELECT COUNT(*) FROM TBLPERSONEL WHERE KARTNO = %1" },
+        { "TERVOGENEL", "BANKA", "SELECT COUNT(*) FROM TBLBANKALAR WHERE KARTNO = %1" },
+    };
+    for (const Key& k : keys) {
+        const int value = ini.readInteger(k.section, k.key, -1);
+        EXPECT_EQ(module->GetDBValue(QString::fromLatin1(k.lookup).arg(value), -1).toInt(), 1) << k.key;
+    }
+    EXPECT_EQ(module->FDepoID, "1");
+    EXPECT_EQ(module->FKasaID, "1");
+    EXPECT_EQ(ini.readInteger("TERVOGENEL", "FIYATGRUBU", -1), 1);
+}
+
+TEST(DatabaseCreationRerun, WithADatabasePresentOnlyTheSettingsAreWritten)
 {
     // A file copied in under another letter case is the same database.
     for (const char* name : { "VESKORA.FDB", "veskora.fdb" }) {
         TempFolder folder;
-        folder.write(name, "");
+        db::createFirebirdDatabase(folder.file(name), "SYSDBA", "x");
+        const qint64 size = QFileInfo(folder.file(name)).size();
         setup::DatabaseCreation step(folder.path());
         step.buildDatabase("KASIYER", "");
         EXPECT_EQ(QDir(folder.path()).entryList({ "*.fdb", "*.FDB" }, QDir::Files), QStringList({ name })) << name;
-        EXPECT_EQ(QFileInfo(folder.file(name)).size(), 0) << name;
+        EXPECT_EQ(QFileInfo(folder.file(name)).size(), size) << name;
         EXPECT_EQ(vz::IniFile(folder.file("VESKORA.DAT")).readString("GENEL", "STYLE", ""), "Auric") << name;
+        EXPECT_FALSE(QFileInfo::exists(folder.file("VESKORA.FDB.kurulum.kilit")));
+    }
+}
+
+TEST(DatabaseCreationRerun, AFileInPlaceThatIsNoDatabaseStopsBeforeTheSettings)
+{
+    TempFolder source;
+    db::createFirebirdDatabase(source.file("x.fdb"), "SYSDBA", "x");
+    const QByteArray valid = source.read("x.fdb");
+    const QByteArray cases[] = { QByteArray(), QByteArray("bu bir veritabanı değil\n").repeated(500), valid.left(4096),
+        valid.left(valid.size() / 2) };
+    for (const QByteArray& bytes : cases) {
+        TempFolder folder;
+        folder.write("VESKORA.FDB", bytes);
+        setup::DatabaseCreation step(folder.path());
+        try {
+            step.buildDatabase("KASIYER", "");
+            ADD_FAILURE() << "a file that is no database must stop the step (" << bytes.size() << " bytes)";
+        } catch (const vz::Error& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                QString::fromUtf8("Program klasöründeki %1 dosyası bir veritabanı olarak açılamadı")
+                    .arg(folder.file("VESKORA.FDB"))))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder.file("VESKORA.DAT"))) << bytes.size();
+        EXPECT_EQ(folder.read("VESKORA.FDB"), bytes) << "the file in place is left as it was";
     }
 }
 
@@ -216,6 +341,9 @@ TEST(DatabaseCreationFailure, EngineRefusingAFirstRowLeavesNoDatabaseAndNoSettin
     } catch (const vz::Error& e) {
         EXPECT_TRUE(e.Message().contains(QString::fromUtf8("TBLPERSONEL tablosuna ilk kayıt yazılamadı")))
             << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().startsWith(
+            QString::fromUtf8("Veritabanı %1 oluşturulamadı").arg(QDir(folder.path()).filePath("VESKORA.FDB"))))
+            << e.Message().toStdString();
     }
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
 
@@ -237,4 +365,138 @@ TEST(DatabaseCreationFailure, UnwritableSettingsAfterACompleteDatabaseAreWritten
     QDir(folder.path()).rmdir("VESKORA.DAT");
     step.buildDatabase("KASIYER", "");
     EXPECT_TRUE(QFileInfo::exists(folder.file("VESKORA.DAT")));
+}
+
+TEST(DatabaseCreationFailure, EngineErrorsSayWhatHappenedInTurkishAndNameTheFinalFile)
+{
+    TempFolder folder;
+    // The temporary name leads nowhere: the engine cannot make the file and names the path it tried.
+    ASSERT_TRUE(QFile::link(folder.file("yok/klasor"), folder.file("VESKORA.FDB.kurulum")));
+    setup::DatabaseCreation step(folder.path());
+    try {
+        step.buildDatabase("KASIYER", "");
+        ADD_FAILURE() << "the build must fail";
+    } catch (const vz::Error& e) {
+        const QString message = e.Message();
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8("Veritabanı %1 oluşturulamadı; kurulum yarıda kaldı")
+                                           .arg(QDir(folder.path()).filePath("VESKORA.FDB"))))
+            << message.toStdString();
+        // The engine's own text follows, naming the final file and not the temporary one.
+        const QString engine = message.section("\n\n", 1);
+        EXPECT_TRUE(engine.contains("I/O error")) << message.toStdString();
+        EXPECT_TRUE(engine.contains(QDir(folder.path()).filePath("VESKORA.FDB"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(".kurulum")) << message.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.file("VESKORA.DAT")));
+}
+
+TEST(DatabaseCreationFailure, PercentSignsInThePathAndPasswordStayAsTheyAre)
+{
+    TempFolder base;
+    QDir(base.path()).mkdir("prog%4");
+    QDir(base.path()).mkdir("prog4096");
+    QDir(base.path()).mkdir("prog%1");
+    db::createFirebirdDatabase(base.file("prog%4/VESKORA.FDB"), "SYSDBA", "%5%3");
+    EXPECT_TRUE(QFileInfo::exists(base.file("prog%4/VESKORA.FDB")));
+    EXPECT_EQ(QDir(base.file("prog4096")).entryList(QDir::Files), QStringList());
+    db::createFirebirdDatabase(base.file("prog%1/VESKORA.FDB"), "SYSDBA", "%1");
+    EXPECT_TRUE(QFileInfo::exists(base.file("prog%1/VESKORA.FDB")));
+    db::Connection conn(
+        { "DriverID=FB", "Database=" + base.file("prog%4/VESKORA.FDB"), "user_Name=SYSDBA", "password=x" });
+    conn.Open();
+    db::Query q(&conn);
+    q.Open("SELECT MON$PAGE_SIZE FROM MON$DATABASE");
+    EXPECT_EQ(q.Fields(0).AsInteger(), 4096);
+}
+
+namespace {
+
+// One installation in a child process: a line "p" per progress message, "done" at the end.
+int installationChild(const QStringList& args)
+{
+    setup::DatabaseCreation step(args.value(0));
+    step.setProgress([](const QString&) {
+        fputs("p\n", stdout);
+        fflush(stdout);
+    });
+    try {
+        step.buildDatabase(args.value(1), args.value(2));
+    } catch (const vz::Error& e) {
+        fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        return 1;
+    }
+    fputs("done\n", stdout);
+    fflush(stdout);
+    return 0;
+}
+
+// Reads the child's lines until `count` progress lines came or the child ended; false on time-out.
+bool readProgress(QProcess& child, int count, int* seen)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (*seen < count && child.state() != QProcess::NotRunning) {
+        if (timer.elapsed() > 60000)
+            return false;
+        child.waitForReadyRead(200);
+        while (child.canReadLine())
+            if (child.readLine() == "p\n")
+                ++*seen;
+    }
+    return true;
+}
+
+} // namespace
+
+VZ_CHILD_MAIN(installation)
+{
+    return installationChild(args);
+}
+
+TEST(DatabaseCreationKilled, RerunAfterAKillCompletesTheFirstTimeAndASecondWizardIsTurnedAway)
+{
+    TempFolder folder;
+    // Exactly as long as their columns (25 and 32 characters), with Turkish letters.
+    const QString user = QString::fromUtf8("ŞÜKRÜ ÇAĞLAR İĞDEOĞLU ÖZK");
+    const QString password = QString::fromUtf8("şifreŞİFRE0123456789ğüşiöçĞÜŞİÖÇ");
+    ASSERT_EQ(user.size(), 25);
+    ASSERT_EQ(password.size(), 32);
+
+    // Killed right after the file was made, in the tables, in the indexes, and near the end.
+    for (const int point : { 1, 400, 1000, 1500 }) {
+        auto child = startChild("installation", { folder.path(), user, password }, true);
+        ASSERT_TRUE(child->waitForStarted(10000));
+        int seen = 0;
+        ASSERT_TRUE(readProgress(*child, point, &seen)) << point;
+        if (point == 400) {
+            // A second wizard in the same folder is told so and leaves the first one's work alone.
+            setup::DatabaseCreation second(folder.path());
+            try {
+                second.buildDatabase("KASIYER", "");
+                ADD_FAILURE() << "a second installation in the folder must be refused";
+            } catch (const vz::Error& e) {
+                EXPECT_TRUE(e.Message().contains(QString::fromUtf8("başka bir kurulum çalışıyor")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_TRUE(QFileInfo::exists(folder.file("VESKORA.FDB.kurulum")));
+        }
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(10000));
+        ASSERT_FALSE(QFileInfo::exists(folder.file("VESKORA.DAT"))) << "killed at " << point;
+    }
+
+    auto rerun = startChild("installation", { folder.path(), user, password }, true);
+    ASSERT_TRUE(rerun->waitForFinished(60000));
+    EXPECT_EQ(rerun->exitCode(), 0);
+    EXPECT_TRUE(rerun->readAll().endsWith("done\n"));
+
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({ "VESKORA.DAT", "VESKORA.FDB" }));
+    db::Connection conn(fbParams(folder.file("VESKORA.FDB")));
+    conn.Open();
+    db::Query q(&conn);
+    q.Open("SELECT AD, KULLANICIADI, PASSWORD FROM TBLPERSONEL");
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0).AsString(), user);
+    EXPECT_EQ(q.Fields(1).AsString(), user);
+    EXPECT_EQ(q.Fields(2).AsString(), password);
 }

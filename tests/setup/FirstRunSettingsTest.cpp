@@ -26,6 +26,12 @@ TEST(FirstRunSettings, NewFileHoldsEverySectionAndKeyInOrder)
 {
     TempFolder folder;
     setup::writeFirstRunSettings(folder.path());
+    // The file appears whole and, as it holds the database password, readable by its owner only.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "VESKORA.DAT" }));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(folder.file("VESKORA.DAT")) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(folder.file("VESKORA.DAT")) & QFileDevice::ReadOwner);
 
     const QString text = QString::fromUtf8(folder.read("VESKORA.DAT"));
     const QStringList sections = sectionsInOrder(text);

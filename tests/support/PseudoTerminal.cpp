@@ -60,3 +60,10 @@ bool PseudoTerminal::write(const QByteArray& bytes)
     }
     return true;
 }
+
+void PseudoTerminal::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}

@@ -19,6 +19,8 @@ public:
     QByteArray readAll(int firstMs = 2000, int quietMs = 200);
     // Sends bytes as the device would; answers whether all of them were written.
     bool write(const QByteArray& bytes);
+    // The far end goes away, as a printer switched off or unplugged.
+    void closeMaster();
 
 private:
     int m_master = -1;

@@ -1,0 +1,423 @@
+#include "backoffice/VZDataReader.h"
+
+#include "data/Error.h"
+#include "data/TableModel.h"
+#include "data/UniversalDataMod.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+
+#include <QApplication>
+#include <QHostAddress>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWidget>
+#include <QtEndian>
+
+#include <limits>
+#include <memory>
+#include <zlib.h>
+
+namespace vz {
+
+namespace {
+
+const QString kTempTable = QStringLiteral("UPDATETEMPTABLE");
+
+std::unique_ptr<TBaseTable> tableBuilder(int backOfficeKind)
+{
+    if (backOfficeKind == 45)
+        return std::make_unique<TFireBirdTable>();
+    return std::make_unique<TMSSQLTable>();
+}
+
+QByteArray int64BigEndian(qint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToBigEndian<qint64>(value, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+// One client connection: reads the commands as they arrive and drops the connection at the first
+// frame that breaks a limit or stalls.
+class TDataReaderSession : public QObject
+{
+public:
+    TDataReaderSession(TVZDataReader& reader, QTcpSocket* socket)
+        : QObject(&reader)
+        , m_reader(reader)
+        , m_socket(socket)
+    {
+        m_socket->setParent(this);
+        m_stall.setSingleShot(true);
+        connect(&m_stall, &QTimer::timeout, this, [this] { drop(QStringLiteral("zaman aşımı")); });
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        onReadyRead();
+    }
+
+private:
+    enum State
+    {
+        Command,
+        ModulName,
+        Length,
+        Data,
+        PictureId
+    };
+
+    void onReadyRead()
+    {
+        if (m_dropped)
+            return;
+        m_buffer += m_socket->readAll();
+        while (!m_dropped && process()) { }
+        if (m_dropped)
+            return;
+        // Only a transfer under way can stall; a client may stay connected between transfers.
+        if (m_state != Command || !m_buffer.isEmpty())
+            m_stall.start(m_reader.FStallTimeout);
+        else
+            m_stall.stop();
+    }
+
+    // A line ended by LF (a CR before it is taken off); false while it is not all there.
+    bool takeLine(QString& line)
+    {
+        const int end = m_buffer.indexOf('\n');
+        if (end < 0) {
+            if (m_buffer.size() > m_reader.FMaxLineLength)
+                drop(QStringLiteral("satır çok uzun"));
+            return false;
+        }
+        if (end > m_reader.FMaxLineLength) {
+            drop(QStringLiteral("satır çok uzun"));
+            return false;
+        }
+        QByteArray bytes = m_buffer.left(end);
+        m_buffer.remove(0, end + 1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        line = QString::fromUtf8(bytes);
+        return true;
+    }
+
+    bool takeInt64(qint64& value)
+    {
+        if (m_buffer.size() < 8)
+            return false;
+        value = qFromBigEndian<qint64>(m_buffer.constData());
+        m_buffer.remove(0, 8);
+        return true;
+    }
+
+    // One step of the protocol; false when it needs more bytes.
+    bool process()
+    {
+        switch (m_state) {
+        case Command: {
+            QString command;
+            if (!takeLine(command))
+                return false;
+            if (command.compare(QLatin1String("SENDSTART"), Qt::CaseInsensitive) == 0)
+                run([this] { m_reader.clearTable(); });
+            else if (command.compare(QLatin1String("SENDDATA"), Qt::CaseInsensitive) == 0)
+                m_state = ModulName;
+            else if (command.compare(QLatin1String("SENDFINISH"), Qt::CaseInsensitive) == 0)
+                m_reader.FTimer->start();
+            return true;
+        }
+        case ModulName:
+            if (!takeLine(m_modul))
+                return false;
+            if (m_modul.size() > m_reader.FMaxModulLength) {
+                drop(QStringLiteral("modül adı çok uzun"));
+                return false;
+            }
+            m_state = Length;
+            return true;
+        case Length:
+            if (!takeInt64(m_length))
+                return false;
+            if (m_length < 0 || m_length > m_reader.FMaxDataLength) {
+                drop(QStringLiteral("geçersiz uzunluk %1").arg(m_length));
+                return false;
+            }
+            // An empty transfer stores nothing and gets no answer.
+            m_state = m_length == 0 ? Command : Data;
+            return true;
+        case Data: {
+            const qint64 want = m_length - m_data.size();
+            const qint64 take = std::min<qint64>(want, m_buffer.size());
+            m_data += m_buffer.left(take);
+            m_buffer.remove(0, take);
+            if (m_data.size() < m_length)
+                return false;
+            if (m_modul.compare(QLatin1String("PICTURE"), Qt::CaseInsensitive) == 0) {
+                m_state = PictureId;
+                return true;
+            }
+            finish(0);
+            return true;
+        }
+        case PictureId: {
+            qint64 id = 0;
+            if (!takeInt64(id))
+                return false;
+            if (id < std::numeric_limits<qint32>::min() || id > std::numeric_limits<qint32>::max()) {
+                drop(QStringLiteral("geçersiz stok numarası"));
+                return false;
+            }
+            finish(int(id));
+            return true;
+        }
+        }
+        return false;
+    }
+
+    void finish(int stokID)
+    {
+        const QByteArray data = std::move(m_data);
+        m_data.clear();
+        m_state = Command;
+        if (run([&] { m_reader.store(m_modul, stokID, data); }))
+            m_socket->write(int64BigEndian(data.size()));
+    }
+
+    // A statement that fails ends the connection without an answer; the module logs why.
+    template <class F> bool run(F f)
+    {
+        try {
+            f();
+            return true;
+        } catch (const Error& e) {
+            if (m_reader.FUniDM)
+                m_reader.FUniDM->addLog(e.Message());
+            drop(e.Message());
+            return false;
+        }
+    }
+
+    void drop(const QString& reason)
+    {
+        if (m_dropped)
+            return;
+        m_dropped = true;
+        m_stall.stop();
+        if (m_reader.FUniDM)
+            m_reader.FUniDM->addLog(QStringLiteral("Veri alıcı bağlantıyı kapattı: ") + reason);
+        m_socket->abort();
+        deleteLater();
+    }
+
+    TVZDataReader& m_reader;
+    QTcpSocket* m_socket;
+    QTimer m_stall;
+    QByteArray m_buffer;
+    State m_state = Command;
+    QString m_modul;
+    qint64 m_length = 0;
+    QByteArray m_data;
+    bool m_dropped = false;
+};
+
+TVZDataReader::TVZDataReader(QObject* owner)
+    : QObject(owner)
+    , FTimer(new QTimer(this))
+    , FTCPServer(new QTcpServer(this))
+{
+    FTimer->setInterval(500);
+    connect(FTimer, &QTimer::timeout, this, &TVZDataReader::ApplyStep);
+    connect(FTCPServer, &QTcpServer::newConnection, this, &TVZDataReader::accept);
+}
+
+TVZDataReader::~TVZDataReader()
+{
+    if (FUniDM && !FTempTableName.isEmpty() && FUniDM->conn->Connected()) {
+        try {
+            std::unique_ptr<TBaseTable> builder = tableBuilder(FBackOfficeKind);
+            builder->SetTableName(kTempTable);
+            builder->SetTempTable(true);
+            FUniDM->ExecQuery(builder->DropTableText(), false);
+        } catch (const Error& e) {
+            FUniDM->addLog(e.Message());
+        }
+    }
+    delete FTCPServer;
+    FTCPServer = nullptr;
+}
+
+void TVZDataReader::Start(int Port)
+{
+    if (!FUniDM)
+        throw Error(QStringLiteral("Veri alıcısının veritabanı modülü yok."));
+    std::unique_ptr<TBaseTable> builder = tableBuilder(FBackOfficeKind);
+    builder->SetTableName(kTempTable);
+    builder->SetTempTable(true);
+    builder->FieldList().AddField(QStringLiteral("MODULID"), ftString, fkData, 64, 0, QString(), true, true);
+    builder->FieldList().AddField(QStringLiteral("STOKID"), ftInteger, fkData, 0, 0, QString(), true, true);
+    builder->FieldList().AddField(QStringLiteral("DATA"), ftBlob, fkData, 0, 0, QString(), true, true);
+    builder->CreateTableSQL(false);
+    FTempTableName = builder->FullTableName();
+    FUniDM->ExecQuery(builder->GetTextStr(), false);
+    clearTable();
+
+    const QHostAddress address(FBindAddress);
+    if (address.isNull())
+        throw Error(QStringLiteral("Veri alıcısının adresi geçersiz: %1").arg(FBindAddress));
+    if (Port < 0 || Port > 65535 || !FTCPServer->listen(address, quint16(Port)))
+        throw Error(QStringLiteral("Veri alıcısı %1:%2 adresini dinleyemedi: %3")
+                        .arg(FBindAddress)
+                        .arg(Port)
+                        .arg(FTCPServer->errorString()));
+}
+
+quint16 TVZDataReader::ServerPort() const
+{
+    return FTCPServer->serverPort();
+}
+
+bool TVZDataReader::IsKnownModule(const QString& ModulID)
+{
+    static const char* const known[] = { "STOK", "BIRIM", "MUADILKOD", "CARI", "DEPO", "PERSONEL", "BAYRAKKOD", "BANKA",
+        "KASA", "ENVANTER", "DOVIZ", "CARISUBE" };
+    for (const char* name : known) {
+        if (ModulID.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TVZDataReader::ApplyModule(const QString&, const QByteArray&, int) { }
+
+QByteArray TVZDataReader::Unpack(const QByteArray& packed, qint64 limit)
+{
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        throw Error(QStringLiteral("Sıkıştırma kütüphanesi başlatılamadı."));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    zs.avail_in = uInt(packed.size());
+    QByteArray out;
+    char chunk[64 * 1024];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        const qint64 produced = qint64(sizeof chunk) - zs.avail_out;
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&zs);
+            throw Error(QStringLiteral("Modül verisi açılamadı: sıkıştırılmış veri bozuk veya eksik."));
+        }
+        if (out.size() + produced > limit) {
+            inflateEnd(&zs);
+            throw Error(QStringLiteral("Modül verisi açılamadı: %1 bayttan büyük.").arg(limit));
+        }
+        out.append(chunk, produced);
+        if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
+            inflateEnd(&zs);
+            throw Error(QStringLiteral("Modül verisi açılamadı: sıkıştırılmış veri bozuk veya eksik."));
+        }
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+void TVZDataReader::accept()
+{
+    while (QTcpSocket* socket = FTCPServer->nextPendingConnection())
+        new TDataReaderSession(*this, socket);
+}
+
+void TVZDataReader::clearTable()
+{
+    FUniDM->ExecQuery(QStringLiteral("DELETE FROM ") + FTempTableName, false);
+}
+
+void TVZDataReader::store(const QString& ModulID, int StokID, const QByteArray& Data)
+{
+    QMutexLocker lock(&FUniDM->connectionLock());
+    db::Connection& conn = *FUniDM->conn;
+    std::unique_ptr<db::Query> q = FUniDM->CreateQ();
+    q->SetSQL(QStringLiteral("INSERT INTO ") + FTempTableName
+        + QStringLiteral("(MODULID, STOKID, DATA) VALUES(:MODULID, :STOKID, :DATA)"));
+    q->SetParam(QStringLiteral("MODULID"), ModulID);
+    q->SetParam(QStringLiteral("STOKID"), StokID);
+    q->ParamByName(QStringLiteral("DATA")).SetAsBytes(Data);
+    try {
+        conn.StartTransaction();
+        q->ExecSQL();
+        conn.Commit();
+    } catch (const Error&) {
+        if (conn.InTransaction())
+            conn.Rollback();
+        throw;
+    }
+}
+
+void TVZDataReader::ApplyStep()
+{
+    FTimer->stop();
+    auto show = [this](const QString& message) {
+        if (OnShowMessage) {
+            OnShowMessage(message);
+            return;
+        }
+        QMessageBox box(FMainWindow ? FMainWindow : QApplication::activeWindow());
+        box.setText(message);
+        box.exec();
+    };
+
+    std::unique_ptr<QLabel> panel;
+    if (QWidget* window = FMainWindow ? FMainWindow : QApplication::activeWindow()) {
+        panel = std::make_unique<QLabel>(QStringLiteral("VERİ GÜNCELLEMESİ YAPILIYOR"), window);
+        QFont font = panel->font();
+        font.setPointSize(32);
+        font.setBold(true);
+        panel->setFont(font);
+        panel->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        panel->setAutoFillBackground(true);
+        panel->setGeometry(window->rect());
+        panel->setContentsMargins(0, std::max(0, (window->height() - panel->fontMetrics().height()) / 2), 0, 0);
+        panel->show();
+        panel->raise();
+        panel->repaint();
+    }
+
+    struct Row
+    {
+        QString modul;
+        int stokID;
+        QByteArray data;
+    };
+    QList<Row> rows;
+    try {
+        QMutexLocker lock(&FUniDM->connectionLock());
+        std::unique_ptr<db::Query> q = FUniDM->CreateQ();
+        FUniDM->openQ(QStringLiteral("Select * From ") + FTempTableName, q.get());
+        for (q->First(); !q->Eof(); q->Next()) {
+            rows.append({ q->FieldByName(QStringLiteral("MODULID")).AsString(),
+                q->FieldByName(QStringLiteral("STOKID")).AsInteger(),
+                q->FieldByName(QStringLiteral("DATA")).AsBytes() });
+        }
+    } catch (const Error& e) {
+        show(e.Message());
+    }
+    for (const Row& row : rows) {
+        // Rows of modules the step does not know (pictures among them) are not applied.
+        if (!IsKnownModule(row.modul))
+            continue;
+        try {
+            ApplyModule(row.modul, Unpack(row.data, FMaxUnpackedLength), row.stokID);
+        } catch (const Error& e) {
+            show(e.Message());
+        }
+    }
+}
+
+} // namespace vz

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "data/report/ReportDesign.h"
+
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace report {
+
+// One object as it prints: its values filled in, placed on its page (millimetres from the
+// page's top left corner).
+struct PreparedItem
+{
+    ObjectKind kind = ObjectKind::Text;
+    QRectF rect;
+    QString text; // Text: the printed text; Barcode: the data
+    QString fontFamily;
+    double fontSize = 9;
+    bool bold = false;
+    bool italic = false;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = true;
+    bool frame = false;
+    QString barcodeType;
+    bool showText = true;
+    QByteArray picture;
+    double lineWidth = 0.2;
+    // The design object it came from (band and object index), for the designer's marking.
+    int band = -1;
+    int object = -1;
+};
+
+struct PreparedPage
+{
+    QSizeF size; // millimetres
+    QList<PreparedItem> items;
+
+    // The texts of the page's text objects in print order, for checks and searches.
+    QStringList texts() const;
+};
+
+// The result of preparing a report: what the preview shows and the printer and PDF receive.
+struct PreparedReport
+{
+    QList<PreparedPage> pages;
+
+    bool isEmpty() const { return pages.isEmpty(); }
+
+    // Draws one page on a painter whose device has `dotsPerMm` pixels per millimetre.
+    void drawPage(QPainter& painter, int page, double dotsPerMm) const;
+    // The page as a white picture at `dpi` dots per inch.
+    QImage renderPage(int page, double dpi = 96) const;
+    // Writes every page as a PDF file; raises vz::Error when the file cannot be written.
+    void exportToPdf(const QString& fileName) const;
+    // Prints every page on the device (a QPrinter or QPdfWriter set up by the caller).
+    void printOn(QPagedPaintDevice& device) const;
+};
+
+// Draws a barcode into `rect` (device pixels). Answers false with `error` set when the data
+// cannot be encoded in that symbology; nothing is drawn then.
+bool drawBarcode(QPainter& painter, const QRectF& rect, const QString& type, const QString& data, bool showText,
+    QString* error = nullptr);
+
+} // namespace report

@@ -1,0 +1,275 @@
+// The data reader on the small edition's embedded database, with a client on 127.0.0.1.
+#include "backoffice/VZDataReader.h"
+#include "backoffice/VeskoraDataMod.h"
+#include "data/Error.h"
+#include "data/db/Connection.h"
+#include "support/FirebirdDb.h"
+#include "support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWidget>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <zlib.h>
+
+using namespace vz;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QByteArray be64(qint64 v)
+{
+    QByteArray b(8, '\0');
+    qToBigEndian<qint64>(v, b.data());
+    return b;
+}
+
+QByteArray packed(const QByteArray& plain)
+{
+    uLongf size = compressBound(uLong(plain.size()));
+    QByteArray out(int(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.constData()),
+        uLong(plain.size()), Z_BEST_SPEED);
+    out.resize(int(size));
+    return out;
+}
+
+QByteArray dataFrame(const QByteArray& modul, const QByteArray& payload, const QByteArray& extra = QByteArray())
+{
+    return "SENDDATA\r\n" + modul + "\r\n" + be64(payload.size()) + payload + extra;
+}
+
+struct Applied
+{
+    QString modul;
+    QByteArray data;
+    int stokID;
+    bool noticeShown;
+};
+
+class RecordingReader : public TVZDataReader
+{
+public:
+    void ApplyModule(const QString& ModulID, const QByteArray& Data, int StokID) override
+    {
+        bool notice = false;
+        if (FMainWindow) {
+            for (QLabel* label : FMainWindow->findChildren<QLabel*>())
+                notice = notice || (label->isVisible() && label->text() == "VERİ GÜNCELLEMESİ YAPILIYOR");
+        }
+        applied.append({ ModulID, Data, StokID, notice });
+    }
+    QList<Applied> applied;
+};
+
+class Client
+{
+public:
+    explicit Client(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        pumpUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 3000);
+    }
+    void send(const QByteArray& bytes)
+    {
+        m_socket.write(bytes);
+        pumpUntil([this] { return m_socket.bytesToWrite() == 0; }, 3000);
+    }
+    // The reader's next answer, or nothing when none comes within `ms`.
+    std::optional<qint64> answer(int ms = 2000)
+    {
+        if (!pumpUntil([this] { return m_socket.bytesAvailable() >= 8; }, ms))
+            return std::nullopt;
+        return qFromBigEndian<qint64>(m_socket.read(8).constData());
+    }
+    bool closedByReader(int ms = 2000)
+    {
+        return pumpUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+
+private:
+    QTcpSocket m_socket;
+};
+
+class DataReader : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.write(QStringLiteral("VESKORA.DAT"), "[DATABASE]\nSERVER=x\n");
+        dm = TvzUniversalDataMod::Create<TvzVeskoraDataMod>(nullptr, folder.path());
+        dm->conn->SetParams(FirebirdDb::params(fb.path()));
+        dm->conn->Open();
+        reader = std::make_unique<RecordingReader>();
+        reader->FUniDM = dm;
+        reader->FBackOfficeKind = 45;
+        reader->OnShowMessage = [this](const QString& m) { messages << m; };
+        reader->Start(0);
+    }
+
+    void TearDown() override
+    {
+        reader.reset();
+        delete dm;
+    }
+
+    int stored() { return dm->GetDBValue(QStringLiteral("SELECT COUNT(*) FROM UPDATETEMPTABLE"), -1).toInt(); }
+
+    FirebirdDb fb;
+    TempFolder folder;
+    TvzVeskoraDataMod* dm = nullptr;
+    std::unique_ptr<RecordingReader> reader;
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(DataReader, GoodFramesAreStoredAnsweredAndAppliedAfterTheFinish)
+{
+    EXPECT_EQ(reader->FTCPServer->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(reader->FTempTableName, "UPDATETEMPTABLE");
+
+    const QByteArray stok = packed("stok verisi");
+    const QByteArray cari = packed(QByteArray(100000, 'c'));
+    const QByteArray picture = packed("resim");
+    Client client(reader->ServerPort());
+    client.send("SENDSTART\r\nHELLO\r\n" + dataFrame("STOK", stok));
+    EXPECT_EQ(client.answer(), stok.size());
+    // Lower case, and a length of 0 that stores nothing and is not answered.
+    client.send(dataFrame("CARI", QByteArray()) + "senddata\r\ncari\r\n" + be64(cari.size()));
+    client.send(cari.left(500));
+    client.send(cari.mid(500));
+    EXPECT_EQ(client.answer(), cari.size());
+    client.send(dataFrame("PICTURE", picture, be64(77)));
+    EXPECT_EQ(client.answer(), picture.size());
+    EXPECT_EQ(stored(), 3);
+    EXPECT_EQ(dm->GetDBValue(QStringLiteral("SELECT STOKID FROM UPDATETEMPTABLE WHERE MODULID = 'PICTURE'"), 0), 77);
+    EXPECT_TRUE(reader->applied.isEmpty());
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    reader->FMainWindow = &window;
+    client.send("SENDFINISH\r\n");
+    ASSERT_TRUE(pumpUntil([this] { return reader->applied.size() == 2; }, 3000));
+    EXPECT_EQ(reader->applied[0].modul, "STOK");
+    EXPECT_EQ(reader->applied[0].data, "stok verisi");
+    EXPECT_EQ(reader->applied[0].stokID, 0);
+    EXPECT_TRUE(reader->applied[0].noticeShown);
+    EXPECT_EQ(reader->applied[1].modul, "cari");
+    EXPECT_EQ(reader->applied[1].data, QByteArray(100000, 'c'));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(reader->FTimer->isActive());
+    EXPECT_TRUE(window.findChildren<QLabel*>().isEmpty()); // the notice is gone
+}
+
+TEST_F(DataReader, SendStartEmptiesWhatAnUnfinishedTransferLeft)
+{
+    {
+        Client first(reader->ServerPort());
+        first.send(dataFrame("STOK", packed("a")));
+        ASSERT_TRUE(first.answer());
+        first.send("SENDDATA\r\nBIRIM\r\n" + be64(50) + "half");
+    }
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(stored(), 1);
+    Client second(reader->ServerPort());
+    second.send("SENDSTART\r\n" + dataFrame("DEPO", packed("d")));
+    ASSERT_TRUE(second.answer());
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(dm->GetDBValue(QStringLiteral("SELECT MODULID FROM UPDATETEMPTABLE"), QString()), "DEPO");
+}
+
+TEST_F(DataReader, MalformedFramesEndTheConnectionAndStoreNothing)
+{
+    reader->FMaxDataLength = 1000;
+    // A frame that breaks a limit is dropped at once; only a stalled one waits for the time-out.
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool stalls = false;
+    };
+    const Case cases[] = {
+        { "command line without end", QByteArray(300, 'A') },
+        { "overlong command line", QByteArray(300, 'A') + "\r\n" },
+        { "overlong module name", "SENDDATA\r\n" + QByteArray(65, 'M') + "\r\n" },
+        { "negative length", "SENDDATA\r\nSTOK\r\n" + be64(-5) },
+        { "length above the limit", "SENDDATA\r\nSTOK\r\n" + be64(1001) + QByteArray(1001, 'x') },
+        { "item id out of range", dataFrame("PICTURE", "xyz", be64(qint64(1) << 40)) },
+        { "stalled data", "SENDDATA\r\nSTOK\r\n" + be64(100) + QByteArray(40, 'x'), true },
+        { "stalled length", "SENDDATA\r\nSTOK\r\n" + be64(100).left(3), true },
+        { "stalled command", "SENDDA", true },
+    };
+    for (const Case& c : cases) {
+        reader->FStallTimeout = c.stalls ? 200 : 60000;
+        Client client(reader->ServerPort());
+        client.send(c.bytes);
+        EXPECT_TRUE(client.closedByReader()) << c.what;
+        EXPECT_FALSE(client.answer(50)) << c.what;
+    }
+    EXPECT_EQ(stored(), 0);
+
+    // A client that rests between frames is not a stalled transfer.
+    reader->FStallTimeout = 200;
+    Client idle(reader->ServerPort());
+    idle.send(dataFrame("KASA", packed("k")));
+    EXPECT_TRUE(idle.answer());
+    EXPECT_FALSE(idle.closedByReader(500));
+    idle.send(dataFrame("BANKA", packed("b")));
+    EXPECT_TRUE(idle.answer());
+    EXPECT_EQ(stored(), 2);
+}
+
+TEST_F(DataReader, ARowThatCannotBeUnpackedIsReportedAndTheNextOneApplied)
+{
+    reader->FMaxUnpackedLength = 1000;
+    Client client(reader->ServerPort());
+    const QByteArray good = packed("doviz");
+    const QByteArray big = packed(QByteArray(5000, 'z'));
+    client.send(dataFrame("BANKA", "not zlib") + dataFrame("ENVANTER", big) + dataFrame("DOVIZ", good)
+        + dataFrame("ENVANTER", packed("x").left(5)));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(client.answer());
+    client.send("SENDFINISH\r\n");
+    ASSERT_TRUE(pumpUntil([this] { return messages.size() == 3; }, 3000));
+    ASSERT_EQ(reader->applied.size(), 1);
+    EXPECT_EQ(reader->applied[0].modul, "DOVIZ");
+    EXPECT_EQ(reader->applied[0].data, "doviz");
+    EXPECT_TRUE(messages[1].contains("1000"));
+}
+
+TEST_F(DataReader, DestructionDropsTheTableAndABadAddressIsRefused)
+{
+    Client client(reader->ServerPort());
+    client.send(dataFrame("STOK", packed("s")));
+    ASSERT_TRUE(client.answer());
+    reader.reset();
+    EXPECT_TRUE(client.closedByReader());
+    EXPECT_FALSE(dm->conn->GetTableNames(false).contains(QStringLiteral("UPDATETEMPTABLE")));
+
+    RecordingReader other;
+    other.FUniDM = dm;
+    other.FBackOfficeKind = 45;
+    other.FBindAddress = QStringLiteral("not an address");
+    EXPECT_THROW(other.Start(0), Error);
+}

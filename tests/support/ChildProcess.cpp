@@ -1,0 +1,56 @@
+#include "support/ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QThread>
+
+namespace {
+
+const char kChildFlag[] = "--vz-child";
+
+QMap<QString, ChildMain>& registry()
+{
+    static QMap<QString, ChildMain> pieces;
+    return pieces;
+}
+
+} // namespace
+
+ChildRegistration::ChildRegistration(const char* name, ChildMain main)
+{
+    registry().insert(QString::fromLatin1(name), main);
+}
+
+bool runChildIfAsked(int argc, char** argv, int* exitCode)
+{
+    if (argc < 3 || qstrcmp(argv[1], kChildFlag) != 0)
+        return false;
+    const ChildMain main = registry().value(QString::fromLocal8Bit(argv[2]));
+    QStringList args;
+    for (int i = 3; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    *exitCode = main ? main(args) : 127;
+    return true;
+}
+
+std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args, bool readOutput)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(readOutput ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    process->start(QCoreApplication::applicationFilePath(), QStringList { QLatin1String(kChildFlag), name } + args);
+    return process;
+}
+
+bool waitForFile(const QString& path, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(path)) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A test binary starts itself again as a child process to run one registered piece of a test in a
+// real separate process (two programs on one database, a build killed part-way). The piece is a
+// function registered under a name with VZ_CHILD_MAIN; its answer is the child's exit code.
+using ChildMain = int (*)(const QStringList& args);
+
+struct ChildRegistration
+{
+    ChildRegistration(const char* name, ChildMain main);
+};
+
+#define VZ_CHILD_MAIN(name)                                                                                            \
+    static int name##ChildMain(const QStringList& args);                                                               \
+    static const ChildRegistration name##ChildRegistration(#name, name##ChildMain);                                    \
+    static int name##ChildMain(const QStringList& args)
+
+// Called by main(): when the command line asks for a child piece, runs it and answers true with its
+// exit code in `exitCode`.
+bool runChildIfAsked(int argc, char** argv, int* exitCode);
+
+// Starts the running test binary as the child piece `name` with `args`; stdout and stderr go to
+// the parent's unless `readOutput` keeps stdout for the parent to read. Answers the started process.
+std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args = {}, bool readOutput = false);
+
+// Waits up to `ms` milliseconds until `path` exists; false on time-out.
+bool waitForFile(const QString& path, int ms);
