@@ -185,15 +185,22 @@ int TSale::addRow(const QVariantMap& row, int birimKartNo, int stokID, long doub
             line.BEDENID = bedenID;
             line.RENK = value("RENK").toString();
             line.BEDEN = value("BEDEN").toString();
-            // The new line is written once, with the values the recalculation gives it.
-            TSaleLines withLine = FTable.Lines();
+            // The sale is recalculated once with the new line, which is then written with its values; the
+            // other lines are written only where the recalculation changed them.
+            const TSaleLines before = FTable.Lines();
+            TSaleLines withLine = before;
             withLine.append(line);
-            Calculate(withLine, Discounts);
+            const TTotals totals = Calculate(withLine, Discounts);
             line.NETFIYATI = withLine.last().NETFIYATI;
             line.KDVTUTARI = withLine.last().KDVTUTARI;
             FTable.Append(line);
             index = FTable.Count() - 1;
-            Recalculate(index, false);
+            for (int i = 0; i < index; ++i)
+                FTable.Lines()[i] = withLine.at(i);
+            FTable.PostComputed(before, index);
+            FTotals = totals;
+            if (Changed)
+                Changed(index);
         }
         return index;
     }

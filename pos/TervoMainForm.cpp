@@ -257,7 +257,11 @@ void TTervoMainForm::buildWidgets()
     urunlerView->setHorizontalHeader(new TFixedHintHeader(urunlerView));
     urunlerView->setObjectName(QStringLiteral("urunlerView"));
     urunlerView->setModel(FModel);
-    urunlerView->setItemDelegate(new TSaleCellDelegate(urunlerView));
+    auto* cells = new TSaleCellDelegate(urunlerView);
+    cells->GridColor = QColor(
+        static_cast<QRgb>(urunlerView->style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, urunlerView)));
+    urunlerView->setItemDelegate(cells);
+    urunlerView->setShowGrid(false);
     urunlerView->setSelectionBehavior(QAbstractItemView::SelectRows);
     urunlerView->setSelectionMode(QAbstractItemView::SingleSelection);
     // A double click opens the amount dialog; typing into a cell edits it in place.

@@ -66,6 +66,22 @@ TEST_F(SaleOnFirebird, WorkingTablesAreTemporaryWithGeneratorAndTrigger)
     EXPECT_EQ(till.storedLines().first().value(QStringLiteral("ID")).toInt(), 1);
 }
 
+TEST_F(SaleOnFirebird, AScanIsOneTransactionEvenThroughTheModulesLookUps)
+{
+    // The module's own look-ups inside the till's transaction leave it open: what follows them is
+    // undone with it.
+    db.begin();
+    EXPECT_FALSE(till.dm->isMuadilBarkod(QStringLiteral("8690001")));
+    int stok = 0;
+    double quantity = 1;
+    EXPECT_GT(till.dm->FindBirimKartNo(QStringLiteral("8690001"), stok, quantity), 0);
+    EXPECT_TRUE(till.dm->conn->InTransaction());
+    db.exec(QStringLiteral("INSERT INTO TERVOTABLE (CINSI) VALUES ('geri alınır')"));
+    db.rollback();
+    EXPECT_TRUE(till.storedLines().isEmpty());
+    EXPECT_FALSE(till.dm->callerTransaction());
+}
+
 TEST_F(SaleOnFirebird, ScanMergeAndQuantityPrefix)
 {
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("2x8690001")), 0);
