@@ -8,6 +8,7 @@
 // transaction per scan, with no till code. A sale is closed (cleared) every 50 scans, outside the timing.
 //
 //   bench_till_scan [items] [scans]      (defaults 1000000 and 10000)
+//   TILL_SCAN_SLOWEST=1 also lists the 30 slowest scans with their place in the sale.
 #include "backoffice/LindovaDM.h"
 #include "data/Error.h"
 #include "data/Settings.h"
@@ -207,6 +208,15 @@ int main(int argc, char** argv)
         }
         delete window;
 
+        if (qEnvironmentVariableIsSet("TILL_SCAN_SLOWEST")) {
+            std::vector<int> order(till.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = static_cast<int>(i);
+            std::sort(order.begin(), order.end(), [&](int x, int y) { return till[x] > till[y]; });
+            for (int i = 0; i < 30 && i < static_cast<int>(order.size()); ++i)
+                std::printf("slow scan %d (line %d of its sale): %.3f ms, %.3f ms before painting\n", order[i],
+                    order[i] % kSaleSize, till[order[i]], logicOnly[order[i]]);
+        }
         const Stats a = stats(till), b = stats(floor);
         std::printf("scans: %d (a sale cleared every %d)\n", scans, kSaleSize);
         std::printf("till : p50 %.3f ms  p99 %.3f ms\n", a.p50, a.p99);
