@@ -327,17 +327,22 @@ QString TLindovaDM::FindCariSQL(const QVariant& K)
         + num(key);
 }
 
+// The till runs this look-up on every scan: its decimal columns come back as doubles, because the Firebird
+// driver asks the system tables once per decimal column whenever the column names are read.
 QString TLindovaDM::FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo)
 {
     Q_UNUSED(StokId);
     Q_UNUSED(DepoNo);
     FFiyatGrubu = clampFiyatGrubu(FFiyatGrubu);
     FFiyatGrubu2 = FFiyatGrubu2 <= 0 ? FFiyatGrubu : clampFiyatGrubu(FFiyatGrubu2);
-    return QStringLiteral("SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, STOKKODU, CINSI, B.BIRIMADI, S.KDV, "
-                          "B.BARKOD, S.KDVDAHIL, S.MODELI, ROUND(B.SATISFIYATI%1, 4) AS FIYATI, "
-                          "ROUND(B.SATISFIYATI%2, 4) AS ANAFIYAT, B.CARPAN, COALESCE(GIREN, 0) - COALESCE(CIKAN, 0) AS "
-                          "DEPO, SATISINDIRIM FROM TBLBIRIMLEREX B LEFT JOIN TBLSTOKLAR S ON S.KARTNO = B.STOKID WHERE "
-                          "COALESCE(S.DELETED, 0) = 0 AND B.KARTNO = ")
+    return QStringLiteral(
+               "SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, STOKKODU, CINSI, B.BIRIMADI, S.KDV, "
+               "B.BARKOD, S.KDVDAHIL, S.MODELI, CAST(ROUND(B.SATISFIYATI%1, 4) AS DOUBLE PRECISION) AS FIYATI, "
+               "CAST(ROUND(B.SATISFIYATI%2, 4) AS DOUBLE PRECISION) AS ANAFIYAT, CAST(B.CARPAN AS DOUBLE PRECISION) AS "
+               "CARPAN, CAST(COALESCE(GIREN, 0) - COALESCE(CIKAN, 0) AS DOUBLE PRECISION) AS "
+               "DEPO, CAST(SATISINDIRIM AS DOUBLE PRECISION) AS SATISINDIRIM FROM TBLBIRIMLEREX B LEFT JOIN TBLSTOKLAR "
+               "S ON S.KARTNO = B.STOKID WHERE "
+               "COALESCE(S.DELETED, 0) = 0 AND B.KARTNO = ")
                .arg(FFiyatGrubu)
                .arg(FFiyatGrubu2)
         + num(BirimKNo);
@@ -350,9 +355,11 @@ QString TLindovaDM::FindTERVOMuadilStokSQL(const QString& B, int DepoNo)
     FFiyatGrubu2 = FFiyatGrubu2 <= 0 ? FFiyatGrubu : clampFiyatGrubu(FFiyatGrubu2);
     return QStringLiteral(
                "SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, STOKKODU, CINSI, B.BIRIMADI, S.KDV, "
-               "B.BARKOD, S.KDVDAHIL, S.MODELI, ROUND(B.SATISFIYATI%1, 4) AS FIYATI, "
-               "ROUND(B.SATISFIYATI%2, 4) AS ANAFIYAT, B.CARPAN, COALESCE(GIREN, 0) - COALESCE(CIKAN, 0) AS "
-               "DEPO, SATISINDIRIM, COALESCE(R.ID, 0) AS RENKID, R.KOD AS RENK, COALESCE(BD.ID, 0) AS "
+               "B.BARKOD, S.KDVDAHIL, S.MODELI, CAST(ROUND(B.SATISFIYATI%1, 4) AS DOUBLE PRECISION) AS FIYATI, "
+               "CAST(ROUND(B.SATISFIYATI%2, 4) AS DOUBLE PRECISION) AS ANAFIYAT, CAST(B.CARPAN AS DOUBLE PRECISION) AS "
+               "CARPAN, CAST(COALESCE(GIREN, 0) - COALESCE(CIKAN, 0) AS DOUBLE PRECISION) AS "
+               "DEPO, CAST(SATISINDIRIM AS DOUBLE PRECISION) AS SATISINDIRIM, COALESCE(R.ID, 0) AS RENKID, R.KOD AS "
+               "RENK, COALESCE(BD.ID, 0) AS "
                "BEDENID, BD.KOD AS BEDEN FROM TBLBIRIMMUADILKOD BM LEFT JOIN TBLRENKLER R ON R.ID = BM.RENK "
                "LEFT JOIN TBLBEDENLER BD ON BD.ID = BM.BEDEN LEFT JOIN TBLBIRIMLEREX B ON B.KARTNO = "
                "BM.BIRIMKARTNO LEFT JOIN TBLSTOKLAR S ON S.KARTNO = B.STOKID WHERE COALESCE(S.DELETED, 0) = 0 "

@@ -337,7 +337,10 @@ QString WrapMSSQLBatch(const QString& SQLStr)
 
 void TvzUniversalDataMod::settleTransactions()
 {
-    // Work left open on the connection by another path is committed before the next statement runs.
+    // Work left open on the connection by another path is committed before the next statement runs;
+    // a transaction a caller holds is the caller's to end.
+    if (FCallerTransaction)
+        return;
     while (conn->InTransaction()) {
         conn->Commit();
         if (conn->InTransaction())
@@ -446,7 +449,8 @@ void TvzUniversalDataMod::executeMode(const QString& SQLStr)
                     query->SetSQL(statement);
                     RunStatement(*query, false);
                 }
-                conn->Commit();
+                if (!FCallerTransaction)
+                    conn->Commit();
             }
         } catch (const Error& e) {
             saveTrailText(getSaveFileName(QStringLiteral("EXEC"), true) + QStringLiteral(".SQL"),

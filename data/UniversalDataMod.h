@@ -101,6 +101,10 @@ public:
     // Every use of the connection (user-interface thread, SQL queue, sender thread) holds this lock.
     // It is recursive, so a caller may hold it around a series of helper calls.
     QRecursiveMutex& connectionLock() const { return FConnLock; }
+    // A caller holds the connection's transaction (the till's scan, under the connection lock): the
+    // module's statements run inside it and the module neither settles nor commits it.
+    void setCallerTransaction(bool held) { FCallerTransaction = held; }
+    bool callerTransaction() const { return FCallerTransaction; }
 
     // ---- Query helpers, batch execution and trail ---------------------------------------------------
 
@@ -454,6 +458,7 @@ protected:
     virtual void RunStatement(db::Query& query, bool open);
 
 private:
+    bool FCallerTransaction = false;
     void settleTransactions();
     void openMode(const QString& SQLStr, db::Query& query);
     void executeMode(const QString& SQLStr);

@@ -34,17 +34,27 @@ QFont sized(QFont font, int pointSize, bool bold)
 
 } // namespace
 
+// A sale grows at its end: new lines are told as inserted rows, so the view keeps its place instead of
+// laying out the whole grid again; a shorter sale is shown anew.
 void TOzetModel::SetLines(const QVector<TOzetLine>& lines)
 {
-    if (lines.size() == FLines.size()) {
+    const int before = int(FLines.size());
+    const int after = int(lines.size());
+    if (after < before) {
+        beginResetModel();
         FLines = lines;
-        if (!FLines.isEmpty())
-            emit dataChanged(index(0, 0), index(int(FLines.size()) - 1, ColumnCount - 1));
+        endResetModel();
         return;
     }
-    beginResetModel();
-    FLines = lines;
-    endResetModel();
+    if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        FLines = lines;
+        endInsertRows();
+    } else {
+        FLines = lines;
+    }
+    if (before > 0)
+        emit dataChanged(index(0, 0), index(before - 1, ColumnCount - 1));
 }
 
 int TOzetModel::rowCount(const QModelIndex& parent) const

@@ -79,7 +79,8 @@ int TSale::EnterBarcode(const QString& text)
         });
         if (birim > 0)
             return result == kWeighFirst ? weighAndAdd() : result;
-        if (!FModule->haveNewStok()) {
+        // A new card is offered only where the module takes new cards and the till can make one.
+        if (!FModule->haveNewStok() || !NewStock) {
             message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"),
                 QStringLiteral("Seçtiğiniz Stok Sistemde Bulunmuyor\r\r\nSatış Yapılamaz"));
             return -1;
@@ -89,7 +90,7 @@ int TSale::EnterBarcode(const QString& text)
         if (attempt > 0 || !AskFor
             || !AskFor(QStringLiteral("Stok Bulunamadı"), QStringLiteral("Stok Bulunamadı\r\n\r\nYenisi Eklensin mi?")))
             return -1;
-        if (!NewStock || !NewStock(entry.Code))
+        if (!NewStock(entry.Code))
             return -1;
     }
     return -1;
@@ -184,15 +185,22 @@ int TSale::addRow(const QVariantMap& row, int birimKartNo, int stokID, long doub
             line.BEDENID = bedenID;
             line.RENK = value("RENK").toString();
             line.BEDEN = value("BEDEN").toString();
-            // The new line is written once, with the values the recalculation gives it.
-            TSaleLines withLine = FTable.Lines();
+            // The sale is recalculated once with the new line, which is then written with its values; the
+            // other lines are written only where the recalculation changed them.
+            const TSaleLines before = FTable.Lines();
+            TSaleLines withLine = before;
             withLine.append(line);
-            Calculate(withLine, Discounts);
+            const TTotals totals = Calculate(withLine, Discounts);
             line.NETFIYATI = withLine.last().NETFIYATI;
             line.KDVTUTARI = withLine.last().KDVTUTARI;
             FTable.Append(line);
             index = FTable.Count() - 1;
-            Recalculate(index, false);
+            for (int i = 0; i < index; ++i)
+                FTable.Lines()[i] = withLine.at(i);
+            FTable.PostComputed(before, index);
+            FTotals = totals;
+            if (Changed)
+                Changed(index);
         }
         return index;
     }

@@ -7,6 +7,13 @@
 
 namespace vz {
 
+namespace {
+
+// The role under which data() makes a display text anew for the cache.
+constexpr int kMakeText = Qt::UserRole + 1;
+
+} // namespace
+
 TSaleModel::TSaleModel(TSale& sale, QObject* parent)
     : QAbstractTableModel(parent)
     , FSale(sale)
@@ -53,7 +60,9 @@ QVariant TSaleModel::data(const QModelIndex& index, int role) const
             break;
         }
     }
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role == Qt::DisplayRole)
+        return displayText(index.row(), index.column());
+    if (role != Qt::EditRole && role != kMakeText)
         return QVariant();
     switch (index.column()) {
     case Cinsi:
@@ -81,6 +90,25 @@ QVariant TSaleModel::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+QString TSaleModel::displayText(int row, int column) const
+{
+    // Texts made under other separators (the first recalculation switches them) are made again.
+    const QChar decimal = NumberFormat::current().DecimalSeparator;
+    if (decimal != FTextsDecimal) {
+        FTexts.clear();
+        FTextsDecimal = decimal;
+    }
+    if (FTexts.size() <= row)
+        FTexts.resize(row + 1);
+    QVector<QString>& texts = FTexts[row];
+    if (texts.isEmpty()) {
+        texts.resize(ColumnCount);
+        for (int c = 0; c < ColumnCount; ++c)
+            texts[c] = data(index(row, c), kMakeText).toString();
+    }
+    return texts.at(column);
 }
 
 QVariant TSaleModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -148,6 +176,12 @@ bool TSaleModel::setData(const QModelIndex& index, const QVariant& value, int ro
 void TSaleModel::Refresh(int line)
 {
     const int count = FSale.Lines().size();
+    if (line >= 0 && line < FTexts.size())
+        FTexts[line].clear();
+    else if (line < 0)
+        FTexts.clear();
+    if (FTexts.size() > count)
+        FTexts.resize(count);
     if (count < FShown) {
         beginResetModel();
         FShown = count;
@@ -175,6 +209,11 @@ void TSaleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QPalette& pal = option.palette;
     if (selected)
         painter->fillRect(option.rect, pal.brush(QPalette::Highlight));
+    // The grid's lines, as one-pixel fills at the cell's right and bottom: the view's own line drawing
+    // costs a quarter of a repaint.
+    const QColor line = GridColor.isValid() ? GridColor : pal.color(QPalette::Mid);
+    painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), line);
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), line);
     painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const int alignment = index.data(Qt::TextAlignmentRole).toInt();
     const QRect area = option.rect.adjusted(3, 0, -3, 0);

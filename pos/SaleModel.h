@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QVector>
 
 namespace vz {
 
@@ -50,8 +51,14 @@ public:
     void Refresh(int line = -1);
 
 private:
+    QString displayText(int row, int column) const;
+
     TSale& FSale;
     int FShown = 0; // rows the views know of
+    // The shown texts of each row, made when first painted and dropped when the row changes: the grid
+    // paints every row again after each scan, and formatting the amounts is the dearest part of it.
+    mutable QVector<QVector<QString>> FTexts;
+    mutable QChar FTextsDecimal;
 };
 
 } // namespace vz
@@ -66,6 +73,8 @@ class TSaleCellDelegate : public QStyledItemDelegate
 
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The colour of the grid's lines, which the cells draw themselves (the view draws none).
+    QColor GridColor;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

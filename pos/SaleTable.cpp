@@ -203,23 +203,13 @@ void TSaleTable::Append(TSaleLine& line)
     }
     const QString valueList = QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     QVariantMap params = values(line);
-    if (FFirebird) {
-        // The key is taken from the table's generator first (the Firebird driver cannot read what an
-        // INSERT returns); the trigger leaves a given ID as it is.
-        const QList<QVariantMap> ids
-            = FDb.rows(QStringLiteral("SELECT GEN_ID(gen_TERVO_id, 1) AS ID FROM RDB$DATABASE"));
-        line.ID = ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
-        params.insert(QStringLiteral("ID"), line.ID);
-        FDb.exec(QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" (ID, ")
-                + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (:ID, ")
-                + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-            params);
-    } else {
-        const QList<QVariantMap> ids = FDb.rows(QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" (")
-                + names.join(QStringLiteral(", ")) + QStringLiteral(") OUTPUT INSERTED.ID") + valueList,
-            params);
-        line.ID = ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
-    }
+    // The key comes from the table: the trigger's generator on Firebird, the identity on SQL Server.
+    const QString returning = FFirebird ? QStringLiteral(" RETURNING ID") : QString();
+    const QString output = FFirebird ? QString() : QStringLiteral(" OUTPUT INSERTED.ID");
+    const QList<QVariantMap> ids = FDb.rows(QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" (")
+            + names.join(QStringLiteral(", ")) + QLatin1Char(')') + output + valueList + returning,
+        params);
+    line.ID = ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
     FLines.append(line);
 }
 

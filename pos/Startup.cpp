@@ -22,9 +22,7 @@
 
 namespace pos {
 
-namespace {
-
-void centreOnScreen(QWidget& window)
+void CentreOnScreen(QWidget& window)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window.frameGeometry();
@@ -32,6 +30,8 @@ void centreOnScreen(QWidget& window)
         window.move(frame.topLeft());
     }
 }
+
+namespace {
 
 bool firstArgumentIs(const QStringList& arguments, const QString& flag)
 {
@@ -84,7 +84,7 @@ TsplashForm::TsplashForm(QWidget* parent)
     FStrs = { QStringLiteral("Program Başlatılıyor"), QStringLiteral("Anaform Oluşturuluyor"),
         QStringLiteral("Kullanıcı Bilgileri Alınıyor"), QStringLiteral("Ana Form Oluşturuluyor") };
     FStep = 0;
-    centreOnScreen(*this);
+    CentreOnScreen(*this);
 }
 
 void TsplashForm::Step()
@@ -167,7 +167,7 @@ QString ConnectionText(const QStringList& params)
 bool RunLoginDialog(vz::TvzUniversalDataMod* DataMod, int BackOfficeKind)
 {
     std::unique_ptr<TloginForm> login = std::make_unique<TloginForm>(DataMod, BackOfficeKind);
-    centreOnScreen(*login);
+    CentreOnScreen(*login);
     return login->exec() == QDialog::Accepted;
 }
 

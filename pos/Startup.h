@@ -53,6 +53,9 @@ bool ShowsConnection(const QStringList& arguments);
 // The connection definition one parameter per line, the password's value replaced by asterisks.
 QString ConnectionText(const QStringList& params);
 
+// Centres a window on the primary screen.
+void CentreOnScreen(QWidget& window);
+
 // The login window over `DataMod`, modal and centred; true exactly when the login was confirmed.
 bool RunLoginDialog(vz::TvzUniversalDataMod* DataMod, int BackOfficeKind);
 

@@ -4,6 +4,7 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
+#include "pos/AdminLogin.h"
 #include "pos/BackOfficeModules.h"
 #include "pos/BeklemeyeAlForm.h"
 #include "pos/BekleyenlerFrm.h"
@@ -11,13 +12,18 @@
 #include "pos/HoldRecall.h"
 #include "pos/KasaIslemFrm.h"
 #include "pos/OdemeAlForm.h"
+#include "pos/OzetForm.h"
 #include "pos/SaleModel.h"
+#include "pos/TeraziAgirlikFrm.h"
 #include "pos/TillDb.h"
 #include "pos/TillMath.h"
 #include "pos/widgets/DigitGauge.h"
 #include "pos/widgets/VZTaskDialog.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +45,26 @@ namespace {
 
 const QString kAmountFormat = QStringLiteral("#,#0.#0");
 
+// The grid's column header: its captions never change, but the table asks for its size after every new
+// line, and the header measures every caption again each time.
+class TFixedHintHeader : public QHeaderView
+{
+public:
+    explicit TFixedHintHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        if (!FHint.isValid())
+            FHint = QHeaderView::sizeHint();
+        return FHint;
+    }
+
+private:
+    mutable QSize FHint;
+};
+
 } // namespace
 
 TTervoMainForm::TTervoMainForm(
@@ -42,6 +72,7 @@ TTervoMainForm::TTervoMainForm(
     : QWidget(parent)
     , FDataMod(module)
     , FBackOfficeKind(backOfficeKind)
+    , FSettings(&settings)
 {
     setWindowTitle(QStringLiteral("KVR TERVO"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -56,6 +87,14 @@ TTervoMainForm::TTervoMainForm(
     FSale->ShowMessage = [this](const TTillMessage& m) { ShowMessageBox(m.Instruction, m.Headline, m.Text); };
     FSale->AskFor = [this](const QString& headline, const QString& text) { return AskFor(headline, text); };
     FSale->Changed = [this](int line) { showTotals(line); };
+    // A kilogram item is weighed in the scale window; cancelling it keeps the typed quantity.
+    FSale->Weigh = [this](long double& weight) {
+        long double read = -1;
+        if (!pos::ShowTeraziAgirlik(read, this, FSettings))
+            return false;
+        weight = read;
+        return true;
+    };
 
     try {
         FSale->Table().CreateTables();
@@ -143,6 +182,61 @@ void TTervoMainForm::readSettings(TBaseReaderWriter& s)
     FModel = new TSaleModel(*FSale, this);
     FModel->SatirDuzelt = s.ReadBool(yetki, QStringLiteral("SATIRDUZELT"), true);
     FModel->FiyatDegistir = s.ReadBool(yetki, QStringLiteral("FIYATDEGISTIR"), true);
+    FMusteriGosterge = s.ReadInteger(QStringLiteral("MUSTERIGISTERHGE"), QStringLiteral("AKTIF"), 0) == 1;
+}
+
+void TTervoMainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    createOzetForm();
+    // The scanner types into the barcode box from the first moment the till is on the screen.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        barkod->setFocus();
+    });
+}
+
+// The second screen is made at the first showing, hidden, and placed on the second monitor and shown
+// only when there is one.
+void TTervoMainForm::createOzetForm()
+{
+    FOzetForm = new pos::TozetForm(this, FSettings);
+    FOzetForm->showSlide();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() > 1) {
+        FOzetForm->setGeometry(screens.at(1)->geometry());
+        FOzetForm->show();
+        FOzetForm->showSlide();
+    }
+    FOzetHesap = false;
+    showOzet();
+}
+
+// The running total and the lines on the second screen; with [MUSTERIGISTERHGE] AKTIF the bill shows
+// while a sale is under way and the slide show comes back once it is cleared.
+void TTervoMainForm::showOzet()
+{
+    if (!FOzetForm)
+        return;
+    const TSaleLines& lines = FSale->Lines();
+    // A hidden second screen is fed when it is shown: its grid sizes its columns to every line.
+    if (FOzetForm->isVisible()) {
+        QVector<pos::TOzetLine> shown;
+        shown.reserve(lines.size());
+        for (const TSaleLine& l : lines)
+            shown.append({ l.CINSI, l.MIKTARI, l.BIRIMADI, l.KDVDAHILFIYATI, l.KDVDAHILTUTARI });
+        FOzetForm->ozetDS->SetLines(shown);
+    }
+    if (FMusteriGosterge && !lines.isEmpty() && !FOzetHesap) {
+        FOzetForm->showHesap();
+        FOzetHesap = true;
+    } else if (lines.isEmpty() && FOzetHesap) {
+        FOzetForm->showSlide();
+        FOzetHesap = false;
+    }
 }
 
 void TTervoMainForm::buildWidgets()
@@ -160,9 +254,14 @@ void TTervoMainForm::buildWidgets()
     left->addLayout(customer);
 
     urunlerView = new QTableView(this);
+    urunlerView->setHorizontalHeader(new TFixedHintHeader(urunlerView));
     urunlerView->setObjectName(QStringLiteral("urunlerView"));
     urunlerView->setModel(FModel);
-    urunlerView->setItemDelegate(new TSaleCellDelegate(urunlerView));
+    auto* cells = new TSaleCellDelegate(urunlerView);
+    cells->GridColor = QColor(
+        static_cast<QRgb>(urunlerView->style()->styleHint(QStyle::SH_Table_GridLineColor, nullptr, urunlerView)));
+    urunlerView->setItemDelegate(cells);
+    urunlerView->setShowGrid(false);
     urunlerView->setSelectionBehavior(QAbstractItemView::SelectRows);
     urunlerView->setSelectionMode(QAbstractItemView::SingleSelection);
     // A double click opens the amount dialog; typing into a cell edits it in place.
@@ -173,6 +272,13 @@ void TTervoMainForm::buildWidgets()
     urunlerView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     urunlerView->verticalHeader()->setDefaultSectionSize(urunlerView->fontMetrics().height() + 12);
     urunlerView->setWordWrap(false);
+    // Every new line moves the scroll bar: it is drawn in the plain style, whose bar costs a fraction of
+    // the default style's gradients. The name column stretches, so no horizontal bar is needed.
+    if (QStyle* plain = QStyleFactory::create(QStringLiteral("Windows"))) {
+        plain->setParent(urunlerView);
+        urunlerView->verticalScrollBar()->setStyle(plain);
+    }
+    urunlerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     urunlerView->horizontalHeader()->setSectionResizeMode(TSaleModel::Cinsi, QHeaderView::Stretch);
     urunlerView->horizontalHeader()->setHighlightSections(false);
     const int widths[TSaleModel::ColumnCount] = { 0, 36, 90, 70, 36, 100, 70, 110, 80, 80, 80 };
@@ -239,6 +345,7 @@ void TTervoMainForm::buildWidgets()
     cmdSil = makeButton(QStringLiteral("Sil"), "cmdSil");
     cmdTemizle = makeButton(QStringLiteral("Temizle"), "cmdTemizle");
     cmdIndirim = makeButton(QStringLiteral("İndirim"), "cmdIndirim");
+    cmdAyarlar = makeButton(QStringLiteral("Ayarlar"), "cmdAyarlar");
     cmdCikis = makeButton(QStringLiteral("Çıkış"), "cmdCikis");
     cmdBeklemeyeAl = makeButton(QStringLiteral("Beklemeye Al"), "cmdBeklemeyeAl");
     cmdBekleyenler = makeButton(QStringLiteral("Bekleyenler"), "cmdBekleyenler");
@@ -254,14 +361,17 @@ void TTervoMainForm::buildWidgets()
     connect(cmdSil, &QPushButton::clicked, this, [this] { SilKey(); });
     connect(cmdTemizle, &QPushButton::clicked, this, [this] { TemizleKey(); });
     connect(cmdIndirim, &QPushButton::clicked, this, [this] { IndirimKey(); });
+    connect(cmdAyarlar, &QPushButton::clicked, this, [this] { AyarlarKey(); });
+    auto* ekran2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(ekran2, &QShortcut::activated, this, [this] { Ekran2Key(); });
     connect(cmdCikis, &QPushButton::clicked, this, [this] {
         if (AskForQuit())
             close();
     });
     auto* commands = new QGridLayout;
     QPushButton* order[]
-        = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdCikis, cmdBeklemeyeAl, cmdBekleyenler };
-    for (int i = 0; i < 8; ++i)
+        = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdBeklemeyeAl, cmdBekleyenler, cmdAyarlar, cmdCikis };
+    for (int i = 0; i < 9; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
     right->addLayout(commands);
     right->addStretch(1);
@@ -274,6 +384,29 @@ void TTervoMainForm::buildWidgets()
             value = v;
         return ok;
     };
+    AskAdminPassword = [this](QString& name, QString& password) {
+        QDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Kullanıcı Şifresi"));
+        auto* form = new QFormLayout(&dialog);
+        auto* nameBox = new QLineEdit(&dialog);
+        auto* passBox = new QLineEdit(&dialog);
+        passBox->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("Yönetici Adı"), nameBox);
+        form->addRow(QStringLiteral("Yönetici Şifresi"), passBox);
+        auto* buttons = new QDialogButtonBox(&dialog);
+        buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        name.clear();
+        password.clear();
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        name = nameBox->text();
+        password = passBox->text();
+        return true;
+    };
 }
 
 void TTervoMainForm::showTotals(int line)
@@ -284,11 +417,14 @@ void TTervoMainForm::showTotals(int line)
     const TTotals& t = FSale->Totals();
     tutarGauge->setText(FormatFloat(kAmountFormat, t.IskT) + QStringLiteral(" ₺"));
     indirimGauge->setText(FormatFloat(kAmountFormat, t.IskontoToplami + t.SatirIskontosu) + QStringLiteral(" ₺"));
+    if (FOzetForm)
+        FOzetForm->tutarLabel->setText(FormatFloat(kAmountFormat, t.IskT));
     // The till shows Turkish separators from its first recalculation on.
     NumberFormat::setThousandSeparator(QLatin1Char('.'));
     NumberFormat::setDecimalSeparator(QLatin1Char(','));
     if (FModel)
         FModel->Refresh(line);
+    showOzet();
     if (barkod && barkod->isVisible())
         barkod->setFocus();
 }
@@ -451,6 +587,34 @@ void TTervoMainForm::IndirimKey()
 } // namespace vz
 
 namespace vz {
+
+void TTervoMainForm::AyarlarKey()
+{
+    QString name;
+    QString password;
+    if (!AskAdminPassword || !AskAdminPassword(name, password))
+        return;
+    if (!pos::IsAdminLogin(name, password, FSettings)) {
+        ShowMessageBox(QStringLiteral("Hatalı Giriş"), QStringLiteral("Yanlış Kullanıcı Adı/Şİfresi"),
+            QStringLiteral(
+                "Girmiş Olduğunuz\r\r\nKullanıcı Adı / Şifresi Yanlıştır\r\n\r\nKontrol Edip Tekrar Deneyin"));
+        return;
+    }
+    if (!ShowSettings)
+        return;
+    // Batches queued while the settings are open wait until the window has closed.
+    FExecuteThread->Suspend();
+    guarded([this] { ShowSettings(FDataMod); });
+    FExecuteThread->Resume();
+}
+
+void TTervoMainForm::Ekran2Key()
+{
+    if (!FOzetForm)
+        return;
+    FOzetForm->show();
+    showOzet();
+}
 
 void TTervoMainForm::EditLine(const QModelIndex& index)
 {

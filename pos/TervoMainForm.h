@@ -14,6 +14,10 @@ class QPushButton;
 class QTableView;
 class QTimer;
 
+namespace pos {
+class TozetForm;
+}
+
 namespace vz {
 
 class TBaseReaderWriter;
@@ -60,6 +64,10 @@ public:
         MessageHook;
     // The amount dialog of the quantity, price and discount keys: true with the value.
     std::function<bool(const QString& caption, long double& value)> AskAmount;
+    // The administrator's name and password for "Ayarlar": true with both when confirmed.
+    std::function<bool(QString& name, QString& password)> AskAdminPassword;
+    // The settings window over the module, shown modally; "Ayarlar" opens it after the administrator check.
+    std::function<void(TvzUniversalDataMod* module)> ShowSettings;
 
     bool HasLines(bool complain);
     long double Calculate();
@@ -73,6 +81,10 @@ public:
     void SilKey();
     void TemizleKey();
     void IndirimKey();
+    // "Ayarlar": the administrator check, then the settings window with the SQL queue held.
+    void AyarlarKey();
+    // Ctrl+O: the second screen.
+    void Ekran2Key();
     // "Beklemeye Al" and "Bekleyenler": park the open sale, bring a parked one back.
     void BeklemeyeAlKey();
     void BekleyenlerKey();
@@ -102,12 +114,21 @@ public:
     QPushButton* cmdSil = nullptr;
     QPushButton* cmdTemizle = nullptr;
     QPushButton* cmdIndirim = nullptr;
+    QPushButton* cmdAyarlar = nullptr;
     QPushButton* cmdCikis = nullptr;
+    // The customer's second screen: made at the first showing, owned by this window.
+    pos::TozetForm* OzetForm() const { return FOzetForm; }
+
     QPushButton* cmdBeklemeyeAl = nullptr;
     QPushButton* cmdBekleyenler = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void readSettings(TBaseReaderWriter& settings);
+    void createOzetForm();
+    void showOzet();
     void buildWidgets();
     void showTotals(int line = -1);
     void focusRule();
@@ -128,6 +149,11 @@ private:
     bool FIndirim = true;
     bool FShowPlusMinus = true;
     int FVISAFiyatGrubu = 1;
+    TBaseReaderWriter* FSettings = nullptr;
+    pos::TozetForm* FOzetForm = nullptr;
+    bool FMusteriGosterge = false; // the bill on the second screen while a sale is under way
+    bool FOzetHesap = false; // the second screen shows the bill
+    bool FShown = false;
 };
 
 } // namespace vz

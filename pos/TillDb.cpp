@@ -51,24 +51,32 @@ void TModuleTillDb::execScript(const QString& text)
 }
 
 // The lock is held from begin to commit or rollback, so no queued batch or sender step lands inside.
+// The module is told the transaction is the till's, so its own look-ups inside it do not commit it.
 void TModuleTillDb::begin()
 {
     FModule->connectionLock().lock();
-    if (FDepth++ == 0)
+    if (FDepth++ == 0) {
         FModule->conn->StartTransaction();
+        FModule->setCallerTransaction(true);
+    }
 }
 
 void TModuleTillDb::commit()
 {
-    if (--FDepth == 0)
+    if (--FDepth == 0) {
+        FModule->setCallerTransaction(false);
         FModule->conn->Commit();
+    }
     FModule->connectionLock().unlock();
 }
 
 void TModuleTillDb::rollback()
 {
-    if (--FDepth == 0 && FModule->conn->InTransaction())
-        FModule->conn->Rollback();
+    if (--FDepth == 0) {
+        FModule->setCallerTransaction(false);
+        if (FModule->conn->InTransaction())
+            FModule->conn->Rollback();
+    }
     FModule->connectionLock().unlock();
 }
 

@@ -3,9 +3,27 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 
+#include <array>
 #include <cmath>
 
 namespace vz {
+
+namespace {
+
+// 10^n as std::pow gives it, looked up: every amount of every recalculation goes through here.
+long double powerOfTen(int n)
+{
+    constexpr int kLow = -24, kHigh = 24;
+    static const auto table = [] {
+        std::array<long double, kHigh - kLow + 1> t {};
+        for (int i = kLow; i <= kHigh; ++i)
+            t[static_cast<size_t>(i - kLow)] = std::pow(10.0L, i);
+        return t;
+    }();
+    return n >= kLow && n <= kHigh ? table[static_cast<size_t>(n - kLow)] : std::pow(10.0L, n);
+}
+
+} // namespace
 
 long double RoundToDigits(int n, long double x)
 {
@@ -13,10 +31,10 @@ long double RoundToDigits(int n, long double x)
     const long double f = std::modf(x, &whole);
     if (f == 0)
         return x;
-    const long double scale = std::pow(10.0L, n);
+    const long double scale = powerOfTen(n);
     long double e = 0;
     const long double sFraction = std::modf(f * scale, &e);
-    if (sFraction * std::pow(10.0L, n - 1) > 4)
+    if (sFraction * powerOfTen(n - 1) > 4)
         e += 1;
     if (e == scale)
         return whole + 1;

@@ -1,9 +1,11 @@
 // vzTervo: the touch-screen till. Start-up, login and the settings-only mode ("-r") run through
-// pos::RunTervo; the windows it opens come from the hooks below.
-#include "TemporaryTill.h"
+// pos::RunTervo over the till's own hooks.
+#include "SettingsPlaceholder.h"
 #include "pos/Startup.h"
+#include "pos/TervoStartup.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -18,5 +20,9 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
 
     pos::ArmWindowGrab();
-    return pos::RunTervo(app, app.arguments(), TemporaryTillHooks());
+    pos::TTervoStart start;
+    start.Arguments = app.arguments();
+    start.CreateSettingsForm
+        = [](vz::TvzUniversalDataMod* module) -> QWidget* { return CreateSettingsPlaceholder(module); };
+    return pos::RunTervo(app, app.arguments(), pos::TervoHooks(start));
 }

@@ -1,6 +1,6 @@
 // The small edition's data module on a database the setup step built: connection, numbers, new
 // cards, deletion log, day end, card prices and every look-up text in its Firebird form, run for real.
-#include "LindovaTestSupport.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include "data/Error.h"
 #include "data/IniFile.h"

@@ -1,7 +1,7 @@
 // The small edition's postings run for real on a database the setup step built: a sale with its lines,
 // follow-ups and totals, a collection with cash, card payments and a cheque, a cash-box entry, a batch
 // that fails half way, and a batch handed to the till's queue.
-#include "LindovaTestSupport.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include "backoffice/DocumentStreams.h"
 #include "data/Error.h"

@@ -1,6 +1,6 @@
 // The master-data copy between two small-edition databases built by the setup step: the per-row
 // upsert procedures and the copier with its progress texts, events and failures.
-#include "LindovaTestSupport.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include "backoffice/Updater.h"
 #include "data/Error.h"

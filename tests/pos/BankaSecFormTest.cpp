@@ -3,11 +3,10 @@
 #include "pos/OdemeForm.h"
 #include "pos/TillMath.h"
 
-#include "SmallEditionStandIn.h"
+#include "backoffice/LindovaDM.h"
 #include "data/db/Connection.h"
-#include "setup/DatabaseCreation.h"
 #include "support/QtPrint.h"
-#include "support/TempFolder.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -18,29 +17,14 @@
 
 namespace {
 
-// The small edition's bank list, as its module gives it.
-class WithBanks : public SmallEditionStandIn
-{
-public:
-    QString SelectBankaSQL() override
-    {
-        return QStringLiteral("SELECT KARTNO AS IND, BANKAKODU AS KOD, BANKAADI AS ADI FROM TBLBANKALAR WHERE "
-                              "COALESCE(DELETED, 0) = 0");
-    }
-
-protected:
-    using SmallEditionStandIn::SmallEditionStandIn;
-    friend class vz::TvzUniversalDataMod;
-};
-
 // One database for the binary: its first bank "VISA BANKA" (card 1), two more and a deleted one.
 class BankaSecForm : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        folder = new TempFolder;
-        setup::DatabaseCreation(folder->path()).buildDatabase("KASIYER", "4711");
+        place = new LindovaFolder;
+        folder = &place->folder;
         {
             db::Connection conn({ "DriverID=FB", "Protocol=LOCAL", "CharacterSet=WIN1254",
                 "Database=" + folder->file("VESKORA.FDB"), "user_Name=SYSDBA", "password=x" });
@@ -51,17 +35,17 @@ protected:
             conn.ExecSQL(insert, { { "ID", 3 }, { "KOD", "AK" }, { "ADI", "Akbank" }, { "DELETED", QVariant() } });
             conn.ExecSQL(insert, { { "ID", 4 }, { "KOD", "SL" }, { "ADI", "Silinmiş Banka" }, { "DELETED", 1 } });
         }
-        module = vz::TvzUniversalDataMod::Create<WithBanks>(nullptr, folder->path());
-        module->ConnectToDB();
+        module = place->connect();
     }
     static void TearDownTestSuite()
     {
         delete module;
-        delete folder;
+        delete place;
     }
 
+    static inline LindovaFolder* place = nullptr;
     static inline TempFolder* folder = nullptr;
-    static inline WithBanks* module = nullptr;
+    static inline vz::TLindovaDM* module = nullptr;
 };
 
 TEST_F(BankaSecForm, ButtonsByNameInThreeColumnsAndTheChosenCardNumber)

@@ -1,6 +1,6 @@
 #include "DialogDriver.h"
 
-#include "backoffice/LindovaTestSupport.h"
+#include "support/lindova/LindovaTestSupport.h"
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/db/Query.h"

@@ -17,8 +17,8 @@ class SqlQueue : public ::testing::Test
 protected:
     void SetUp() override
     {
-        till.fb.conn().ExecSQL(QStringLiteral("CREATE TABLE QLOG (N INTEGER, S INTEGER)"));
-        till.fb.conn().ExecSQL(QStringLiteral("CREATE GENERATOR GEN_QLOG"));
+        till.exec(QStringLiteral("CREATE TABLE QLOG (N INTEGER, S INTEGER)"));
+        till.exec(QStringLiteral("CREATE GENERATOR GEN_QLOG"));
     }
 
     static QStringList batch(int n)

@@ -1,13 +1,13 @@
 #include "pos/LoginForm.h"
 
-#include "SmallEditionStandIn.h"
+#include "backoffice/LindovaDM.h"
 #include "data/ProtectedText.h"
 #include "data/Settings.h"
+#include "data/db/Connection.h"
 #include "data/db/Query.h"
 #include "pos/widgets/TouchKeyboard.h"
-#include "setup/DatabaseCreation.h"
 #include "support/QtPrint.h"
-#include "support/TempFolder.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -28,15 +28,15 @@ struct Shown
     QString text;
 };
 
-// One database built by the setup step for the whole binary: its first user KASIYER / 4711, and
-// two more users for the letter-case and digest rules.
+// A copy of the database the setup step built, for the whole suite: its first user KASIYER / 4711,
+// and two more users for the letter-case and digest rules.
 class LoginForm : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        folder = new TempFolder;
-        setup::DatabaseCreation(folder->path()).buildDatabase("KASIYER", "4711");
+        place = new LindovaFolder;
+        folder = &place->folder;
         {
             db::Connection conn({ "DriverID=FB", "Protocol=LOCAL", "CharacterSet=WIN1254",
                 "Database=" + folder->file("VESKORA.FDB"), "user_Name=SYSDBA", "password=x" });
@@ -51,15 +51,14 @@ protected:
             conn.ExecSQL(
                 insert, { { "ID", 3 }, { "AD", "Murat" }, { "SOYAD", "Kaya" }, { "U", "murat" }, { "P", digest } });
         }
-        module = vz::TvzUniversalDataMod::Create<SmallEditionStandIn>(nullptr, folder->path());
-        module->ConnectToDB();
+        module = place->connect();
         settings = new vz::TIniReaderWriter(folder->file("VESKORA.DAT"));
     }
     static void TearDownTestSuite()
     {
         delete settings;
         delete module;
-        delete folder;
+        delete place;
     }
 
     void SetUp() override
@@ -98,12 +97,14 @@ protected:
     QString keyFile() const { return folder->file("user/login.key"); }
     QString stored(const char* key) const { return settings->ReadString("GENEL", key, "<missing>"); }
 
+    static LindovaFolder* place;
     static TempFolder* folder;
     static vz::TvzUniversalDataMod* module;
     static vz::TIniReaderWriter* settings;
     std::vector<Shown> shown;
 };
 
+LindovaFolder* LoginForm::place = nullptr;
 TempFolder* LoginForm::folder = nullptr;
 vz::TvzUniversalDataMod* LoginForm::module = nullptr;
 vz::TIniReaderWriter* LoginForm::settings = nullptr;
@@ -259,26 +260,14 @@ TEST_F(LoginForm, DealerPanelAndKeypadLook)
 
 namespace {
 
-// A back office with two branches; the second has only the user "ayse".
-class WithBranches : public SmallEditionStandIn
+// A back office that keeps no branches.
+class WithoutBranches : public vz::TLindovaDM
 {
 public:
-    static inline QStringList asked;
-    bool HaveSube() override { return true; }
-    QString subeSQL() override
-    {
-        return "SELECT 7 AS ID, CAST('MERKEZ' AS VARCHAR(32)) AS SUBEADI FROM RDB$DATABASE UNION ALL "
-               "SELECT 9, CAST('ŞUBE 2' AS VARCHAR(32)) FROM RDB$DATABASE";
-    }
-    QString SubeUserNamesSQL(const QString& SAdi) override
-    {
-        asked << SAdi;
-        QString all = SmallEditionStandIn::SubeUserNamesSQL(SAdi);
-        return SAdi == "ŞUBE 2" ? all.replace("ORDER BY", "AND KULLANICIADI = 'ayse' ORDER BY") : all;
-    }
+    bool HaveSube() override { return false; }
 
 protected:
-    using SmallEditionStandIn::SmallEditionStandIn;
+    using vz::TLindovaDM::TLindovaDM;
     friend class vz::TvzUniversalDataMod;
 };
 
@@ -286,35 +275,39 @@ protected:
 
 TEST_F(LoginForm, BranchesOnlyWhenTheBackOfficeHasThemAndTheSettingIsOn)
 {
-    // The small edition has no branches: the list stays hidden even with the setting on.
+    // A back office without branches: the list stays hidden even with the setting on.
     settings->WriteBool("TERVOYETKILER", "SUBEKULLAN", true);
-    EXPECT_FALSE(open()->subeLB->isVisible());
+    {
+        std::unique_ptr<vz::TvzUniversalDataMod> plain(
+            vz::TvzUniversalDataMod::Create<WithoutBranches>(nullptr, folder->path()));
+        plain->ConnectToDB();
+        pos::TloginForm form(plain.get(), 45);
+        form.SetSettings(settings);
+        form.SetKeyFile(keyFile());
+        form.SetErrorBox([this](const QString& h, const QString& t) { shown.push_back({ h, t }); });
+        form.show();
+        EXPECT_FALSE(form.subeLB->isVisible());
+        form.BitBtn2->click();
+        EXPECT_EQ(pos::LoginSubeID, -1);
+    }
+    shown.clear();
 
-    std::unique_ptr<vz::TvzUniversalDataMod> branched(
-        vz::TvzUniversalDataMod::Create<WithBranches>(nullptr, folder->path()));
-    branched->ConnectToDB();
-    auto openOn = [&] {
-        auto form = std::make_unique<pos::TloginForm>(branched.get(), 45);
-        form->SetSettings(settings);
-        form->SetKeyFile(keyFile());
-        form->SetErrorBox([this](const QString& h, const QString& t) { shown.push_back({ h, t }); });
-        form->show();
-        return form;
-    };
+    // The small edition keeps its branches in TBLSUBELER; "ayse" works in the second one.
+    module->conn->ExecSQL("INSERT INTO TBLSUBELER (ID, SUBEADI) VALUES (7, 'MERKEZ')");
+    module->conn->ExecSQL("INSERT INTO TBLSUBELER (ID, SUBEADI) VALUES (9, 'ŞUBE 2')");
+    module->conn->ExecSQL("UPDATE TBLPERSONEL SET SUBEID = 9 WHERE KULLANICIADI = 'ayse'");
 
     settings->WriteBool("TERVOYETKILER", "SUBEKULLAN", false);
-    WithBranches::asked.clear();
-    EXPECT_FALSE(openOn()->subeLB->isVisible());
+    EXPECT_FALSE(open()->subeLB->isVisible());
 
     settings->WriteBool("TERVOYETKILER", "SUBEKULLAN", true);
-    auto form = openOn();
+    auto form = open();
     ASSERT_TRUE(form->subeLB->isVisible());
     ASSERT_EQ(form->subeLB->count(), 2);
     EXPECT_EQ(form->userLB->count(), 3);
     QListWidgetItem* second = form->subeLB->item(1);
     form->subeLB->setCurrentItem(second);
     emit form->subeLB->itemClicked(second);
-    EXPECT_EQ(WithBranches::asked, QStringList({ "", "", "ŞUBE 2" }));
     ASSERT_EQ(form->userLB->count(), 1);
     pickUser(*form, "Ayşe Yılmaz");
     form->uPass->setText("abc");

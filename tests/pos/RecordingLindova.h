@@ -1,9 +1,9 @@
 #pragma once
 
-#include "backoffice/LindovaTestSupport.h"
 #include "data/Error.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include <QBuffer>
 #include <QImage>

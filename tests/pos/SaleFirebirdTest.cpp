@@ -2,6 +2,7 @@
 // scanning, merged, changed and deleted, and the discounts, each checked against what the table holds.
 #include "TillTestSupport.h"
 
+#include "data/db/Connection.h"
 #include "pos/Sale.h"
 #include "pos/SaleTable.h"
 #include "pos/TillDb.h"
@@ -20,8 +21,7 @@ protected:
         till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 3);
         till.addItem(2, "8690002", "Peynir", "KG", 200, 0, false, 10);
         till.addItem(3, "8690003", "Çay", "ADET", 100, 0, false, 50, 1, 10);
-        till.fb.conn().ExecSQL(
-            QStringLiteral("INSERT INTO TBLBIRIMMUADILKOD VALUES ('8690003K', 1003, 7, 'KIRMIZI', 2, 'L')"));
+        till.addAlternative(QStringLiteral("8690003K"), 3, 7, QStringLiteral("KIRMIZI"), 2, QStringLiteral("L"));
         sale.ShowMessage = [this](const TTillMessage& m) { messages << m.Headline; };
         sale.Table().CreateTables();
     }
@@ -66,6 +66,22 @@ TEST_F(SaleOnFirebird, WorkingTablesAreTemporaryWithGeneratorAndTrigger)
     EXPECT_EQ(till.storedLines().first().value(QStringLiteral("ID")).toInt(), 1);
 }
 
+TEST_F(SaleOnFirebird, AScanIsOneTransactionEvenThroughTheModulesLookUps)
+{
+    // The module's own look-ups inside the till's transaction leave it open: what follows them is
+    // undone with it.
+    db.begin();
+    EXPECT_FALSE(till.dm->isMuadilBarkod(QStringLiteral("8690001")));
+    int stok = 0;
+    double quantity = 1;
+    EXPECT_GT(till.dm->FindBirimKartNo(QStringLiteral("8690001"), stok, quantity), 0);
+    EXPECT_TRUE(till.dm->conn->InTransaction());
+    db.exec(QStringLiteral("INSERT INTO TERVOTABLE (CINSI) VALUES ('geri alınır')"));
+    db.rollback();
+    EXPECT_TRUE(till.storedLines().isEmpty());
+    EXPECT_FALSE(till.dm->callerTransaction());
+}
+
 TEST_F(SaleOnFirebird, ScanMergeAndQuantityPrefix)
 {
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("2x8690001")), 0);
@@ -82,6 +98,7 @@ TEST_F(SaleOnFirebird, ScanMergeAndQuantityPrefix)
     EXPECT_EQ(till.storedLines().at(2).value(QStringLiteral("BEDENID")).toInt(), 2);
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 35.4 + 200, 1e-9);
 
+    // No new card can be made here: an unknown code is refused.
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("3x")), -1);
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("0000")), -1);
     EXPECT_EQ(messages, QStringList({ QStringLiteral("Ürün Bulunamadı") }));
@@ -95,6 +112,35 @@ TEST_F(SaleOnFirebird, ScanMergeAndQuantityPrefix)
         EXPECT_EQ(sale.Lines().at(i).ID, before.at(i).ID);
         EXPECT_DOUBLE_EQ(static_cast<double>(sale.Lines().at(i).MIKTARI), static_cast<double>(before.at(i).MIKTARI));
     }
+}
+
+TEST_F(SaleOnFirebird, UnknownCodeOffersANewCardAndScansItOnceMade)
+{
+    // The small edition takes new stock cards: the cashier is asked, and a card made is looked up again.
+    QStringList asked, made;
+    sale.AskFor = [&](const QString& headline, const QString&) {
+        asked << headline;
+        return true;
+    };
+    sale.NewStock = [&](const QString& code) {
+        made << code;
+        till.addItem(9, code, QStringLiteral("Yeni Ürün"), QStringLiteral("ADET"), 5, 0, false, 1);
+        return true;
+    };
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("2x7770001")), 0);
+    EXPECT_EQ(asked, QStringList({ QStringLiteral("Stok Bulunamadı") }));
+    EXPECT_EQ(made, QStringList({ QStringLiteral("7770001") }));
+    EXPECT_DOUBLE_EQ(stored(0, "MIKTARI"), 2);
+
+    // Declined: nothing is made and nothing added.
+    sale.AskFor = [&](const QString& headline, const QString&) {
+        asked << headline;
+        return false;
+    };
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("7770002")), -1);
+    EXPECT_EQ(made.size(), 1);
+    EXPECT_EQ(till.storedLines().size(), 1);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(SaleOnFirebird, WeighedLinesKeepTheirRealQuantity)
@@ -180,7 +226,7 @@ TEST_F(SaleOnFirebird, ChangeQuantityPriceDiscountsDeleteAndClear)
 
     EXPECT_TRUE(sale.DeleteLine(1, 7));
     EXPECT_EQ(till.storedLines().size(), 1);
-    EXPECT_EQ(till.dm->deleteLog, QStringList({ QStringLiteral("7/0/100") }));
+    EXPECT_EQ(till.deleteLog(), QStringList({ QStringLiteral("7/0/100") }));
     EXPECT_FALSE(sale.DeleteLine(0, 7)); // the only line: cancel the document instead
     EXPECT_EQ(messages.last(), QStringLiteral("Hatalı Kullanım"));
 
@@ -188,7 +234,7 @@ TEST_F(SaleOnFirebird, ChangeQuantityPriceDiscountsDeleteAndClear)
     EXPECT_TRUE(till.storedLines().isEmpty());
     EXPECT_EQ(sale.Discounts.Isk1, 0);
     EXPECT_EQ(sale.Totals().IskT, 0);
-    EXPECT_EQ(till.dm->deleteLog.size(), 2);
+    EXPECT_EQ(till.deleteLog().size(), 2);
 }
 
 TEST_F(SaleOnFirebird, DropErrorsAreLoggedNotThrown)

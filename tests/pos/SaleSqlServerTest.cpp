@@ -1,7 +1,9 @@
 // The own back office (kinds 4 and 7) runs on SQL Server, which is not here: the texts the till sends
 // are checked, with the module's look-ups and the till's statements answered by recorders.
+#include "backoffice/LindovaDM.h"
 #include "backoffice/VeskoraDataMod.h"
 #include "data/Error.h"
+#include "data/Settings.h"
 #include "pos/BackOfficeModules.h"
 #include "pos/Sale.h"
 #include "pos/SaleTable.h"
@@ -83,7 +85,13 @@ TEST(TillOnSqlServer, ModuleChoiceByKind)
         std::unique_ptr<TvzUniversalDataMod> dm(CreateBackOfficeModule(kind, nullptr, folder.path()));
         EXPECT_NE(dynamic_cast<TvzVeskoraDataMod*>(dm.get()), nullptr);
     }
+    std::unique_ptr<TvzUniversalDataMod> small(CreateBackOfficeModule(45, nullptr, folder.path()));
+    EXPECT_NE(dynamic_cast<TLindovaDM*>(small.get()), nullptr);
     EXPECT_EQ(CreateBackOfficeModule(99, nullptr, folder.path()), nullptr);
+    TIniReaderWriter ini(folder.file(QStringLiteral("VESKORA.DAT")));
+    EXPECT_EQ(ReadBackOfficeKind(ini), 45);
+    ini.WriteInteger(QStringLiteral("GENEL"), QStringLiteral("BACKOFFICEKIND"), 7);
+    EXPECT_EQ(ReadBackOfficeKind(ini), 7);
     EXPECT_FALSE(IsKnownBackOfficeKind(99));
     EXPECT_TRUE(IsFirebirdKind(45));
     EXPECT_FALSE(IsFirebirdKind(4));

@@ -167,7 +167,7 @@ TEST_F(TillWindow, SettingsLockColumnsAndHideKeys)
 
 TEST_F(TillWindow, QueuedPostingsRunAndShutdownDropsTheTables)
 {
-    till.fb.conn().ExecSQL(QStringLiteral("CREATE TABLE POSTED (N INTEGER)"));
+    till.exec(QStringLiteral("CREATE TABLE POSTED (N INTEGER)"));
     open("[TERVOGENEL]\nUSETHREAD=1\n");
     ASSERT_TRUE(window->UseThread());
     EXPECT_TRUE(till.dm->FCheckBelge == false);
@@ -179,9 +179,7 @@ TEST_F(TillWindow, QueuedPostingsRunAndShutdownDropsTheTables)
     till.dm->ExecuteBatch({ QStringLiteral("INSERT INTO POSTED VALUES (2);") });
     delete window;
     window = nullptr;
-    TvzUniversalDataMod* probe = TvzUniversalDataMod::Create<FbItemsModule>(nullptr, till.folder.path());
-    probe->conn->SetParams(FirebirdDb::params(till.fb.path()));
-    probe->conn->Open();
+    TvzUniversalDataMod* probe = till.place.connect();
     TModuleTillDb db(probe);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT N FROM POSTED ORDER BY N")).size(), 2);
     EXPECT_FALSE(probe->conn->GetTableNames(false).contains(QStringLiteral("TERVOTABLE")));

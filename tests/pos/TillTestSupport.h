@@ -1,49 +1,43 @@
 #pragma once
 
-#include "data/UniversalDataMod.h"
-#include "support/FirebirdDb.h"
-#include "support/TempFolder.h"
+#include "backoffice/LindovaDM.h"
+#include "data/db/Connection.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include <QStringList>
+#include <QVariantMap>
+#include <memory>
 
-// A back-office module whose look-ups speak Firebird over a small item schema: a unit table with
-// barcodes and prices, an item table with VAT and depot stock, and alternative barcodes.
-class FbItemsModule : public vz::TvzUniversalDataMod
-{
-public:
-    int FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar) override;
-    bool isMuadilBarkod(const QString& B) override;
-    QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo) override;
-    QString FindTERVOMuadilStokSQL(const QString& B, int DepoNo) override;
-    void SaveDeleteLog(int Personel, int Tip, double Tutar) override;
-    QString FindCariSQL(const QVariant& K) override;
-    void FindCariIskonto(int KNo, double& Isk1, double& Isk2) override;
-    void VEVIRUZEREruvaDezozoda(const QString& TName, int FG) override;
-
-    QStringList deleteLog; // "personel/kind/amount"
-
-protected:
-    explicit FbItemsModule(QObject* owner)
-        : vz::TvzUniversalDataMod(owner)
-    {
-    }
-    friend class vz::TvzUniversalDataMod;
-};
-
-// A program folder, an embedded database with the item schema and a connected module on it.
+// The small edition as the till meets it: a copy of the setup step's database in a program folder,
+// and the small edition's module connected to it. Items, customers and alternative barcodes are put
+// into the catalogue's own tables.
 struct FbTill
 {
-    FbTill();
+    explicit FbTill(const QByteArray& extraSettings = QByteArray());
     ~FbTill();
 
-    // Adds an item with one unit: price as stored (with VAT when kdvDahil), depot stock.
+    // Adds an item (stock card `kartNo`) with one unit (card kartNo + 1000): price as stored (with VAT
+    // when kdvDahil), the second price group 10 percent dearer, `depo` in stock.
     void addItem(int kartNo, const QString& barcode, const QString& name, const QString& unit, double price, int kdv,
         bool kdvDahil, double depo, double carpan = 1, double satisIndirim = 0);
+    // An alternative barcode of the item `kartNo` in a colour and a size.
+    void addAlternative(
+        const QString& barcode, int kartNo, int renkID, const QString& renk, int bedenID, const QString& beden);
+    // A connection of the fixture's own on the database (each statement committed), opened on first use.
+    db::Connection& conn();
+    // Runs a statement on that connection.
+    void exec(const QString& sql, const QVariantMap& params = {});
     // The rows of the working table as the database holds them.
     QList<QVariantMap> storedLines();
+    // The deletion log: "personel/kind/amount" per row.
+    QStringList deleteLog();
     QString logText() const;
+    QString databasePath() const { return place.folder.file(QStringLiteral("VESKORA.FDB")); }
 
-    FirebirdDb fb;
-    TempFolder folder;
-    FbItemsModule* dm = nullptr; // freed by the fixture unless taken
+    LindovaFolder place;
+    TempFolder& folder = place.folder;
+    vz::TLindovaDM* dm = nullptr; // freed by the fixture unless taken
+
+private:
+    std::unique_ptr<db::Connection> FConn;
 };

@@ -10,6 +10,10 @@
 // (built once per test binary) and the settings file the setup step wrote, plus `extraSettings`.
 struct LindovaFolder
 {
+    // The first user the setup step was given (staff card 1).
+    static constexpr const char* kUser = "KASIYER";
+    static constexpr const char* kPassword = "4711";
+
     explicit LindovaFolder(const QByteArray& extraSettings = QByteArray(), bool withDatabase = true);
 
     // A connected module on the folder; the caller deletes it.

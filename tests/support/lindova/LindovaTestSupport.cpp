@@ -1,4 +1,4 @@
-#include "LindovaTestSupport.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
@@ -16,7 +16,7 @@ const TempFolder& builtInstallation()
     if (!folder) {
         folder = std::make_unique<TempFolder>();
         setup::DatabaseCreation step(folder->path());
-        step.buildDatabase(QStringLiteral("ADMIN"), QStringLiteral("1"));
+        step.buildDatabase(QString::fromLatin1(LindovaFolder::kUser), QString::fromLatin1(LindovaFolder::kPassword));
     }
     return *folder;
 }

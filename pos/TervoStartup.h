@@ -1,0 +1,34 @@
+#pragma once
+
+#include "pos/Startup.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace vz {
+class TBaseReaderWriter;
+}
+
+namespace pos {
+
+// What the till's start-up needs from the program around it.
+struct TTervoStart
+{
+    // The settings file and the program folder; the program's own when not set.
+    vz::TBaseReaderWriter* Settings = nullptr;
+    QString ProgramFolder;
+    // The command line, the program's own name first.
+    QStringList Arguments;
+    // "-B": shows the connection definition (password masked); a plain message box when not set.
+    std::function<void(const QString& text)> ShowConnection;
+    // The settings window over a module (none when it could not be made), for "-r" (as the main window)
+    // and for the till's "Ayarlar" key (modal).
+    std::function<QWidget*(vz::TvzUniversalDataMod* module)> CreateSettingsForm;
+};
+
+// The real till behind RunTervo: the back-office module chosen by the kind in the settings, connected
+// (errors propagate to the start-up's error box), the till window over it before the login, the login
+// with the till's error box, and the till shown for the staff member who logged in.
+TStartupHooks TervoHooks(const TTervoStart& start);
+
+} // namespace pos
