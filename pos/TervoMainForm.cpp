@@ -6,6 +6,7 @@
 #include "data/db/Connection.h"
 #include "pos/BackOfficeModules.h"
 #include "pos/ExecuteSQLThread.h"
+#include "pos/SaleClosing.h"
 #include "pos/SaleModel.h"
 #include "pos/TillDb.h"
 #include "pos/TillMath.h"
@@ -50,6 +51,20 @@ TTervoMainForm::TTervoMainForm(
     FSale->ShowMessage = [this](const TTillMessage& m) { ShowMessageBox(m.Instruction, m.Headline, m.Text); };
     FSale->AskFor = [this](const QString& headline, const QString& text) { return AskFor(headline, text); };
     FSale->Changed = [this](int line) { showTotals(line); };
+
+    FClosing = std::make_unique<TSaleClosing>(FDataMod, *FSale, *FTillDb);
+    FClosing->Settings.Read(settings);
+    FClosing->Parent = this;
+    FClosing->Error = [this](const QString& headline, const QString& text) { Error(headline, text); };
+    FClosing->ShowMessage = [this](const QString& instruction, const QString& headline, const QString& text) {
+        ShowMessageBox(instruction, headline, text);
+    };
+    FClosing->AskFor = [this](const QString& headline, const QString& text) { return AskFor(headline, text); };
+    FClosing->AskAmount = [this](const QString& caption, long double& value) {
+        return AskAmount && AskAmount(caption, value);
+    };
+    FClosing->SwitchPriceGroup = [this](bool card) { VISAFiyatDegistir(card); };
+    FSale->RiskCheck = [this](int card) { return FClosing->CheckCustomerRisk(card, 0); };
 
     try {
         FSale->Table().CreateTables();
@@ -234,6 +249,10 @@ void TTervoMainForm::buildWidgets()
     cmdTemizle = makeButton(QStringLiteral("Temizle"), "cmdTemizle");
     cmdIndirim = makeButton(QStringLiteral("İndirim"), "cmdIndirim");
     cmdCikis = makeButton(QStringLiteral("Çıkış"), "cmdCikis");
+    cmdNakitKapat = makeButton(QStringLiteral("Nakit"), "cmdNakitKapat");
+    cmdVISAKapat = makeButton(QStringLiteral("VİSA"), "cmdVISAKapat");
+    cmdKaydet = makeButton(QStringLiteral("Kaydet"), "cmdKaydet");
+    cmdKaydetYazdir = makeButton(QStringLiteral("Kaydet && Yazdır"), "cmdKaydetYazdir");
     minusBtn->setVisible(!FShowPlusMinus);
     plusBtn->setVisible(!FShowPlusMinus);
     cmdSil->setVisible(FSatirSil);
@@ -244,13 +263,19 @@ void TTervoMainForm::buildWidgets()
     connect(cmdSil, &QPushButton::clicked, this, [this] { SilKey(); });
     connect(cmdTemizle, &QPushButton::clicked, this, [this] { TemizleKey(); });
     connect(cmdIndirim, &QPushButton::clicked, this, [this] { IndirimKey(); });
+    connect(cmdNakitKapat, &QPushButton::clicked, this, [this] { NakitKapatKey(); });
+    connect(cmdVISAKapat, &QPushButton::clicked, this, [this] { VISAKapatKey(); });
+    connect(cmdKaydet, &QPushButton::clicked, this, [this] { KaydetKey(); });
+    connect(cmdKaydetYazdir, &QPushButton::clicked, this, [this] { KaydetYazdirKey(); });
     connect(cmdCikis, &QPushButton::clicked, this, [this] {
         if (AskForQuit())
             close();
     });
     auto* commands = new QGridLayout;
-    QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdCikis };
-    for (int i = 0; i < 6; ++i)
+    QPushButton* order[]
+        = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdCikis, cmdNakitKapat, cmdVISAKapat, cmdKaydet,
+              cmdKaydetYazdir };
+    for (int i = 0; i < 10; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
     right->addLayout(commands);
     right->addStretch(1);
@@ -435,6 +460,46 @@ void TTervoMainForm::IndirimKey()
     const int line = CurrentLine();
     guarded([&] { FSale->ApplyDocumentDiscount(amount); });
     SetCurrentLine(line);
+}
+
+void TTervoMainForm::closeSale(bool print, bool cash, bool card)
+{
+    // A posted sale that is not finished needs no lines check: only its remaining steps run.
+    if (!FClosing->Pending() && !HasLines(true))
+        return;
+    FClosing->PersonelID = PersonelID;
+    guarded([&] { FClosing->CloseSale(print, cash, card); });
+    FModel->Refresh();
+    barkod->setFocus();
+}
+
+void TTervoMainForm::NakitKapatKey()
+{
+    closeSale(true, true, false);
+}
+
+void TTervoMainForm::VISAKapatKey()
+{
+    closeSale(true, false, true);
+}
+
+void TTervoMainForm::KaydetKey()
+{
+    closeSale(false, false, false);
+}
+
+void TTervoMainForm::KaydetYazdirKey()
+{
+    closeSale(true, false, false);
+}
+
+void TTervoMainForm::IadeAlKey()
+{
+    if (!HasLines(false))
+        return;
+    FClosing->PersonelID = PersonelID;
+    guarded([&] { FClosing->IadeAl(); });
+    FModel->Refresh();
 }
 
 } // namespace vz

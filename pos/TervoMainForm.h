@@ -20,6 +20,7 @@ class TBaseReaderWriter;
 class TDigitGauge;
 class TExecuteSQLThread;
 class TModuleTillDb;
+class TSaleClosing;
 class TSaleModel;
 class TvzUniversalDataMod;
 
@@ -41,6 +42,8 @@ public:
     TvzUniversalDataMod* DataMod() const { return FDataMod; }
     int DepoID() const { return FSale->Settings.Depo; }
     TSale& Sale() { return *FSale; }
+    // Closing the sale: its settings, devices and dialogs are set here.
+    TSaleClosing& Closing() { return *FClosing; }
     TExecuteSQLThread* ExecuteThread() const { return FExecuteThread; }
     bool UseThread() const { return FUseThread; }
 
@@ -72,6 +75,12 @@ public:
     void SilKey();
     void TemizleKey();
     void IndirimKey();
+    // The four closing keys and the return.
+    void NakitKapatKey();
+    void VISAKapatKey();
+    void KaydetKey();
+    void KaydetYazdirKey();
+    void IadeAlKey();
     // A double click on a line: the quantity or the price dialog.
     void EditLine(const QModelIndex& index);
     void SelectCustomer(int card);
@@ -93,6 +102,10 @@ public:
     QPushButton* cmdTemizle = nullptr;
     QPushButton* cmdIndirim = nullptr;
     QPushButton* cmdCikis = nullptr;
+    QPushButton* cmdNakitKapat = nullptr;
+    QPushButton* cmdVISAKapat = nullptr;
+    QPushButton* cmdKaydet = nullptr;
+    QPushButton* cmdKaydetYazdir = nullptr;
 
 private:
     void readSettings(TBaseReaderWriter& settings);
@@ -102,11 +115,13 @@ private:
     // Runs a key's operation; an error reaches the cashier as an error box.
     void guarded(const std::function<void()>& step);
     void logLine(const QString& text);
+    void closeSale(bool print, bool cash, bool card);
 
     TvzUniversalDataMod* FDataMod = nullptr;
     int FBackOfficeKind = 0;
     std::unique_ptr<TModuleTillDb> FTillDb;
     std::unique_ptr<TSale> FSale;
+    std::unique_ptr<TSaleClosing> FClosing;
     TSaleModel* FModel = nullptr;
     TExecuteSQLThread* FExecuteThread = nullptr;
     QTimer* Timer1 = nullptr;
