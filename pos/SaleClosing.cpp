@@ -124,7 +124,8 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
     bool cardApplied = false;
     if (Settings.VISAFiyatDegistir && card && FModule->FFiyatGrubu != Settings.VISAFiyatGrubu) {
         if (!AskFor(QStringLiteral("Dikkat"),
-                QStringLiteral("VISA Ödemelerde Fiyat Değişikliği Uygulanmalıdır\r\nFiyatlar Yeniden Hesaplansın mı??")))
+                QStringLiteral(
+                    "VISA Ödemelerde Fiyat Değişikliği Uygulanmalıdır\r\nFiyatlar Yeniden Hesaplansın mı??")))
             return false;
         switchPriceGroup(true);
         cardApplied = true;
@@ -281,8 +282,8 @@ bool TSaleClosing::printOnDevice()
     // The receipt is the posted document, whatever the screen shows by now.
     fiscal::TSaleRowList rows;
     for (const TSaleLine& l : p.Lines)
-        rows.append({ l.CINSI, static_cast<double>(l.MIKTARI), l.BIRIMADI, l.KDV,
-            static_cast<double>(l.KDVDAHILFIYATI), static_cast<double>(l.KDVDAHILTUTARI) });
+        rows.append({ l.CINSI, static_cast<double>(l.MIKTARI), l.BIRIMADI, l.KDV, static_cast<double>(l.KDVDAHILFIYATI),
+            static_cast<double>(l.KDVDAHILTUTARI) });
     if (Device->FisKes(&rows, static_cast<double>(p.Split.Nakit), static_cast<double>(p.Split.VISA)))
         return true;
     const QString reason = Device->ErrorString();

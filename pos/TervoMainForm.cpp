@@ -60,9 +60,8 @@ TTervoMainForm::TTervoMainForm(
         ShowMessageBox(instruction, headline, text);
     };
     FClosing->AskFor = [this](const QString& headline, const QString& text) { return AskFor(headline, text); };
-    FClosing->AskAmount = [this](const QString& caption, long double& value) {
-        return AskAmount && AskAmount(caption, value);
-    };
+    FClosing->AskAmount
+        = [this](const QString& caption, long double& value) { return AskAmount && AskAmount(caption, value); };
     FClosing->SwitchPriceGroup = [this](bool card) { VISAFiyatDegistir(card); };
     FSale->RiskCheck = [this](int card) { return FClosing->CheckCustomerRisk(card, 0); };
 
@@ -272,9 +271,8 @@ void TTervoMainForm::buildWidgets()
             close();
     });
     auto* commands = new QGridLayout;
-    QPushButton* order[]
-        = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdCikis, cmdNakitKapat, cmdVISAKapat, cmdKaydet,
-              cmdKaydetYazdir };
+    QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdCikis, cmdNakitKapat, cmdVISAKapat,
+        cmdKaydet, cmdKaydetYazdir };
     for (int i = 0; i < 10; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
     right->addLayout(commands);

@@ -233,8 +233,8 @@ TEST_F(Closing, CardPostsTheCardPaymentOfTheChosenBank)
     EXPECT_EQ(rows("SELECT TUTARI FROM TBLSATFATBASLIK"), QStringLiteral("51.5"));
     EXPECT_EQ(rows("SELECT ISLEM, TUTAR FROM TBLCARIGIRISDETAY"), QStringLiteral("3/51.5"));
     EXPECT_EQ(rows("SELECT BANKA, TUTARI, TAKSITSAYISI FROM TBLVISAGIRIS"), QStringLiteral("9/51.5/1"));
-    EXPECT_TRUE(shared.calls.contains(QStringLiteral("GetEFTAuthorisation(51.50,0,)"))) << qPrintable(
-        shared.calls.join(' '));
+    EXPECT_TRUE(shared.calls.contains(QStringLiteral("GetEFTAuthorisation(51.50,0,)")))
+        << qPrintable(shared.calls.join(' '));
     EXPECT_TRUE(window->Sale().Lines().isEmpty());
 
     // Cancelling the bank choice leaves the sale as it was.
@@ -328,7 +328,7 @@ TEST_F(Closing, AReceiptThatFailsAfterPostingKeepsTheSaleAndPrintsAgain)
 
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Fiş Yazdırılamadı: Cihaz yanıt vermedi\r\n\r\nSatış belgesi "
-                                                         "kaydedildi")))
+                                                        "kaydedildi")))
         << qPrintable(shown.first());
     EXPECT_EQ(window->Sale().Lines().size(), 2);
     EXPECT_TRUE(window->Closing().Pending());
