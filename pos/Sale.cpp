@@ -300,6 +300,7 @@ void TSale::ClearWithLog(int personelID)
 
 void TSale::ClearSale()
 {
+    ++FGeneration;
     Discounts = TDiscounts {};
     inTransaction([&] {
         FTable.Clear();

@@ -83,6 +83,8 @@ public:
     // "Temizle" after the question: logs and clears.
     void ClearWithLog(int personelID);
     void ClearSale();
+    // Counts the clearings: a sale is told from the next one by it.
+    int Generation() const { return FGeneration; }
     // "İndirim": a discount amount with VAT replaces the customer's rates.
     void ApplyDocumentDiscount(long double amount);
     void SetCustomerRates(long double isk1, long double isk2);
@@ -125,6 +127,7 @@ private:
     TTotals FTotals;
     TCustomer FCustomer;
     int FTxDepth = 0;
+    int FGeneration = 0;
     QList<TTillMessage> FPending;
 };
 

@@ -13,6 +13,7 @@
 #include "pos/KasaIslemFrm.h"
 #include "pos/OdemeAlForm.h"
 #include "pos/OzetForm.h"
+#include "pos/SaleClosing.h"
 #include "pos/SaleModel.h"
 #include "pos/TeraziAgirlikFrm.h"
 #include "pos/TillDb.h"
@@ -95,6 +96,19 @@ TTervoMainForm::TTervoMainForm(
         weight = read;
         return true;
     };
+
+    FClosing = std::make_unique<TSaleClosing>(FDataMod, *FSale, *FTillDb);
+    FClosing->Settings.Read(settings);
+    FClosing->Parent = this;
+    FClosing->Error = [this](const QString& headline, const QString& text) { Error(headline, text); };
+    FClosing->ShowMessage = [this](const QString& instruction, const QString& headline, const QString& text) {
+        ShowMessageBox(instruction, headline, text);
+    };
+    FClosing->AskFor = [this](const QString& headline, const QString& text) { return AskFor(headline, text); };
+    FClosing->AskAmount
+        = [this](const QString& caption, long double& value) { return AskAmount && AskAmount(caption, value); };
+    FClosing->SwitchPriceGroup = [this](bool card) { VISAFiyatDegistir(card); };
+    FSale->RiskCheck = [this](int card) { return FClosing->CheckCustomerRisk(card, 0); };
 
     try {
         FSale->Table().CreateTables();
@@ -351,6 +365,10 @@ void TTervoMainForm::buildWidgets()
     cmdBekleyenler = makeButton(QStringLiteral("Bekleyenler"), "cmdBekleyenler");
     connect(cmdBeklemeyeAl, &QPushButton::clicked, this, [this] { BeklemeyeAlKey(); });
     connect(cmdBekleyenler, &QPushButton::clicked, this, [this] { BekleyenlerKey(); });
+    cmdNakitKapat = makeButton(QStringLiteral("Nakit"), "cmdNakitKapat");
+    cmdVISAKapat = makeButton(QStringLiteral("VİSA"), "cmdVISAKapat");
+    cmdKaydet = makeButton(QStringLiteral("Kaydet"), "cmdKaydet");
+    cmdKaydetYazdir = makeButton(QStringLiteral("Kaydet && Yazdır"), "cmdKaydetYazdir");
     minusBtn->setVisible(!FShowPlusMinus);
     plusBtn->setVisible(!FShowPlusMinus);
     cmdSil->setVisible(FSatirSil);
@@ -364,14 +382,18 @@ void TTervoMainForm::buildWidgets()
     connect(cmdAyarlar, &QPushButton::clicked, this, [this] { AyarlarKey(); });
     auto* ekran2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     connect(ekran2, &QShortcut::activated, this, [this] { Ekran2Key(); });
+    connect(cmdNakitKapat, &QPushButton::clicked, this, [this] { NakitKapatKey(); });
+    connect(cmdVISAKapat, &QPushButton::clicked, this, [this] { VISAKapatKey(); });
+    connect(cmdKaydet, &QPushButton::clicked, this, [this] { KaydetKey(); });
+    connect(cmdKaydetYazdir, &QPushButton::clicked, this, [this] { KaydetYazdirKey(); });
     connect(cmdCikis, &QPushButton::clicked, this, [this] {
         if (AskForQuit())
             close();
     });
     auto* commands = new QGridLayout;
-    QPushButton* order[]
-        = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdBeklemeyeAl, cmdBekleyenler, cmdAyarlar, cmdCikis };
-    for (int i = 0; i < 9; ++i)
+    QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdBeklemeyeAl, cmdBekleyenler,
+        cmdAyarlar, cmdNakitKapat, cmdVISAKapat, cmdKaydet, cmdKaydetYazdir, cmdCikis };
+    for (int i = 0; i < 13; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
     right->addLayout(commands);
     right->addStretch(1);
@@ -582,6 +604,46 @@ void TTervoMainForm::IndirimKey()
     const int line = CurrentLine();
     guarded([&] { FSale->ApplyDocumentDiscount(amount); });
     SetCurrentLine(line);
+}
+
+void TTervoMainForm::closeSale(bool print, bool cash, bool card)
+{
+    // A posted sale that is not finished needs no lines check: only its remaining steps run.
+    if (!FClosing->Pending() && !HasLines(true))
+        return;
+    FClosing->PersonelID = PersonelID;
+    guarded([&] { FClosing->CloseSale(print, cash, card); });
+    FModel->Refresh();
+    barkod->setFocus();
+}
+
+void TTervoMainForm::NakitKapatKey()
+{
+    closeSale(true, true, false);
+}
+
+void TTervoMainForm::VISAKapatKey()
+{
+    closeSale(true, false, true);
+}
+
+void TTervoMainForm::KaydetKey()
+{
+    closeSale(false, false, false);
+}
+
+void TTervoMainForm::KaydetYazdirKey()
+{
+    closeSale(true, false, false);
+}
+
+void TTervoMainForm::IadeAlKey()
+{
+    if (!HasLines(false))
+        return;
+    FClosing->PersonelID = PersonelID;
+    guarded([&] { FClosing->IadeAl(); });
+    FModel->Refresh();
 }
 
 } // namespace vz

@@ -25,6 +25,7 @@ class TDigitGauge;
 class TExecuteSQLThread;
 class THoldRecall;
 class TModuleTillDb;
+class TSaleClosing;
 class TSaleModel;
 class TvzUniversalDataMod;
 
@@ -46,6 +47,8 @@ public:
     TvzUniversalDataMod* DataMod() const { return FDataMod; }
     int DepoID() const { return FSale->Settings.Depo; }
     TSale& Sale() { return *FSale; }
+    // Closing the sale: its settings, devices and dialogs are set here.
+    TSaleClosing& Closing() { return *FClosing; }
     TExecuteSQLThread* ExecuteThread() const { return FExecuteThread; }
     bool UseThread() const { return FUseThread; }
 
@@ -91,6 +94,12 @@ public:
     // In place of the hold description and held-sales windows (tests): true with the answer.
     std::function<bool(int siraNo, QString& aciklama)> AskHoldDescription;
     std::function<bool(qint64& id)> ChooseHeldSale;
+    // The four closing keys and the return.
+    void NakitKapatKey();
+    void VISAKapatKey();
+    void KaydetKey();
+    void KaydetYazdirKey();
+    void IadeAlKey();
     // A double click on a line: the quantity or the price dialog.
     void EditLine(const QModelIndex& index);
     void SelectCustomer(int card);
@@ -122,6 +131,11 @@ public:
     QPushButton* cmdBeklemeyeAl = nullptr;
     QPushButton* cmdBekleyenler = nullptr;
 
+    QPushButton* cmdNakitKapat = nullptr;
+    QPushButton* cmdVISAKapat = nullptr;
+    QPushButton* cmdKaydet = nullptr;
+    QPushButton* cmdKaydetYazdir = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -135,12 +149,14 @@ private:
     // Runs a key's operation; an error reaches the cashier as an error box.
     void guarded(const std::function<void()>& step);
     void logLine(const QString& text);
+    void closeSale(bool print, bool cash, bool card);
 
     TvzUniversalDataMod* FDataMod = nullptr;
     int FBackOfficeKind = 0;
     std::unique_ptr<TModuleTillDb> FTillDb;
     std::unique_ptr<TSale> FSale;
     std::unique_ptr<THoldRecall> FHoldRecall;
+    std::unique_ptr<TSaleClosing> FClosing;
     TSaleModel* FModel = nullptr;
     TExecuteSQLThread* FExecuteThread = nullptr;
     QTimer* Timer1 = nullptr;
