@@ -1,6 +1,5 @@
 #include "pos/ClosingWiring.h"
 
-#include "data/ProgramFolder.h"
 #include "data/UniversalDataMod.h"
 #include "pos/ReadDizaynNameForm.h"
 #include "pos/ReceiptReport.h"
@@ -55,8 +54,7 @@ void showStatement(TTervoMainForm& till, int card)
     rdm.FKasaID = till.Closing().Settings.Kasa;
     rdm.FPersonelID = till.PersonelID;
     rdm.FCariID = card;
-    const QString design = findFileNoCase(ExeDir(), QStringLiteral("Rapor\\Hesap Extresi.fr3"));
-    rdm.showReport(design);
+    rdm.showReport(QStringLiteral("Rapor\\Hesap Extresi.fr3"));
 }
 
 } // namespace

@@ -529,3 +529,15 @@ TEST_F(Closing, DesignChoiceAndCustomerPickOpenTheirWindows)
     EXPECT_FALSE(c.ChooseCustomer());
     EXPECT_EQ(opened, QStringLiteral("vz::TselectFrm"));
 }
+
+// The statement after a sale on account goes through the report layer; its design missing from the
+// program folder reaches the till's error box.
+TEST_F(Closing, TheStatementHookShowsTheCustomersStatementDesign)
+{
+    open();
+    ASSERT_TRUE(window->Closing().ShowStatement);
+    window->Closing().ShowStatement(7);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("Hesap Extresi.fr3\r\nDosyası Bulunamadı")))
+        << qPrintable(shown.last());
+}
