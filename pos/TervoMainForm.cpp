@@ -8,6 +8,7 @@
 #include "pos/BackOfficeModules.h"
 #include "pos/BeklemeyeAlForm.h"
 #include "pos/BekleyenlerFrm.h"
+#include "pos/ClosingWiring.h"
 #include "pos/ExecuteSQLThread.h"
 #include "pos/HoldRecall.h"
 #include "pos/KasaIslemFrm.h"
@@ -109,6 +110,7 @@ TTervoMainForm::TTervoMainForm(
         = [this](const QString& caption, long double& value) { return AskAmount && AskAmount(caption, value); };
     FClosing->SwitchPriceGroup = [this](bool card) { VISAFiyatDegistir(card); };
     FSale->RiskCheck = [this](int card) { return FClosing->CheckCustomerRisk(card, 0); };
+    ConnectClosing(*this);
 
     try {
         FSale->Table().CreateTables();

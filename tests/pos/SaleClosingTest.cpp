@@ -1,19 +1,26 @@
 // Closing a sale end to end: the till window offscreen over the small edition's database as the setup
 // step builds it, the four keys, the document and its payment in VESKORA.FDB, the receipt on a software
 // fiscal device or through a report design, and a receipt that fails after the posting.
-#include "support/lindova/LindovaTestSupport.h"
 #include "fiscal/FakeCompactPrinter.h"
+#include "support/lindova/LindovaTestSupport.h"
 
 #include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "data/report/Designs.h"
+#include "data/report/Report.h"
 #include "fiscal/HuginFP300.h"
 #include "pos/OdemeForm.h"
+#include "pos/ReadDizaynNameForm.h"
+#include "pos/ReceiptReport.h"
 #include "pos/SaleClosing.h"
+#include "pos/SelectForm.h"
+#include "pos/TervoDM.h"
 #include "pos/TervoMainForm.h"
 
+#include "support/PdfText.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +110,7 @@ protected:
             delete window; // with the module it owns
         else
             delete dm;
+        reportModule.reset();
         device.reset();
         NumberFormat::set(saved);
     }
@@ -110,6 +118,8 @@ protected:
     void open(const QByteArray& settings = QByteArray())
     {
         ini = std::make_unique<TIniReaderWriter>(place.folder.write(QStringLiteral("TILL.DAT"), settings));
+        // The report module exists from the login on, before the till is made.
+        reportModule = std::make_unique<pos::TDM>(dm->conn.get(), nullptr, ini.get());
         window = new TTervoMainForm(dm, 45, *ini);
         window->PersonelID = 1;
         window->MessageHook = [this](const QString&, const QString& headline, const QString& text, bool question) {
@@ -181,6 +191,7 @@ protected:
     TLindovaDM* dm = nullptr;
     FormatSettings saved;
     std::unique_ptr<TIniReaderWriter> ini;
+    std::unique_ptr<pos::TDM> reportModule;
     TTervoMainForm* window = nullptr;
     QTcpServer server;
     FakeCompactPrinter::Shared shared;
@@ -418,4 +429,115 @@ TEST_F(Closing, ReturnPostsTheLinesAsASalesReturn)
     EXPECT_EQ(count("TBLCARIGIRIS"), 0);
     EXPECT_TRUE(window->Sale().Lines().isEmpty());
     EXPECT_EQ(drawer, 0);
+}
+
+// "Kaydet && Yazdır" through the report module with the shipped receipt design, exported to PDF: the
+// default design is loaded when the till is first shown, and a customer name with "[" and quotes is
+// printed as it is, never read as an expression.
+TEST_F(Closing, SaveAndPrintPrintsTheShippedReceiptThroughTheReportModule)
+{
+    report::InstallShippedDesigns(place.folder.path());
+    const QString design = place.folder.path() + QStringLiteral("/Rapor/Fis.fr3");
+    open("[TERVO]\r\nFATURADIZAYN=" + design.toUtf8() + "\r\n");
+    EXPECT_TRUE(window->Closing().ReportLoaded);
+    auto* receipt = dynamic_cast<TDMReceiptReport*>(window->Closing().Report);
+    ASSERT_NE(receipt, nullptr);
+    QStringList pages;
+    receipt->Output = [&](report::TReport& r) {
+        const QString file = place.folder.file(QStringLiteral("fis.pdf"));
+        r.ExportToPdf(file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        pages = PdfPageTexts(f.readAll());
+    };
+    exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, FIRMAUNVANI) "
+         "VALUES(7, 'C7', '[Ak''s \"Market\"]', 'Ak Gıda')");
+    window->SelectCustomer(7);
+    ASSERT_EQ(window->Sale().Customer().Card, 7);
+    ringUp();
+    onPayment([](TodemeForm& form) {
+        pay(form, QStringLiteral("100"), form.nakitBtn);
+        form.onaylaBtn->click();
+    });
+    window->cmdKaydetYazdir->click();
+
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+    ASSERT_EQ(pages.size(), 1);
+    const QString text = pages.first();
+    EXPECT_TRUE(text.contains(QStringLiteral("SATIŞ FİŞİ"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Çay"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("Kahve"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("51.50")) || text.contains(QStringLiteral("51,50"))) << qPrintable(text);
+    EXPECT_TRUE(text.split(QLatin1Char('\n')).contains(QStringLiteral("Müşteri: C7 [Ak's \"Market\"]")))
+        << qPrintable(text);
+    EXPECT_TRUE(window->Sale().Lines().isEmpty());
+}
+
+// Without the report module (no login yet) the till says so in Turkish when it first shows the
+// default design, and the receipt adapter refuses the same way.
+TEST_F(Closing, WithoutTheReportModuleTheReceiptSaysSo)
+{
+    report::InstallShippedDesigns(place.folder.path());
+    const QString design = place.folder.path() + QStringLiteral("/Rapor/Fis.fr3");
+    ini = std::make_unique<TIniReaderWriter>(
+        place.folder.write(QStringLiteral("TILL.DAT"), "[TERVO]\r\nFATURADIZAYN=" + design.toUtf8() + "\r\n"));
+    window = new TTervoMainForm(dm, 45, *ini);
+    QStringList said;
+    window->MessageHook = [&](const QString&, const QString& headline, const QString& text, bool) {
+        said << headline + QStringLiteral(": ") + text;
+        return false;
+    };
+    window->show();
+    EXPECT_FALSE(window->Closing().ReportLoaded);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Rapor modülü yüklenmedi"))) << qPrintable(said.first());
+
+    TDMReceiptReport receipt;
+    try {
+        receipt.SetVariable(QStringLiteral("FIRMAADI"), QStringLiteral("Ak"));
+        FAIL() << "no error";
+    } catch (const vz::Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Rapor modülü yüklenmedi"))) << qPrintable(e.Message());
+    }
+}
+
+// The design choice and the customer pick list open their windows.
+TEST_F(Closing, DesignChoiceAndCustomerPickOpenTheirWindows)
+{
+    open();
+    TSaleClosing& c = window->Closing();
+    ASSERT_TRUE(c.ChooseDesign);
+    ASSERT_TRUE(c.ChooseCustomer);
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        opened = w ? QString::fromLatin1(w->metaObject()->className()) : QString();
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    EXPECT_TRUE(c.ChooseDesign().isEmpty());
+    EXPECT_EQ(opened, QStringLiteral("vz::TreadDizaynNameForm"));
+
+    exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI) VALUES(7, 'C7', 'Ak')");
+    opened.clear();
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<TselectFrm*>(QApplication::activeModalWidget());
+        opened = w ? QStringLiteral("vz::TselectFrm") : QString();
+        if (w)
+            w->reject();
+    });
+    EXPECT_FALSE(c.ChooseCustomer());
+    EXPECT_EQ(opened, QStringLiteral("vz::TselectFrm"));
+}
+
+// The statement after a sale on account goes through the report layer; its design missing from the
+// program folder reaches the till's error box.
+TEST_F(Closing, TheStatementHookShowsTheCustomersStatementDesign)
+{
+    open();
+    ASSERT_TRUE(window->Closing().ShowStatement);
+    window->Closing().ShowStatement(7);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("Hesap Extresi.fr3\r\nDosyası Bulunamadı")))
+        << qPrintable(shown.last());
 }
