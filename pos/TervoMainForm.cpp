@@ -776,6 +776,18 @@ namespace vz {
 
 void TTervoMainForm::createDevicesAndMenu()
 {
+    // The module's item and customer filters and price group: the product menu's groups follow them.
+    const QString genel = QStringLiteral("TERVOGENEL");
+    TBaseReaderWriter& s = *FSettings;
+    FDataMod->FFilterFld = s.ReadInteger(genel, QStringLiteral("FILTRE"), 0);
+    FDataMod->FGrupFld = s.ReadInteger(genel, QStringLiteral("GRUP"), 1);
+    FDataMod->FAltGrupFld = s.ReadInteger(genel, QStringLiteral("ALTGRUP"), 2);
+    FDataMod->FFiyatGrubu = s.ReadInteger(genel, QStringLiteral("FIYATGRUBU"), 1);
+    FDataMod->FTumCariler = s.ReadBool(genel, QStringLiteral("TUMCARILER"), true);
+    FDataMod->FCarifilterField = s.ReadInteger(genel, QStringLiteral("CARIFILTREFIELD"), 0);
+    FDataMod->FCariFilterFldValue = s.ReadString(genel, QStringLiteral("CARIFILTRE"), QStringLiteral("TERVO"));
+    FDataMod->FFilterFldValue = s.ReadString(genel, QStringLiteral("FILTREDEGER"), QStringLiteral("TERVO"));
+
     FDevices = new TTillDevices(*FSettings, ProgramFolder.isEmpty() ? ExeDir() : ProgramFolder, this);
     FDevices->ReadSettings();
     // A pole display that is missing or off would complain after every scan: its first error is shown,
