@@ -323,8 +323,8 @@ void TTervoMainForm::buildWidgets()
     left->addWidget(barkod);
     FProductMenu = new TProductMenu(FDataMod, *FTillDb, this);
     FProductMenu->setObjectName(QStringLiteral("menuPanel"));
-    left->addWidget(FProductMenu);
-    root->addLayout(left, 3);
+    left->addWidget(FProductMenu, 2);
+    root->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
     tutarGauge = new TDigitGauge(this);
@@ -406,9 +406,10 @@ void TTervoMainForm::buildWidgets()
     connect(cmdFiyatGor, &QPushButton::clicked, this, [this] { FiyatGorKey(); });
     connect(cmdCekmece, &QPushButton::clicked, this, [this] { CekmeceKey(); });
     cmdKasaIslemi->setVisible(FDataMod->HaveKasaIslem());
+    // With the product menu under the sale the command keys go three to a row, so all fit the screen.
     QPushButton* more[] = { cmdOdemeAl, cmdKasaIslemi, cmdFiyatGor, cmdCekmece };
-    for (int i = 0; i < 4; ++i)
-        commands->addWidget(more[i], (9 + i) / 2, (9 + i) % 2);
+    for (QPushButton* b : more)
+        commands->addWidget(b);
     FCommandButtons = { { QStringLiteral("SIL"), cmdSil }, { QStringLiteral("TEMIZLE"), cmdTemizle },
         { QStringLiteral("INDIRIM"), cmdIndirim }, { QStringLiteral("BEKLEMEYEAL"), cmdBeklemeyeAl },
         { QStringLiteral("BEKLEYENLER"), cmdBekleyenler }, { QStringLiteral("FIYATGOR"), cmdFiyatGor },
@@ -417,6 +418,17 @@ void TTervoMainForm::buildWidgets()
         { QStringLiteral("PLUS"), plusBtn }, { QStringLiteral("MINUS"), minusBtn },
         { QStringLiteral("CEKMECE"), cmdCekmece } };
     createDevicesAndMenu();
+    QList<QWidget*> placed;
+    while (QLayoutItem* item = commands->takeAt(0)) {
+        placed << item->widget();
+        delete item;
+    }
+    int cell = 0;
+    for (QWidget* w : placed) {
+        commands->addWidget(w, cell / 3, cell % 3);
+        if (!w->isHidden())
+            ++cell;
+    }
     // ---- end of devices and product menu ----
     right->addLayout(commands);
     right->addStretch(1);
@@ -834,11 +846,10 @@ void TTervoMainForm::layoutCommandButtons()
             QPushButton* b = button(name);
             return b ? b->sizeHint().width() : 0;
         },
-        [&](const QString& name) {
-            QPushButton* b = button(name);
-            return b ? b->font().pointSize() : 0;
-        });
-    FProductMenu->setFixedHeight(layout.MenuPanelHeight);
+        // Designed at 12 points, the size the first-run settings give every key.
+        [](const QString&) { return 12; });
+    // The sale and the menu share the height; the menu keeps at least its panel's height.
+    FProductMenu->setMinimumHeight(layout.MenuPanelHeight);
     for (const TCommandButtonPlace& p : layout.Buttons) {
         QPushButton* b = button(p.Name);
         if (!b)
