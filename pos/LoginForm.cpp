@@ -6,8 +6,8 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Query.h"
+#include "pos/DialogSupport.h"
 #include "pos/widgets/TouchKeyboard.h"
-#include "pos/widgets/VZTaskDialog.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -119,16 +119,7 @@ vz::TBaseReaderWriter& TloginForm::settings() const
 
 void TloginForm::error(const QString& headline, const QString& text)
 {
-    if (FErrorBox) {
-        FErrorBox(headline, text);
-        return;
-    }
-    vz::TVZTaskDialog dialog;
-    dialog.SetInst(QStringLiteral("Hata"));
-    dialog.SetRemark(headline);
-    dialog.SetContent(text);
-    dialog.SetButtons(QStringLiteral("Kapat"));
-    dialog.Execute();
+    vz::ShowErrorBox(FErrorBox, headline, text);
 }
 
 void TloginForm::tick()

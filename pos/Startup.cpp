@@ -3,8 +3,8 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
+#include "pos/DialogSupport.h"
 #include "pos/LoginForm.h"
-#include "pos/widgets/VZTaskDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,12 +40,7 @@ bool firstArgumentIs(const QStringList& arguments, const QString& flag)
 
 void startupError(const QString& headline, const QString& text)
 {
-    vz::TVZTaskDialog dialog;
-    dialog.SetInst(QStringLiteral("Hata"));
-    dialog.SetRemark(headline);
-    dialog.SetContent(text);
-    dialog.SetButtons(QStringLiteral("Kapat"));
-    dialog.Execute();
+    vz::ShowErrorBox({}, headline, text);
 }
 
 } // namespace

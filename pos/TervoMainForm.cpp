@@ -1,6 +1,8 @@
 #include "pos/TervoMainForm.h"
 
 #include "data/NumberFormat.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
@@ -9,16 +11,24 @@
 #include "pos/BeklemeyeAlForm.h"
 #include "pos/BekleyenlerFrm.h"
 #include "pos/ClosingWiring.h"
+#include "pos/DialogSupport.h"
 #include "pos/ExecuteSQLThread.h"
+#include "pos/FiyatGorForm.h"
 #include "pos/HoldRecall.h"
 #include "pos/KasaIslemFrm.h"
+#include "pos/MiktarForm.h"
 #include "pos/OdemeAlForm.h"
 #include "pos/OzetForm.h"
+#include "pos/ProductButtons.h"
 #include "pos/SaleClosing.h"
 #include "pos/SaleModel.h"
+#include "pos/SelectForm.h"
 #include "pos/TeraziAgirlikFrm.h"
+#include "pos/TervoDM.h"
 #include "pos/TillDb.h"
+#include "pos/TillDevices.h"
 #include "pos/TillMath.h"
+#include "pos/YeniStokForm.h"
 #include "pos/widgets/DigitGauge.h"
 #include "pos/widgets/VZTaskDialog.h"
 
@@ -97,6 +107,7 @@ TTervoMainForm::TTervoMainForm(
         weight = read;
         return true;
     };
+    FSale->NewStock = [this](const QString& code) { return NewStokCard(code); };
 
     FClosing = std::make_unique<TSaleClosing>(FDataMod, *FSale, *FTillDb);
     FClosing->Settings.Read(settings);
@@ -109,6 +120,8 @@ TTervoMainForm::TTervoMainForm(
     FClosing->AskAmount
         = [this](const QString& caption, long double& value) { return AskAmount && AskAmount(caption, value); };
     FClosing->SwitchPriceGroup = [this](bool card) { VISAFiyatDegistir(card); };
+    // A closed sale opens the drawer as the settings say.
+    FClosing->OpenDrawer = [this] { FDevices->OpenCashDrawer(); };
     FSale->RiskCheck = [this](int card) { return FClosing->CheckCustomerRisk(card, 0); };
     ConnectClosing(*this);
 
@@ -155,6 +168,14 @@ TTervoMainForm::~TTervoMainForm()
         }
         delete FExecuteThread;
         FExecuteThread = nullptr;
+    }
+    // The devices close their ports; the report module works on this window's connection and goes first.
+    delete FDevices;
+    FDevices = nullptr;
+    OdemeAlCariSec = nullptr;
+    if (pos::DM && FDataMod && pos::DM->fDefConn == FDataMod->conn.get()) {
+        delete pos::DM;
+        pos::DM = nullptr;
     }
     if (FDataMod) {
         FDataMod->setOnExecuteSQL(nullptr);
@@ -208,6 +229,7 @@ void TTervoMainForm::showEvent(QShowEvent* event)
         return;
     FShown = true;
     createOzetForm();
+    firstShowDevicesAndMenu();
     // The scanner types into the barcode box from the first moment the till is on the screen.
     QTimer::singleShot(0, this, [this] {
         activateWindow();
@@ -317,7 +339,10 @@ void TTervoMainForm::buildWidgets()
     barkod->setFont(big);
     connect(barkod, &QLineEdit::returnPressed, this, [this] { BarcodeEnter(); });
     left->addWidget(barkod);
-    root->addLayout(left, 3);
+    FProductMenu = new TProductMenu(FDataMod, *FTillDb, this);
+    FProductMenu->setObjectName(QStringLiteral("menuPanel"));
+    left->addWidget(FProductMenu, 2);
+    root->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
     tutarGauge = new TDigitGauge(this);
@@ -397,17 +422,47 @@ void TTervoMainForm::buildWidgets()
         cmdAyarlar, cmdNakitKapat, cmdVISAKapat, cmdKaydet, cmdKaydetYazdir, cmdCikis };
     for (int i = 0; i < 13; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
+    // ---- Devices and product menu: the commands on other windows and devices ----
+    cmdOdemeAl = makeButton(QStringLiteral("Ödeme Al"), "cmdOdemeAl");
+    cmdKasaIslemi = makeButton(QStringLiteral("Kasa İşlemi"), "cmdKasaIslemi");
+    cmdFiyatGor = makeButton(QStringLiteral("Fiyat Gör"), "cmdFiyatGor");
+    cmdCekmece = makeButton(QStringLiteral("Çekmece Aç"), "cmdCekmece");
+    connect(cmdOdemeAl, &QPushButton::clicked, this, [this] { OdemeAlKey(); });
+    connect(cmdKasaIslemi, &QPushButton::clicked, this, [this] { KasaIslemiKey(); });
+    connect(cmdFiyatGor, &QPushButton::clicked, this, [this] { FiyatGorKey(); });
+    connect(cmdCekmece, &QPushButton::clicked, this, [this] { CekmeceKey(); });
+    cmdKasaIslemi->setVisible(FDataMod->HaveKasaIslem());
+    // With the product menu under the sale the command keys go three to a row, so all fit the screen.
+    QPushButton* more[] = { cmdOdemeAl, cmdKasaIslemi, cmdFiyatGor, cmdCekmece };
+    for (QPushButton* b : more)
+        commands->addWidget(b);
+    FCommandButtons = { { QStringLiteral("SIL"), cmdSil }, { QStringLiteral("TEMIZLE"), cmdTemizle },
+        { QStringLiteral("INDIRIM"), cmdIndirim }, { QStringLiteral("BEKLEMEYEAL"), cmdBeklemeyeAl },
+        { QStringLiteral("BEKLEYENLER"), cmdBekleyenler }, { QStringLiteral("FIYATGOR"), cmdFiyatGor },
+        { QStringLiteral("ODEME"), cmdOdemeAl }, { QStringLiteral("KASA"), cmdKasaIslemi },
+        { QStringLiteral("AYARLAR"), cmdAyarlar }, { QStringLiteral("CIKIS"), cmdCikis },
+        { QStringLiteral("PLUS"), plusBtn }, { QStringLiteral("MINUS"), minusBtn },
+        { QStringLiteral("CEKMECE"), cmdCekmece }, { QStringLiteral("NAKIT"), cmdNakitKapat },
+        { QStringLiteral("VISA"), cmdVISAKapat }, { QStringLiteral("KAYDET"), cmdKaydet },
+        { QStringLiteral("KAYDETYAZDIR"), cmdKaydetYazdir } };
+    createDevicesAndMenu();
+    QList<QWidget*> placed;
+    while (QLayoutItem* item = commands->takeAt(0)) {
+        placed << item->widget();
+        delete item;
+    }
+    int cell = 0;
+    for (QWidget* w : placed) {
+        commands->addWidget(w, cell / 3, cell % 3);
+        if (!w->isHidden())
+            ++cell;
+    }
+    // ---- end of devices and product menu ----
     right->addLayout(commands);
     right->addStretch(1);
     root->addLayout(right, 1);
 
-    AskAmount = [this](const QString& caption, long double& value) {
-        bool ok = false;
-        const double v = QInputDialog::getDouble(this, caption, caption, static_cast<double>(value), 0, 1e12, 2, &ok);
-        if (ok)
-            value = v;
-        return ok;
-    };
+    AskAmount = [this](const QString& caption, long double& value) { return ShowMiktar(this, caption, value); };
     AskAdminPassword = [this](QString& name, QString& password) {
         QDialog dialog(this);
         dialog.setWindowTitle(QStringLiteral("Kullanıcı Şifresi"));
@@ -554,6 +609,7 @@ void TTervoMainForm::BarcodeEnter()
     guarded([&] {
         const int line = FSale->EnterBarcode(text);
         SetCurrentLine(line);
+        showLineOnPole(line);
     });
     barkod->clear();
 }
@@ -790,6 +846,161 @@ void TTervoMainForm::KasaIslemiKey()
         return;
     }
     ShowKasaIslem(FDataMod, this);
+}
+
+} // namespace vz
+
+// ---- Devices and product menu ----------------------------------------------------------------------
+
+namespace vz {
+
+void TTervoMainForm::createDevicesAndMenu()
+{
+    // The module's item and customer filters and price group: the product menu's groups follow them.
+    const QString genel = QStringLiteral("TERVOGENEL");
+    TBaseReaderWriter& s = *FSettings;
+    FDataMod->FFilterFld = s.ReadInteger(genel, QStringLiteral("FILTRE"), 0);
+    FDataMod->FGrupFld = s.ReadInteger(genel, QStringLiteral("GRUP"), 1);
+    FDataMod->FAltGrupFld = s.ReadInteger(genel, QStringLiteral("ALTGRUP"), 2);
+    FDataMod->FFiyatGrubu = s.ReadInteger(genel, QStringLiteral("FIYATGRUBU"), 1);
+    FDataMod->FTumCariler = s.ReadBool(genel, QStringLiteral("TUMCARILER"), true);
+    FDataMod->FCarifilterField = s.ReadInteger(genel, QStringLiteral("CARIFILTREFIELD"), 0);
+    FDataMod->FCariFilterFldValue = s.ReadString(genel, QStringLiteral("CARIFILTRE"), QStringLiteral("TERVO"));
+    FDataMod->FFilterFldValue = s.ReadString(genel, QStringLiteral("FILTREDEGER"), QStringLiteral("TERVO"));
+
+    FDevices = new TTillDevices(*FSettings, ProgramFolder.isEmpty() ? ExeDir() : ProgramFolder, this);
+    FDevices->ReadSettings();
+    // A pole display that is missing or off would complain after every scan: its first error is shown,
+    // the later ones only logged.
+    FDevices->Error = [this](const QString& headline, const QString& text) {
+        if (headline == QStringLiteral("Müşteri Göstergesi")) {
+            if (FPoleErrorShown) {
+                logLine(text);
+                return;
+            }
+            FPoleErrorShown = true;
+        }
+        Error(headline, text);
+    };
+    FDevices->TotalText = [this] { return tutarGauge->text(); };
+
+    // "Müşteri Seç" of the collection window: the pick list over this till's module, above that window.
+    OdemeAlCariSec = [this](db::Connection*, const QString& sql, const QString& caption, const QString& fields,
+                         const QString& captions, const QString& keyField, QVariant& key) {
+        QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+        QVariant second = -1;
+        key = -1;
+        return ShowSelectForm(owner, FDataMod, sql, caption, fields, captions, keyField, key, second, slCari, FSettings,
+            [this](const QString& headline, const QString& text) { Error(headline, text); });
+    };
+
+    FProductMenu->ApplySettings(TProductMenuSettings::Read(*FSettings));
+    FProductMenu->ProductPressed = [this](int birim, int stok) { ProductPressed(birim, stok); };
+    layoutCommandButtons();
+}
+
+// The buttons' settings sections: shown or not, caption, font size, width and hot key.
+void TTervoMainForm::layoutCommandButtons()
+{
+    auto button = [this](const QString& name) -> QPushButton* {
+        for (const auto& [n, b] : FCommandButtons)
+            if (n == name)
+                return b;
+        return nullptr;
+    };
+    const TCommandLayout layout = LayoutCommandButtons(
+        *FSettings,
+        [&](const QString& name) {
+            QPushButton* b = button(name);
+            return b ? b->sizeHint().width() : 0;
+        },
+        // Designed at 12 points, the size the first-run settings give every key.
+        [](const QString&) { return 12; });
+    // The sale and the menu share the height; the menu keeps at least its panel's height.
+    FProductMenu->setMinimumHeight(layout.MenuPanelHeight);
+    for (const TCommandButtonPlace& p : layout.Buttons) {
+        QPushButton* b = button(p.Name);
+        if (!b)
+            continue;
+        if (!p.Visible)
+            b->setVisible(false);
+        b->setText(p.Caption);
+        if (p.FontSize > 0) {
+            QFont f = b->font();
+            f.setPointSize(p.FontSize);
+            b->setFont(f);
+        }
+        if (p.Width > 0)
+            b->setMinimumWidth(p.Width);
+        b->setShortcut(QKeySequence(p.HotKey));
+    }
+}
+
+void TTervoMainForm::firstShowDevicesAndMenu()
+{
+    if (pos::DM)
+        pos::DM->FDriverName = FDataMod->conn->DriverName();
+    // A receipt device that cannot be reached is reported; the till still sells.
+    try {
+        FDevices->CreateReceiptDevice();
+    } catch (const std::exception& e) {
+        Error(QStringLiteral("Y.N.Ö.K.C. Bağlanılamadı"), QString::fromUtf8(e.what()));
+    }
+    // The closing prints its receipts on the device the settings chose (none when it could not be made).
+    FClosing->Device = FDevices->YNOKC();
+    FDevices->showMusteriGosterge(QStringLiteral("VZ TERVO HOS GELDINIZ"));
+    if (FProductMenu->Settings().UrunDugmesi) {
+        guarded([this] {
+            FProductMenu->FillGroupBar();
+            FProductMenu->FillFavourites();
+            FProductMenu->ShowFirstGroupProducts();
+        });
+    }
+}
+
+void TTervoMainForm::showLineOnPole(int line)
+{
+    if (line < 0 || line >= FSale->Lines().size())
+        return;
+    const TSaleLine& l = FSale->Lines().at(line);
+    FDevices->showMusteriGosterge(l.CINSI + QStringLiteral("\r\n") + FormatFloat(kAmountFormat, l.KDVDAHILFIYATI));
+}
+
+void TTervoMainForm::ProductPressed(int birimKartNo, int stokKartNo)
+{
+    guarded([&] {
+        const int line = FSale->AddLine(QString(), birimKartNo, 1, stokKartNo);
+        SetCurrentLine(line);
+        showLineOnPole(line);
+    });
+    barkod->setFocus();
+}
+
+void TTervoMainForm::CekmeceKey()
+{
+    guarded([this] { FDevices->OpenCashDrawerNow(); });
+}
+
+void TTervoMainForm::FiyatGorKey()
+{
+    ShowFiyatGor(this, FDataMod, FSale->Settings.Depo, FSettings,
+        [this](const QString& headline, const QString& text) { Error(headline, text); });
+}
+
+bool TTervoMainForm::NewStokCard(const QString& code)
+{
+    if (!FDataMod->haveNewStok())
+        return false;
+    TStokKart card;
+    card.FCinsi = code;
+    card.FBarkod = code;
+    card.FKDV = 20;
+    card.FGrup
+        = FSettings->ReadString(QStringLiteral("TERVOGENEL"), QStringLiteral("FILTREDEGER"), QStringLiteral("TERVO"));
+    if (ShowNewStok)
+        return ShowNewStok(card);
+    return ShowYeniStok(this, FDataMod, card, FSettings,
+        [this](const QString& headline, const QString& text) { Error(headline, text); });
 }
 
 } // namespace vz

@@ -24,6 +24,9 @@ class TBaseReaderWriter;
 class TDigitGauge;
 class TExecuteSQLThread;
 class THoldRecall;
+class TProductMenu;
+struct TStokKart;
+class TTillDevices;
 class TModuleTillDb;
 class TSaleClosing;
 class TSaleModel;
@@ -135,6 +138,27 @@ public:
     QPushButton* cmdVISAKapat = nullptr;
     QPushButton* cmdKaydet = nullptr;
     QPushButton* cmdKaydetYazdir = nullptr;
+    // ---- Devices, product menu and the till's commands on them ----
+    // The program folder (drawer batch files, device files); the program's own when empty. Set before
+    // the first showing.
+    QString ProgramFolder;
+    TTillDevices* Devices() const { return FDevices; }
+    TProductMenu* ProductMenu() const { return FProductMenu; }
+    // "Çekmece Aç": opens the drawer whatever the setting says.
+    void CekmeceKey();
+    // "Fiyat Gör": the price check on the till's depot.
+    void FiyatGorKey();
+    // A product or favourite tile: one of the unit adds a line.
+    void ProductPressed(int birimKartNo, int stokKartNo);
+    // The new stock card for a code that was not found (the sale's hook): true when a card was added.
+    bool NewStokCard(const QString& code);
+    // In place of the new stock card window (tests): true when a card was added.
+    std::function<bool(const TStokKart& card)> ShowNewStok;
+    QPushButton* cmdOdemeAl = nullptr;
+    QPushButton* cmdKasaIslemi = nullptr;
+    QPushButton* cmdFiyatGor = nullptr;
+    QPushButton* cmdCekmece = nullptr;
+    // ---- end of devices and product menu ----
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -170,6 +194,16 @@ private:
     bool FMusteriGosterge = false; // the bill on the second screen while a sale is under way
     bool FOzetHesap = false; // the second screen shows the bill
     bool FShown = false;
+
+    // ---- Devices and product menu ----
+    void createDevicesAndMenu();
+    void firstShowDevicesAndMenu();
+    void layoutCommandButtons();
+    void showLineOnPole(int line);
+    TTillDevices* FDevices = nullptr;
+    TProductMenu* FProductMenu = nullptr;
+    bool FPoleErrorShown = false;
+    QList<QPair<QString, QPushButton*>> FCommandButtons;
 };
 
 } // namespace vz

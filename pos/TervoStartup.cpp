@@ -4,8 +4,13 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
+#include "data/report/Report.h"
 #include "pos/BackOfficeModules.h"
 #include "pos/LoginForm.h"
+#include "pos/OdemeAlForm.h"
+#include "pos/ReportDM.h"
+#include "pos/SelectForm.h"
+#include "pos/TervoDM.h"
 #include "pos/TervoMainForm.h"
 
 #include <QDialog>
@@ -56,9 +61,14 @@ TStartupHooks TervoHooks(const TTervoStart& start)
         CentreOnScreen(login);
         return login.exec() == QDialog::Accepted;
     };
-    hooks.LoggedIn = [](QWidget* mainForm) {
+    hooks.LoggedIn = [settings, folder](QWidget* mainForm) {
         auto* till = static_cast<vz::TTervoMainForm*>(mainForm);
         till->PersonelID = LoginPersonelID;
+        till->ProgramFolder = folder;
+        // The report module on the till's connection; the till window frees it before its connection.
+        if (!DM)
+            new TDM(till->DataMod()->conn.get(), nullptr, settings);
+        InstallReportHooks();
         // Maximised; without a window manager to do it, the window takes the screen's free area itself.
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             till->setGeometry(screen->availableGeometry());
@@ -70,6 +80,49 @@ TStartupHooks TervoHooks(const TTervoStart& start)
     hooks.CreateDataModule = [kind, folder] { return vz::CreateBackOfficeModule(kind, nullptr, folder); };
     hooks.CreateSettingsForm = start.CreateSettingsForm;
     return hooks;
+}
+
+void PrintOdemeMakbuzu(const vz::TOdemeMakbuzu& m)
+{
+    if (!DM || m.Dizayn.isEmpty() || !DM->LoadReport(m.Dizayn))
+        return;
+    report::TReport& rp = *DM->report;
+    rp.SetVariable(QStringLiteral("CARIKARTNO"), m.CARIKARTNO);
+    rp.SetVariable(QStringLiteral("FIRMAKODU"), m.FIRMAKODU);
+    rp.SetVariable(QStringLiteral("FIRMAADI"), m.FIRMAADI);
+    rp.SetVariable(QStringLiteral("BAKIYE"), static_cast<double>(m.BAKIYE));
+    rp.SetVariable(QStringLiteral("NAKIT"), static_cast<double>(m.NAKIT));
+    rp.SetVariable(QStringLiteral("VISA"), static_cast<double>(m.VISA));
+    const QString printer = rp.PrinterName();
+    const bool dialog = rp.ShowPrintDialog();
+    rp.SetPrinterName(m.Yazici.isEmpty() ? QStringLiteral("Varsayılan") : m.Yazici);
+    rp.SetShowPrintDialog(false);
+    struct Restore
+    {
+        report::TReport& rp;
+        QString printer;
+        bool dialog;
+        ~Restore()
+        {
+            rp.SetPrinterName(printer);
+            rp.SetShowPrintDialog(dialog);
+        }
+    } restore { rp, printer, dialog };
+    if (rp.PrepareReport())
+        rp.Print();
+    else
+        QMessageBox::warning(nullptr, QStringLiteral("Rapor Hazırlanamadı"), rp.Errors().join(QLatin1Char('\n')));
+}
+
+void InstallReportHooks()
+{
+    vz::OdemeMakbuzuYazdir = PrintOdemeMakbuzu;
+    vz::DetayEkstreHandler()
+        = [](QWidget*, vz::TvzUniversalDataMod* dataMod, int cariID, const QDate& tarih1, const QDate& tarih2) {
+              TvzReportDM rdm;
+              rdm.setDefaultConnection(dataMod->conn.get());
+              rdm.showDetayEkstre(cariID, tarih1.startOfDay(), tarih2.startOfDay());
+          };
 }
 
 } // namespace pos

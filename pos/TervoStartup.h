@@ -7,7 +7,8 @@
 
 namespace vz {
 class TBaseReaderWriter;
-}
+struct TOdemeMakbuzu;
+} // namespace vz
 
 namespace pos {
 
@@ -30,5 +31,12 @@ struct TTervoStart
 // (errors propagate to the start-up's error box), the till window over it before the login, the login
 // with the till's error box, and the till shown for the staff member who logged in.
 TStartupHooks TervoHooks(const TTervoStart& start);
+
+// The collection slip through the report module DM: the design loaded (nothing printed when it does
+// not load), the variables set as values, printed on the slip's printer without a dialog; a report
+// that cannot be prepared shows its errors.
+void PrintOdemeMakbuzu(const vz::TOdemeMakbuzu& m);
+// The report layer's hooks of the till's windows: the collection slip and the detailed statement.
+void InstallReportHooks();
 
 } // namespace pos

@@ -110,7 +110,11 @@ protected:
             delete window; // with the module it owns
         else
             delete dm;
-        reportModule.reset();
+        // The till frees the report module that works on its connection, as at the program's end.
+        if (pos::DM == reportModule.get())
+            reportModule.reset();
+        else
+            (void)reportModule.release();
         device.reset();
         NumberFormat::set(saved);
     }

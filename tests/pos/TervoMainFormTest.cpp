@@ -116,8 +116,12 @@ TEST_F(TillWindow, ScanMergeChangeAndTotals)
     EXPECT_EQ(window->tutarGauge->text(), QStringLiteral("190,98 ₺"));
     EXPECT_EQ(window->indirimGauge->text(), QStringLiteral("21,22 ₺"));
 
+    // An unknown code offers a new card; "Hayır" adds nothing.
+    answer = false;
     scan(QStringLiteral("0000"));
-    EXPECT_EQ(shown, QStringList({ QStringLiteral("Ürün Bulunamadı") }));
+    answer = true;
+    EXPECT_EQ(shown, QStringList({ QStringLiteral("Stok Bulunamadı") }));
+    EXPECT_EQ(window->urunlerView->model()->rowCount(), 2);
 
     window->SelectCustomer(4);
     EXPECT_EQ(window->musteriLabel->text(), QStringLiteral("C4 - Şirin Gıda"));
