@@ -176,21 +176,7 @@ QString TLindovaDM::generateFaturaBarkod(const QString& Baslama)
 
 void TLindovaDM::addNewCari(const TCariKart& C, bool minKartNo)
 {
-    const QString key = minKartNo
-        ? QStringLiteral("COALESCE((SELECT MIN(KARTNO) - 1 FROM TBLCARI WHERE KARTNO < 0), -1)")
-        : QStringLiteral("COALESCE((SELECT MAX(KARTNO) + 1 FROM TBLCARI), 1)");
-    const QString sql = QStringLiteral("INSERT INTO TBLCARI(KAYITTARIHI, DELETED, BAKIYE, TLBAKIYE, SATISYAPILMASIN, "
-                                       "KARTNO, DOVIZID, FIRMAKODU, FIRMAADI, FIRMAUNVANI, YETKILI, FIRMATIPI, "
-                                       "VERGIDAIRESI, VERGINO, KOD1, KOD2, KOD3, KOD4, KOD5, URL, TELEFON1, TELEFON2, "
-                                       "ADRES, RISKLIMITI, SATISISKONTO, ALISISKONTO, FIYATGRUBU, VADEFARKI, "
-                                       "OPSIYONGUN, SEHIR, ILCE, GRUPADI) VALUES(CURRENT_TIMESTAMP, 0, 0, 0, 0, ")
-        + key + QStringLiteral(", 0, ") + quoted(C.FFirmaKodu) + QStringLiteral(", ") + quoted(C.FFirmaAdi)
-        + QStringLiteral(", ") + quoted(C.FFirmaUnvani) + QStringLiteral(", '', 2, ") + quoted(C.FVergiDairesi)
-        + QStringLiteral(", ") + quoted(C.FVergiNosu) + QStringLiteral(", ") + quoted(C.FKod1) + QStringLiteral(", ")
-        + quoted(C.FKod2) + QStringLiteral(", '', '', '', '', ") + quoted(C.FTelefon) + QStringLiteral(", '', ")
-        + quoted(C.FAdres) + QStringLiteral(", 0, '', '', 1, 0, 0, ") + quoted(C.FSehir) + QStringLiteral(", ")
-        + quoted(C.FIlce) + QStringLiteral(", '')");
-    ExecQuery(sql, false);
+    ExecQuery(NewCariSQL(C, minKartNo, QStringLiteral("CURRENT_TIMESTAMP")), false);
 }
 
 void TLindovaDM::addNewStok(const TStokKart& C)

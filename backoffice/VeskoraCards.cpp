@@ -61,24 +61,29 @@ void TvzVeskoraDataMod::addNewStok(const TStokKart& C)
     ExecQuery(batch.join(QStringLiteral("\r\n")), false);
 }
 
-void TvzVeskoraDataMod::addNewCari(const TCariKart& C, bool minKartNo)
+QString TvzVeskoraDataMod::NewCariSQL(const TCariKart& C, bool minKartNo, const QString& now) const
 {
     // Negative keys mark customers made at the till that the back office has not taken over yet.
     const QString key = minKartNo
         ? QStringLiteral("COALESCE((SELECT MIN(KARTNO) - 1 FROM TBLCARI WHERE KARTNO < 0), -1)")
         : QStringLiteral("COALESCE((SELECT MAX(KARTNO) + 1 FROM TBLCARI), 1)");
-    const QString sql = QStringLiteral("INSERT INTO TBLCARI(KAYITTARIHI, DELETED, BAKIYE, TLBAKIYE, SATISYAPILMASIN, "
-                                       "KARTNO, DOVIZID, FIRMAKODU, FIRMAADI, FIRMAUNVANI, YETKILI, FIRMATIPI, "
-                                       "VERGIDAIRESI, VERGINO, KOD1, KOD2, KOD3, KOD4, KOD5, URL, TELEFON1, TELEFON2, "
-                                       "ADRES, RISKLIMITI, SATISISKONTO, ALISISKONTO, FIYATGRUBU, VADEFARKI, "
-                                       "OPSIYONGUN, SEHIR, ILCE, GRUPADI) VALUES(GETDATE(), 0, 0, 0, 0, ")
-        + key + QStringLiteral(", 0, ") + quoted(C.FFirmaKodu) + QStringLiteral(", ") + quoted(C.FFirmaAdi)
-        + QStringLiteral(", ") + quoted(C.FFirmaUnvani) + QStringLiteral(", '', 2, ") + quoted(C.FVergiDairesi)
-        + QStringLiteral(", ") + quoted(C.FVergiNosu) + QStringLiteral(", ") + quoted(C.FKod1) + QStringLiteral(", ")
-        + quoted(C.FKod2) + QStringLiteral(", '', '', '', '', ") + quoted(C.FTelefon) + QStringLiteral(", '', ")
-        + quoted(C.FAdres) + QStringLiteral(", 0, '', '', 1, 0, 0, ") + quoted(C.FSehir) + QStringLiteral(", ")
-        + quoted(C.FIlce) + QStringLiteral(", '')");
-    ExecQuery(sql, false);
+    return QStringLiteral("INSERT INTO TBLCARI(KAYITTARIHI, DELETED, BAKIYE, TLBAKIYE, SATISYAPILMASIN, "
+                          "KARTNO, DOVIZID, FIRMAKODU, FIRMAADI, FIRMAUNVANI, YETKILI, FIRMATIPI, "
+                          "VERGIDAIRESI, VERGINO, KOD1, KOD2, KOD3, KOD4, KOD5, URL, TELEFON1, TELEFON2, "
+                          "ADRES, RISKLIMITI, SATISISKONTO, ALISISKONTO, FIYATGRUBU, VADEFARKI, "
+                          "OPSIYONGUN, SEHIR, ILCE, GRUPADI) VALUES(")
+        + now + QStringLiteral(", 0, 0, 0, 0, ") + key + QStringLiteral(", 0, ") + quoted(C.FFirmaKodu)
+        + QStringLiteral(", ") + quoted(C.FFirmaAdi) + QStringLiteral(", ") + quoted(C.FFirmaUnvani)
+        + QStringLiteral(", '', 2, ") + quoted(C.FVergiDairesi) + QStringLiteral(", ") + quoted(C.FVergiNosu)
+        + QStringLiteral(", ") + quoted(C.FKod1) + QStringLiteral(", ") + quoted(C.FKod2)
+        + QStringLiteral(", '', '', '', '', ") + quoted(C.FTelefon) + QStringLiteral(", '', ") + quoted(C.FAdres)
+        + QStringLiteral(", 0, '', '', 1, 0, 0, ") + quoted(C.FSehir) + QStringLiteral(", ") + quoted(C.FIlce)
+        + QStringLiteral(", '')");
+}
+
+void TvzVeskoraDataMod::addNewCari(const TCariKart& C, bool minKartNo)
+{
+    ExecQuery(NewCariSQL(C, minKartNo, QStringLiteral("GETDATE()")), false);
 }
 
 bool TvzVeskoraDataMod::changeBirimFiyat(int BirimID, double Fiyat)

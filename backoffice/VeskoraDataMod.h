@@ -193,6 +193,8 @@ public:
     bool FConnectDirect = false;
 
 protected:
+    // The INSERT of a new customer card made at the till; `now` is the dialect's current moment.
+    QString NewCariSQL(const TCariKart& C, bool minKartNo, const QString& now) const;
     explicit TvzVeskoraDataMod(QObject* owner);
     friend class TvzUniversalDataMod; // Create<T>()
 
