@@ -83,6 +83,12 @@ QLineEdit* BuildEntryWindow(QDialog* dialog, const QString& caption, QLabel*& la
     keyb->SetKeys(TTouchKeyboard::QwertyKeys());
     QObject::connect(keyb, &TTouchKeyboard::BeforeKey, entry, [entry] { entry->setFocus(); });
     layout->addWidget(keyb, 1);
+    AddButtonRow(layout, okButton, cancelButton);
+    return entry;
+}
+
+void AddButtonRow(QBoxLayout* layout, QPushButton* okButton, QPushButton* cancelButton)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     okButton->setMinimumWidth(160);
@@ -90,7 +96,6 @@ QLineEdit* BuildEntryWindow(QDialog* dialog, const QString& caption, QLabel*& la
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
-    return entry;
 }
 
 } // namespace vz

@@ -8,6 +8,7 @@
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -33,6 +34,9 @@ TBaseReaderWriter& SettingsOrApp(TBaseReaderWriter* settings);
 // error of the step is shown and the window still closes with that result.
 QPushButton* ResultButton(QDialog* dialog, const QString& caption, int result, std::function<void()> step = {},
     const TErrorBox* errorBox = nullptr);
+
+// The two buttons of a touch window at the bottom right, each at least 160 wide, added to `layout`.
+void AddButtonRow(QBoxLayout* layout, QPushButton* okButton, QPushButton* cancelButton);
 
 // The shape of the one-entry windows: a caption, the entry, a full keyboard that types into it and
 // the two buttons at the bottom right. Answers the entry.

@@ -49,16 +49,10 @@ TyeniCariKartForm::TyeniCariKartForm(TvzUniversalDataMod* dataMod, TBaseReaderWr
     keyb->setMinimumHeight(220);
     layout->addWidget(keyb, 1);
 
-    auto* buttons = new QHBoxLayout;
     KaydetBtn = ResultButton(
         this, QStringLiteral("Kaydet"), QDialog::Accepted, [this] { kaydet(); }, &FErrorBox);
     IptalBtn = ResultButton(this, QStringLiteral("İptal"), QDialog::Rejected);
-    KaydetBtn->setMinimumWidth(160);
-    IptalBtn->setMinimumWidth(160);
-    buttons->addStretch(1);
-    buttons->addWidget(KaydetBtn);
-    buttons->addWidget(IptalBtn);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, KaydetBtn, IptalBtn);
 }
 
 void TyeniCariKartForm::showEvent(QShowEvent* event)
