@@ -157,6 +157,10 @@ const SplitCase splitCases[] = {
     { "OtherCloses", 100, { cash(30), other("Yemek &Kartı"), closeOther() }, 30, 0, 70, 30, 0, 0, 0, true },
     { "OtherReplacesEarlier", 100, { other("Çek"), closeOther(), cash(0), card(2, 0) }, 0, 0, 100, 0, 0, 0, 0, true },
     { "OtherAfterOverpaid", 100, { card(3, 120), other("Çek"), closeOther() }, 0, 120, 0, 0, 0, 0, 1, true },
+    // The other payment closes what cash and cards leave, never more.
+    { "OtherAfterCardAndCash", 100, { card(3, 40), cash(20), other("Çek"), closeOther() }, 20, 40, 40, 20, 0, 0, 1, true },
+    // Cash typed into the amount window first, then money handed over: the excess is change.
+    { "AmountWindowThenCashGiven", 100, { window(60), cash(50) }, 100, 0, 0, 50, 10, 0, 0, true },
     { "ThirtyFourthCardRefused", 100, cards(34, 1), 0, 33, 0, 0, 0, 67, 33, false },
     // Rounding to cents with the till's rule (an excess above 0.004 raises the cent).
     { "DueRoundsUp", 99.995L, { cash(99.99L) }, 99.99L, 0, 0, 99.99L, 0, 0.005L, 0, false },

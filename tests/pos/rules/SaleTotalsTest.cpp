@@ -44,6 +44,8 @@ TEST(SaleTotals, CalculateTable)
         { "rates beat amount", { line(100, 1, 0) }, { 10, 0, 50 }, 90, 90, 0, 10, 0, { 90 } },
         { "empty sale", {}, { 0, 0, 10 }, 0, 0, 0, 0, 0, {} },
         { "weighed", { line(12.5, 0.35L, 1) }, {}, 4.4188, 4.375, 0.0438, 0, 0, { 12.5 } },
+        // A shelf price of 10.00 with VAT: the net price keeps four decimals, so the sale still comes to 10.00.
+        { "gross 10.00 at 18", { line(10 / 1.18L, 1, 18) }, {}, 10, 8.4746, 1.5254, 0, 0, { 10 / 1.18 } },
     };
     for (const Case& c : cases) {
         TSaleLines lines = c.lines;

@@ -40,6 +40,7 @@ protected:
 const ParserCase kCases[] = {
     { "BlanksCommaAndKg", { "  1,235 kg" }, { 1.235 }, "" },
     { "PointAsDecimalMark", { "0.150kg" }, { 0.15 }, "" },
+    { "EveryDigit", { "  1,290 kg\r\n98765,4321kg" }, { 1.29, 98765.4321 }, "" },
     { "LineCollectedOverArrivals", { "  1,2", "35 ", "kg" }, { 1.235 }, "" },
     { "NoKgNoReading", { "  1,235 " }, {}, "  1,235 " },
     { "StatusPrefixWithCommasIsUnreadable", { "ST,GS,  1.235kg" }, { QVariant() }, "" },
