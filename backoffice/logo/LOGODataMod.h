@@ -129,6 +129,11 @@ public:
     // ---- Collections, depot transfers, orders, e-invoice log, exchange streams ----------------------
     // (the second LOGO work package adds its overrides here, in its own .cpp files)
 
+protected:
+    // Orders, which ReadFatura hands on (ftAlinanSiparis, ftVerilenSiparis).
+    virtual void ReadSiparis(TFaturaTip tip, QIODevice& S);
+
+public:
     // ---- Shared helpers -----------------------------------------------------------------------------
 
     // Rows of `sql` and the first value of the first row (`def` when none or NULL), through the port.
@@ -139,6 +144,8 @@ public:
 
     bool FAutoBelgeNo = false;
     bool FLogoGO2 = false;
+    // The document postings wait this long before they return (milliseconds).
+    int FPostingPauseMs = 500;
 
 protected:
     explicit TvzLOGODataMod(QObject* owner);
@@ -153,9 +160,9 @@ protected:
 
     // ---- Literals (always '.' as decimal point, no grouping, whatever the process-wide format) ----
 
-    // Header amounts and VAT: "#,#0.##0" (at least one, at most three decimals).
+    // Header amounts and VAT: "#,#0.##0", three decimals.
     static QString Amount(double value);
-    // Line quantities and prices: "#,#0.######0" (at least one, at most seven decimals).
+    // Line quantities and prices: "#,#0.######0", seven decimals.
     static QString Quantity(double value);
     // 'dd.mm.yyyy' or 'dd.mm.yyyy hh:nn:ss', quoted.
     static QString DateLiteral(bool withTime, const QDateTime& value);
@@ -167,7 +174,8 @@ protected:
     // The server-computed time variables (@Saat, @Dakika, @Saniye and the ERP's packed @Time).
     static QStringList TimeAssignments();
     // The next document number against `table` (FICHENO): the stream's own number unless FAutoBelgeNo,
-    // else the template's two-letter prefix and the next serial padded to the template's length.
+    // else the template's two-letter prefix, as many zeros as the template's length less the serial's, and
+    // the next serial (VZ0000000001 from the empty template VZ00000000).
     // Writes a generated number back into `BelgeNo`.
     QString NumberDocument(QString& BelgeNo, const QString& table);
     // The INSERT of a row kind into `table` for the module's layout (FLogoGO2 writes the compact one).
