@@ -181,7 +181,12 @@ TEST(LOGOConnect, ClosedLocalPortRaises)
         QByteArray("[DATABASE]\nSERVER=127.0.0.1,") + QByteArray::number(port)
             + "\nUSER=sa\nPASSWORD=p}a;ss\nDATABASE=LOGODB\nFIRMAADI=X\n");
     std::unique_ptr<vz::TvzLOGODataMod> dm(vz::TvzUniversalDataMod::Create<vz::TvzLOGODataMod>(nullptr, folder.path()));
-    EXPECT_THROW(dm->ConnectToDB(), vz::Error);
+    try {
+        dm->ConnectToDB();
+        ADD_FAILURE() << "a refused connection was not raised";
+    } catch (const vz::Error& e) {
+        EXPECT_FALSE(e.Message().contains("p}a;ss"));
+    }
     EXPECT_FALSE(dm->conn->Connected());
     EXPECT_EQ(dm->conn->OdbcConnectionString(),
         QStringLiteral("DRIVER={FreeTDS};SERVER={127.0.0.1};PORT={%1};DATABASE={LOGODB};UID={sa};PWD={p}}a;ss};"
