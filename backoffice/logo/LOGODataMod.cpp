@@ -101,8 +101,17 @@ void TvzLOGODataMod::ConnectToDB()
                              "ORDER BY BEGDATE)  Select @Firma As FIRMA, @Donem AS DONEM, @FirmaID AS FIRMAID, "
                              "@DonemID AS DONEMID");
         const TSqlRows rows = OpenRows(sql);
-        FFirma = ZeroPadText(rows.value(0, QStringLiteral("FIRMAID")).toString(), 3);
-        FDonem = ZeroPadText(rows.value(0, QStringLiteral("DONEMID")).toString(), 2);
+        // Both numbers become part of every table name.
+        auto number = [&rows](const char* column) {
+            const QVariant value = rows.value(0, QLatin1String(column));
+            bool ok = false;
+            value.toString().toLongLong(&ok);
+            if (!value.isNull() && !ok)
+                throw Error(QStringLiteral("LOGO firma ve dönem numarası tam sayı değil: '%1'.").arg(value.toString()));
+            return value.isNull() ? QString() : value.toString();
+        };
+        FFirma = ZeroPadText(number("FIRMAID"), 3);
+        FDonem = ZeroPadText(number("DONEMID"), 2);
     }
     if (FFirma.size() < 2)
         FFirma.prepend(QLatin1Char('0'));

@@ -59,6 +59,9 @@ TEST(LOGOConnect, FirmAndPeriodByName)
         EXPECT_EQ(f.dm->FSatisModulID, 2);
         EXPECT_EQ(f.dm->FTahsilatModulID, 9);
     }
+    LOGOFixture f(kSettings);
+    answerFirm(*f.rec, "1_X", 1);
+    EXPECT_THROW(f.dm->ConnectToDB(), vz::Error);
 }
 
 TEST(LOGOConnect, WithoutDatabaseOrFirmName)
