@@ -2,8 +2,6 @@
 #include "backoffice/logo/LOGODataMod.h"
 
 #include "backoffice/SqlText.h"
-#include "data/Error.h"
-#include "data/db/Query.h"
 
 #include <array>
 
@@ -46,11 +44,7 @@ QString logIslemAdiCase()
     return text + QStringLiteral(" ELSE 'BİLİNMİYOR' END AS ISLEMADI");
 }
 
-} // namespace
-
-// ---- Common pieces ---------------------------------------------------------------------------------------
-
-namespace {
+// ---- Common pieces ----
 
 struct TLogoTables
 {
