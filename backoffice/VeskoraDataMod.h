@@ -44,6 +44,9 @@ public:
     virtual TSqlRows rows(const QString& sql) = 0;
 };
 
+// The port over a module's own connection and its shared query (`tempQ`), under the connection lock.
+std::unique_ptr<TVeskoraSqlPort> MakeConnectionPort(TvzUniversalDataMod& module);
+
 // The back-office data module of the suite's own back office on SQL Server: a management
 // database lists companies and periods; the module connects there, finds the database of the
 // configured company and period and reconnects to it. The small edition's module derives from it.
