@@ -66,3 +66,24 @@ struct RecordingLink : catalogue::Link
         return out;
     }
 };
+
+// Hands a link that the test keeps to code that wants to own one.
+struct BorrowedLink : catalogue::Link
+{
+    explicit BorrowedLink(catalogue::Link& link)
+        : l(link)
+    {
+    }
+    void connect() override { l.connect(); }
+    void exec(const QString& sql) override { l.exec(sql); }
+    QVariant firstValue(const QString& sql) override { return l.firstValue(sql); }
+    QStringList tableNames(const QString& c, const QString& s) override { return l.tableNames(c, s); }
+    QStringList catalogNames() override { return l.catalogNames(); }
+    catalogue::ExistingColumns columns(const QString& t, const QString& s) override { return l.columns(t, s); }
+    void startTransaction() override { l.startTransaction(); }
+    void commit() override { l.commit(); }
+    void rollback() override { l.rollback(); }
+    QString databaseFile() const override { return l.databaseFile(); }
+
+    catalogue::Link& l;
+};

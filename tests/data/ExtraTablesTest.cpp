@@ -371,14 +371,15 @@ TEST(ExtraTables, FirebirdFailingIndexLeavesTheOthersInPlace)
     tables.CheckTables(*link, builder);
     ASSERT_EQ(fbIndexCount(db.conn()), 11);
 
-    // The last index's column becomes a blob, which no index can take: the run fails at its end.
-    db.conn().ExecSQL("DROP INDEX TBLTALEPDETAY_BASLIKIDY");
-    db.conn().ExecSQL("ALTER TABLE TBLTALEPDETAY DROP BASLIKID");
-    db.conn().ExecSQL("ALTER TABLE TBLTALEPDETAY ADD BASLIKID BLOB SUB_TYPE TEXT");
+    // An early index's column becomes a blob, which no index can take: the run fails half way through
+    // the indexes, and every other index is still there afterwards.
+    db.conn().ExecSQL("DROP INDEX TBLEFATURALOG_INDEXG");
+    db.conn().ExecSQL("ALTER TABLE TBLEFATURALOG DROP MODULID");
+    db.conn().ExecSQL("ALTER TABLE TBLEFATURALOG ADD MODULID BLOB SUB_TYPE TEXT");
     EXPECT_THROW(tables.CheckTables(*link, builder), vz::Error);
     EXPECT_EQ(fbIndexCount(db.conn()), 10);
     EXPECT_EQ(
-        fbValue(db.conn(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TBLEFATURALOG_INDEXG'").toInt(),
+        fbValue(db.conn(), "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TBLTALEPDETAY_BASLIKIDY'").toInt(),
         1);
 }
 
@@ -395,4 +396,20 @@ TEST(ExtraTables, FirebirdDropsOnlyTheConfiguredFile)
     db.conn().Close();
     tables.DropDatabase(*link, db.folder().path() + "/./VESKORA.FDB");
     EXPECT_FALSE(QFile::exists(db.path()));
+}
+
+TEST(ExtraTables, FirebirdPrefixNamesTheTablesAndTheEngineLimitsTheIndexNames)
+{
+    FirebirdDb db;
+    auto link = catalogue::linkOn(db.conn());
+    extra::TFireBirdTables tables;
+    TFireBirdTable builder;
+    tables.FTablePrefix = QStringLiteral("X_");
+    // Prefixed index names outgrow the engine's 31 characters: the index step fails as a whole.
+    EXPECT_THROW(tables.CheckTables(*link, builder), vz::Error);
+    const QStringList names = db.conn().GetTableNames(false);
+    EXPECT_EQ(names.size(), 51);
+    for (const QString& name : names)
+        EXPECT_TRUE(name.startsWith("X_TBL")) << name.toStdString();
+    EXPECT_EQ(fbIndexCount(db.conn()), 0);
 }
