@@ -5,6 +5,8 @@
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 
+#include <QFileInfo>
+
 namespace vz {
 
 TsqliteDM::TsqliteDM(QObject* owner)
@@ -34,7 +36,11 @@ void TsqliteDM::ConnectToDB(const QString& DBName)
     conn->SetParams({ QStringLiteral("DriverID=SQLite"), QStringLiteral("Database=") + DBName,
         QStringLiteral("OpenMode=CreateUTF16"), QStringLiteral("Collations=True"),
         QStringLiteral("StringFormat=Unicode") });
+    const bool created = !QFileInfo::exists(DBName);
     conn->Open();
+    // A new file keeps its texts as UTF-16; the engine allows the choice only before the first table.
+    if (created)
+        conn->ExecSQL(QStringLiteral("PRAGMA encoding = 'UTF-16'"));
     TSQLiteTable table;
     local::TSQLiteTables tables;
     try {

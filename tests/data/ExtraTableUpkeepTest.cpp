@@ -2,7 +2,10 @@
 
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
+#include "data/db/Query.h"
 #include "support/TempFolder.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,31 @@ TEST(ExtraTableUpkeep, VehicleLoadingCheckRunsOnlyWithItsSwitch)
     // No prefix for the vehicle-loading check, and the module's own completion does not run.
     EXPECT_TRUE(dm->link.log.contains("Create Index TBLARACYUKLEMEDETAY_BASLIKIDY ON TBLARACYUKLEMEDETAY(BASLIKID)"));
     EXPECT_EQ(dm->afterCalls, 0);
+}
+
+TEST(ExtraTableUpkeep, LocalQuestionsOpenTheProgramFoldersFile)
+{
+    TempFolder folder;
+    auto dm = makeModule<UpkeepModule>(folder);
+    EXPECT_EQ(dm->LocalDesignCount(), 0);
+    ASSERT_TRUE(QFile::exists(folder.file("VESKORA.DB")));
+    {
+        db::Connection local({ "DriverID=SQLite", "Database=" + folder.file("VESKORA.DB") });
+        local.Open();
+        local.ExecSQL("INSERT INTO TBLPRINTER (PRNTYPE, PRNDATA) VALUES (1, 'Fiş')");
+        local.ExecSQL("INSERT INTO TBLYETKILER (PERSONELID, DEPOID, KASAID) VALUES (9, 2, 5)");
+        db::Query encoding(&local);
+        encoding.Open("PRAGMA encoding");
+        EXPECT_TRUE(encoding.Fields(0).AsString().startsWith("UTF-16")) << encoding.Fields(0).AsString().toStdString();
+    }
+    EXPECT_EQ(dm->LocalDesignCount(), 1);
+    int depo = 0, kasa = 0;
+    EXPECT_TRUE(dm->ReadDepoKasa(9, depo, kasa));
+    EXPECT_EQ(depo, 2);
+    EXPECT_EQ(kasa, 5);
+    EXPECT_FALSE(dm->ReadDepoKasa(10, depo, kasa));
+    EXPECT_EQ(depo, 1);
+    EXPECT_EQ(kasa, 1);
 }
 
 #include "ExtraTableUpkeepTest.moc"
