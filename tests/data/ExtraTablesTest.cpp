@@ -284,6 +284,25 @@ TEST(ExtraTables, SqlServerFailuresLeaveTheIndexesAsTheyWere)
     }
 }
 
+TEST(ExtraTables, SqlServerCreateRunMakesEveryTableThenTheIndexes)
+{
+    RecordingLink link;
+    extra::TMSSQLTables tables;
+    TMSSQLTable builder;
+    tables.CreateTables(link, builder);
+    EXPECT_EQ(link.starting("Create Table").size(), 51);
+    EXPECT_TRUE(link.log.first().startsWith("Create Table TBLARACYUKLEMEBASLIK("));
+    EXPECT_EQ(link.log.at(51), "begin");
+    EXPECT_EQ(link.starting("Create Index").size(), 11);
+    EXPECT_EQ(link.log.last(), "commit");
+
+    // A table that is already there stops the run at once, before any index work.
+    RecordingLink again;
+    again.failOn = QStringLiteral("Create Table TBLARACYUKLEMEBASLIK");
+    EXPECT_THROW(tables.CreateTables(again, builder), vz::Error);
+    EXPECT_EQ(again.log.size(), 1);
+}
+
 TEST(ExtraTables, NamesThatReachTheTextAreChecked)
 {
     extra::TMSSQLTables tables;
