@@ -133,10 +133,6 @@ void TvzUniversalDataMod::CreatePersonelStream(QIODevice&)
 {
     abstractOperation();
 }
-void TvzUniversalDataMod::CreateBayrakKodStream(QIODevice&)
-{
-    notAvailable("CreateBayrakKodStream");
-}
 void TvzUniversalDataMod::CreateMuadilKodStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateRenkStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateDesenStream(QIODevice&) { }
@@ -150,10 +146,6 @@ void TvzUniversalDataMod::CreateBankalarStream(QIODevice&)
 void TvzUniversalDataMod::CreateKasalarStream(QIODevice&)
 {
     abstractOperation();
-}
-void TvzUniversalDataMod::CreateVISAKartStream(QIODevice&)
-{
-    notAvailable("CreateVISAKartStream");
 }
 void TvzUniversalDataMod::CreateCariSubelerStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateEkstreStream(int, QIODevice&)
@@ -170,20 +162,8 @@ void TvzUniversalDataMod::EndRead() { }
 void TvzUniversalDataMod::CreateFaturaStream(QIODevice&, const QString&) { }
 void TvzUniversalDataMod::CreateEnvanterStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateFaturaDetayStream(int, int, QIODevice&) { }
-void TvzUniversalDataMod::CreateUrunKisitlamaStream(QIODevice&)
-{
-    notAvailable("CreateUrunKisitlamaStream");
-}
 void TvzUniversalDataMod::CreateStokHareketTanimStream(QIODevice&) { }
 void TvzUniversalDataMod::createVadesiGecenFaturaStream(int, QIODevice&) { }
-void TvzUniversalDataMod::createBarkodPrintStream(int, QIODevice&)
-{
-    notAvailable("createBarkodPrintStream");
-}
-void TvzUniversalDataMod::createDizaynImageStream(QIODevice&)
-{
-    notAvailable("createDizaynImageStream");
-}
 void TvzUniversalDataMod::createStokSatisFiyatlariStream(int, int, QIODevice&) { }
 void TvzUniversalDataMod::createBekleyenSiparis(QIODevice&) { }
 
@@ -197,31 +177,7 @@ void TvzUniversalDataMod::ReadFatura(TFaturaTip, QIODevice&)
 {
     abstractOperation();
 }
-void TvzUniversalDataMod::ReadSayim(const QString&, QIODevice&)
-{
-    notAvailable("ReadSayim");
-}
-void TvzUniversalDataMod::ReadTalep(QIODevice&)
-{
-    notAvailable("ReadTalep");
-}
-void TvzUniversalDataMod::ReadZiyaret(QIODevice&)
-{
-    notAvailable("ReadZiyaret");
-}
-void TvzUniversalDataMod::ReadGPSData(QIODevice&)
-{
-    notAvailable("ReadGPSData");
-}
-void TvzUniversalDataMod::ReadLOG(QIODevice&)
-{
-    notAvailable("ReadLOG");
-}
 void TvzUniversalDataMod::ReadGelenHavale(QIODevice&) { }
-void TvzUniversalDataMod::ReadAracYukleme(QIODevice&)
-{
-    notAvailable("ReadAracYukleme");
-}
 
 void TvzUniversalDataMod::ReadYeniStokLocal(QIODevice&, qint64& StokNo, qint64& BirimNo)
 {
@@ -249,10 +205,6 @@ void TvzUniversalDataMod::ReadCariIslem(int, QIODevice&)
 void TvzUniversalDataMod::ReadKasaIslem(QIODevice&) { }
 void TvzUniversalDataMod::readStokHareketFromStream(TStokHareketTip, QIODevice&) { }
 void TvzUniversalDataMod::readSevkiyat(QIODevice&) { }
-void TvzUniversalDataMod::createGunSonu(int, QIODevice&, QIODevice&)
-{
-    notAvailable("createGunSonu");
-}
 void TvzUniversalDataMod::talepToDepoHareket(int) { }
 void TvzUniversalDataMod::createTalepFatura(int, int, QIODevice&) { }
 void TvzUniversalDataMod::createSatisRaporu(const QDateTime&, const QDateTime&, int, int, QIODevice&) { }
