@@ -24,6 +24,10 @@ namespace report {
 class TReport;
 }
 
+namespace catalogue {
+class Link;
+}
+
 namespace vz {
 
 class IniFile;
@@ -85,6 +89,10 @@ public:
     bool ExecScript(const QString& script);
 
     QString DriverName() const;
+    // Questions to the local SQLite file VESKORA.DB in the program folder; each opens it (creating and
+    // completing its tables) and closes it again. Errors reach the caller.
+    int LocalDesignCount();
+    bool ReadDepoKasa(int PID, int& DepoID, int& KasaID);
     QString tempName(const QString& TN) const;
     void SaveData();
     // Sets the SQL of a named query of the design loaded into `report`; a name the design does not
@@ -470,8 +478,16 @@ protected:
     // The one point where ExecQuery hands a text to the server: opens `query` as a result set, or
     // executes it. A module that talks to a server in another way overrides it.
     virtual void RunStatement(db::Query& query, bool open);
+    // The program's command line, whose switches start the extra-table upkeep.
+    virtual QStringList commandLine() const;
+    // The connection the extra-table upkeep runs its statements on: the module's own.
+    virtual std::unique_ptr<catalogue::Link> extraTableLink();
 
 private:
+    // Checks every extra table in the dialect of the module's connection (Firebird for the small
+    // edition, SQL Server for the others).
+    void runExtraTables(const QString& dbName, const QString& prefix);
+
     bool FCallerTransaction = false;
     void settleTransactions();
     void openMode(const QString& SQLStr, db::Query& query);

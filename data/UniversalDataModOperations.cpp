@@ -3,10 +3,13 @@
 #include "data/UniversalDataMod.h"
 
 #include "data/Error.h"
+#include "data/TablolarDatabase.h"
+#include "data/db/Connection.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileDevice>
+#include <QMutexLocker>
 #include <QtEndian>
 
 namespace vz {
@@ -81,16 +84,55 @@ int TvzUniversalDataMod::serverType()
     return 0;
 }
 
+QStringList TvzUniversalDataMod::commandLine() const
+{
+    return QCoreApplication::arguments();
+}
+
 void TvzUniversalDataMod::checkExtraTable()
 {
-    const QStringList args = QCoreApplication::arguments();
+    const QStringList args = commandLine();
     if (args.size() > 1 && args.at(1) == QLatin1String("-U"))
         createExtraTables(args.size() > 2 && args.at(2) == QLatin1String("-D"));
 }
 
-void TvzUniversalDataMod::createExtraTables(bool)
+void TvzUniversalDataMod::createExtraTables(bool addDonem)
 {
-    notAvailable("createExtraTables");
+    runExtraTables(conn->ParamValue(QStringLiteral("DATABASE")), GetTablePrefix(addDonem, true));
+    AfterExtraTables();
+}
+
+void TvzUniversalDataMod::runExtraTables(const QString& dbName, const QString& prefix)
+{
+    QMutexLocker lock(&FConnLock);
+    const bool firebird = conn->DriverName().compare(QLatin1String("FB"), Qt::CaseInsensitive) == 0;
+    std::unique_ptr<TBaseTable> table;
+    std::unique_ptr<extra::TTablolarDatabase> catalogue;
+    if (firebird) {
+        table = std::make_unique<TFireBirdTable>();
+        catalogue = std::make_unique<extra::TFireBirdTables>();
+    } else {
+        table = std::make_unique<TMSSQLTable>();
+        catalogue = std::make_unique<extra::TMSSQLTables>();
+        // The ERP's own databases take the server's collation.
+        if (QString::fromLatin1(metaObject()->className()).contains(QLatin1String("LOGO")))
+            table->SetCollateString(QString());
+    }
+    catalogue->FDBName = dbName;
+    catalogue->FSubeTableName = FSubeTableName;
+    catalogue->FTablePrefix = prefix;
+    std::unique_ptr<catalogue::Link> link = extraTableLink();
+    link->connect();
+    catalogue->ReadSchemaName(*link);
+    catalogue->CheckTables(*link, *table);
+    // Rows that leave ID out take it from the table's generator.
+    if (firebird)
+        static_cast<extra::TFireBirdTables&>(*catalogue).CreateGenerators(*link);
+}
+
+std::unique_ptr<catalogue::Link> TvzUniversalDataMod::extraTableLink()
+{
+    return catalogue::linkOn(*conn);
 }
 QString TvzUniversalDataMod::GetTablePrefixForAracYukleme()
 {
