@@ -137,8 +137,7 @@ void TvzVeskoraDataMod::StartSend(QIODevice& S)
     } else {
         R.BAYRAKKODSAYISI = 3;
     }
-    // The local design table is not part of this build: no print designs to send.
-    R.DIZAYNSAYISI = 0;
+    R.DIZAYNSAYISI = LocalDesignCount();
     R.SABIT0 = 0;
     R.SABIT1 = 1;
     R.KREDIKARTFIYATDEGISTIR = FKrediKartTahsilatFiyatDegistir ? 1 : 0;

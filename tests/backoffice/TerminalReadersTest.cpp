@@ -360,3 +360,47 @@ TEST(TerminalReaders, DayEndListKeepsTheDocumentsTheBackOfficeLacks)
     dm->createGunSonu(8, I2, O);
     EXPECT_EQ(dm->asked.size(), 3);
 }
+
+TEST(TerminalReaders, FlagCodesCardKindsAndDesignsFromTheProgramFolder)
+{
+    VeskoraFixture f;
+    QBuffer s;
+    s.open(QIODevice::ReadWrite);
+    // The base module's flag codes come from the text file (the own back office reads its table).
+    f.dm->vz::TvzUniversalDataMod::CreateBayrakKodStream(s);
+    EXPECT_TRUE(s.data().isEmpty());
+    f.folder.write("BAYRAKKOD.TXT", "27\r\n28\r\n");
+    f.dm->vz::TvzUniversalDataMod::CreateBayrakKodStream(s);
+    ASSERT_EQ(s.data().size(), 2 * 516);
+    EXPECT_EQ(s.pos(), 0);
+    EXPECT_EQ(TBayrakKodRecord(s.data().constData() + 516).i32("KOD"), 28);
+
+    f.folder.write("BAYRAKKOD.TXT", "27\n\n29\n");
+    QBuffer bad;
+    bad.open(QIODevice::ReadWrite);
+    EXPECT_THROW(f.dm->vz::TvzUniversalDataMod::CreateBayrakKodStream(bad), vz::Error);
+    EXPECT_EQ(bad.data().size(), 516); // the line before the empty one is written
+
+    f.folder.write("kartlar.txt", "VISA\nMASTER\nTROY");
+    QBuffer cards;
+    cards.open(QIODevice::ReadWrite);
+    f.dm->CreateVISAKartStream(cards);
+    ASSERT_EQ(cards.data().size(), 4680);
+    EXPECT_EQ(TVisaKartRecord(cards.data().constData() + 2 * 1560).text("ADI"), "TROY");
+    EXPECT_EQ(cards.data().left(1032), QByteArray(1032, '\0'));
+
+    f.folder.write("GENELBARKOD.COD", "genel");
+    f.folder.write("EAN8.COD", "ean8");
+    for (const auto& [kind, content] : { std::pair<int, QByteArray> { 0, "genel" }, { 3, "genel" }, { 1, "ean8" } }) {
+        QBuffer design;
+        design.open(QIODevice::ReadWrite);
+        f.dm->FCurrentCariID = 12;
+        f.dm->createBarkodPrintStream(kind, design);
+        EXPECT_EQ(design.data(), content) << kind;
+        EXPECT_EQ(f.dm->FCurrentCariID, -1);
+    }
+    QBuffer missing;
+    missing.open(QIODevice::ReadWrite);
+    f.dm->createBarkodPrintStream(2, missing); // no EAN13.COD
+    EXPECT_TRUE(missing.data().isEmpty());
+}
