@@ -3,12 +3,11 @@
 #include "data/UniversalDataMod.h"
 
 #include "data/Error.h"
+#include "data/ExchangeRecords.h"
 #include "data/TablolarDatabase.h"
 #include "data/db/Connection.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QFileDevice>
 #include <QMutexLocker>
 #include <QtEndian>
 
@@ -19,24 +18,6 @@ namespace {
 [[noreturn]] void abstractOperation()
 {
     throw AbstractError();
-}
-
-// Operations the base implements with the terminal streams and the extra-table catalogue,
-// which this build does not carry yet: they fail loudly instead of pretending to work.
-[[noreturn]] void notAvailable(const char* operation)
-{
-    throw Error(QStringLiteral("%1 işlemi bu sürümde kullanılamıyor.").arg(QLatin1String(operation)));
-}
-
-// Empties an answer stream so the answer starts at its beginning.
-void emptyStream(QIODevice& stream)
-{
-    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
-        buffer->buffer().clear();
-    } else if (auto* file = qobject_cast<QFileDevice*>(&stream)) {
-        file->resize(0);
-    }
-    stream.seek(0);
 }
 
 void writeInt32(QIODevice& stream, qint32 value)
@@ -229,13 +210,13 @@ void TvzUniversalDataMod::ReadYeniStokLocal(QIODevice&, qint64& StokNo, qint64& 
 
 void TvzUniversalDataMod::ReadYeniStok(QIODevice&, QIODevice& OStream)
 {
-    emptyStream(OStream);
+    stream::EmptyStream(OStream);
     writeInt32(OStream, -1);
 }
 
 void TvzUniversalDataMod::ReadYeniCari(QIODevice&, QIODevice& OStream)
 {
-    emptyStream(OStream);
+    stream::EmptyStream(OStream);
     writeInt32(OStream, -1);
 }
 
