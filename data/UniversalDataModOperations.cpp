@@ -8,6 +8,7 @@
 #include "data/db/Connection.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QMutexLocker>
 #include <QtEndian>
 
