@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QMap>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -271,4 +272,26 @@ TEST(VeskoraTerminal, ActivityNames)
     EXPECT_EQ(list,
         QStringList({ "Select", " KOLINO, S.KOD3 AS KOLIADI, CINSI, SIRANO, ADET", "from @KoliTable K",
             "LEFT OUTER JOIN TBLSTOKLAR S WITH(INDEX=TBLSTOKLAR_KARTNO) ON S.KARTNO = K.STOKID" }));
+}
+
+TEST(VeskoraTerminal, StockRequestBecomesADepotMovement)
+{
+    VeskoraFixture f;
+    const QString head = "Select B.TARIH, B.PLASIYER, P.DEPO, (Select SUM(D.MIKTAR * U.SATISFIYATI1) from "
+                         "TBLTALEPDETAY D LEFT OUTER JOIN TBLBIRIMLEREX U ON U.KARTNO = D.BIRIMID WHERE D.BASLIKID = "
+                         "B.ID) AS TUTAR from TBLTALEPBASLIK B LEFT OUTER JOIN TBLPERSONEL P ON P.KARTNO = B.PLASIYER "
+                         "WHERE B.ID = 9";
+    EXPECT_THROW(f.dm->talepToDepoHareket(9), vz::Error); // no such request
+    f.rec->answers[head] = cannedRows(
+        { "TARIH", "PLASIYER", "DEPO", "TUTAR" }, { { QDateTime(QDate(2026, 12, 15), QTime()), 5, 3, 75.0 } });
+    f.rec->answers["Select T.*, T.STOKID AS STOKID  from TBLTALEPDETAY T WHERE T.BASLIKID = 9"]
+        = cannedRows({ "STOKID", "BIRIMID", "MIKTAR" }, { { 101, 201, 2.5 }, { 102, 202, 4.0 } });
+    f.dm->talepToDepoHareket(9);
+    const QString posted = f.rec->executed().join('\n');
+    ASSERT_FALSE(posted.isEmpty());
+    // From depot 1 into the salesperson's depot 3, by salesperson 5, dated as the request.
+    EXPECT_TRUE(posted.contains("INSERT INTO TBLDEPOHAREKETBASLIK("));
+    EXPECT_TRUE(posted.contains(QRegularExpression("'', 0, 1, 1, 3,\\r?\\n  5, 0, 0, "))) << posted.toStdString();
+    EXPECT_TRUE(posted.contains("'15.12.2026'"));
+    EXPECT_TRUE(posted.contains("101") && posted.contains("202"));
 }

@@ -358,3 +358,39 @@ TEST(FileNames, NamesFromRecordsStayInTheirFolder)
     folder.write("A_1.PDF", "2");
     EXPECT_EQ(vz::UniqueFilePath(folder.path(), "A", ".PDF"), folder.file("A_2.PDF"));
 }
+
+TEST(ExchangeRecords, NapkinOrderTableAndInsertText)
+{
+    const QStringList declare = MendilSiparisDeclareSQL();
+    EXPECT_EQ(declare.first(), "DECLARE  @Mendil TABLE (");
+    EXPECT_EQ(declare.at(1), "  ID                   integer,");
+    EXPECT_EQ(declare.at(2), "  TARIH                datetime,");
+    EXPECT_EQ(declare.at(3), "  ISINADI              varchar(64),");
+    EXPECT_TRUE(declare.contains("  SEVKADRESI           varchar(255),"));
+    EXPECT_TRUE(declare.contains("  HIJYENIKMENDILFIYAT  float,"));
+    EXPECT_TRUE(declare.contains("  BASKI6X8             int,"));
+    EXPECT_TRUE(declare.contains("  BASKIXX14VALUE       varchar(32),"));
+    EXPECT_TRUE(declare.contains("  PARFUMXX             varchar(64),"));
+    EXPECT_EQ(declare.at(declare.size() - 2), "  SENDSERVER           int DEFAULT 0");
+    EXPECT_EQ(declare.last(), ")");
+    EXPECT_FALSE(declare.join('\n').contains("SIPARISDIZINI")); // the folder is no column
+
+    TMendilSiparisRecord R;
+    R.setI32("ID", 3);
+    R.setDate("TARIH", QDateTime(QDate(2026, 12, 17), QTime(10, 20, 30)));
+    R.setText("FIRMAADI", "Kır'ın");
+    R.setF64("HIJYENIKMENDIL", 1234.5);
+    QStringList insert;
+    MendilSiparisInsertSQL("@Mendil", insert, R);
+    EXPECT_EQ(insert.first(), "INSERT INTO @Mendil(");
+    EXPECT_EQ(insert.at(1), "  ID, TARIH, ISINADI, BASKITARIHI, FIRMAADI, TELEFON, GSM, GORUSULENKISI,");
+    const QString values = insert.at(insert.indexOf("VALUES(") + 1);
+    EXPECT_TRUE(values.startsWith("3, '2026-12-17 10:20:30', '', '1899-12-30 00:00:00', 'Kır''ın', '', "))
+        << values.toStdString();
+    EXPECT_TRUE(values.contains(", 1234.5000, 0.0000, "));
+    EXPECT_EQ(insert.last(), ")");
+
+    R.setF64("KLISEFIYAT", std::nan(""));
+    QStringList refused;
+    EXPECT_THROW(MendilSiparisInsertSQL("@Mendil", refused, R), vz::Error);
+}
