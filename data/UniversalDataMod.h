@@ -196,6 +196,8 @@ public:
     virtual void ReadLOG(QIODevice& S);
     virtual void ReadGelenHavale(QIODevice& S);
     virtual void ReadAracYukleme(QIODevice& S);
+    // A napkin order: its PDF from the design "siparis.fr3" under Siparisler/<order folder>/.
+    void ReadMendilSiparis(QIODevice& S);
     virtual void ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& BirimNo);
     virtual void ReadYeniStok(QIODevice& S, QIODevice& OStream);
     virtual void ReadYeniCari(QIODevice& S, QIODevice& OStream);
@@ -460,6 +462,18 @@ public:
 
 protected:
     explicit TvzUniversalDataMod(QObject* owner);
+
+    // ---- Pieces of the terminal readers (TerminalExchange.cpp) ----------------------------------------
+    // The readers write Firebird's forms on the small edition's database.
+    bool firebirdForms();
+    // The mobile-event row of a received record, in the module's dialect, to run in the reader's batch.
+    QString eventRowSQL(int modul, int personel, int Cari, const QDateTime& Tarih);
+    // The next key of a Firebird table's generator <table>_GEN.
+    qint64 nextGeneratorKey(const QString& table);
+    // Saves the batch under SQL/RUN and runs it; a failure is saved under SQL/HATA and raised again.
+    void runEventBatch(const QStringList& batch, int personel);
+    // A visit's note: each line quoted, joined by a carriage return.
+    static QString ZiyaretNoteSQL(const QString& note, bool firebird);
 
     // The one point where ExecQuery hands a text to the server: opens `query` as a result set, or
     // executes it. A module that talks to a server in another way overrides it.

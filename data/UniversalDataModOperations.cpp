@@ -3,12 +3,12 @@
 #include "data/UniversalDataMod.h"
 
 #include "data/Error.h"
+#include "data/ExchangeRecords.h"
 #include "data/TablolarDatabase.h"
 #include "data/db/Connection.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QFileDevice>
+#include <QIODevice>
 #include <QMutexLocker>
 #include <QtEndian>
 
@@ -19,24 +19,6 @@ namespace {
 [[noreturn]] void abstractOperation()
 {
     throw AbstractError();
-}
-
-// Operations the base implements with the terminal streams and the extra-table catalogue,
-// which this build does not carry yet: they fail loudly instead of pretending to work.
-[[noreturn]] void notAvailable(const char* operation)
-{
-    throw Error(QStringLiteral("%1 işlemi bu sürümde kullanılamıyor.").arg(QLatin1String(operation)));
-}
-
-// Empties an answer stream so the answer starts at its beginning.
-void emptyStream(QIODevice& stream)
-{
-    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
-        buffer->buffer().clear();
-    } else if (auto* file = qobject_cast<QFileDevice*>(&stream)) {
-        file->resize(0);
-    }
-    stream.seek(0);
 }
 
 void writeInt32(QIODevice& stream, qint32 value)
@@ -175,10 +157,6 @@ void TvzUniversalDataMod::CreatePersonelStream(QIODevice&)
 {
     abstractOperation();
 }
-void TvzUniversalDataMod::CreateBayrakKodStream(QIODevice&)
-{
-    notAvailable("CreateBayrakKodStream");
-}
 void TvzUniversalDataMod::CreateMuadilKodStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateRenkStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateDesenStream(QIODevice&) { }
@@ -192,10 +170,6 @@ void TvzUniversalDataMod::CreateBankalarStream(QIODevice&)
 void TvzUniversalDataMod::CreateKasalarStream(QIODevice&)
 {
     abstractOperation();
-}
-void TvzUniversalDataMod::CreateVISAKartStream(QIODevice&)
-{
-    notAvailable("CreateVISAKartStream");
 }
 void TvzUniversalDataMod::CreateCariSubelerStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateEkstreStream(int, QIODevice&)
@@ -212,20 +186,8 @@ void TvzUniversalDataMod::EndRead() { }
 void TvzUniversalDataMod::CreateFaturaStream(QIODevice&, const QString&) { }
 void TvzUniversalDataMod::CreateEnvanterStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateFaturaDetayStream(int, int, QIODevice&) { }
-void TvzUniversalDataMod::CreateUrunKisitlamaStream(QIODevice&)
-{
-    notAvailable("CreateUrunKisitlamaStream");
-}
 void TvzUniversalDataMod::CreateStokHareketTanimStream(QIODevice&) { }
 void TvzUniversalDataMod::createVadesiGecenFaturaStream(int, QIODevice&) { }
-void TvzUniversalDataMod::createBarkodPrintStream(int, QIODevice&)
-{
-    notAvailable("createBarkodPrintStream");
-}
-void TvzUniversalDataMod::createDizaynImageStream(QIODevice&)
-{
-    notAvailable("createDizaynImageStream");
-}
 void TvzUniversalDataMod::createStokSatisFiyatlariStream(int, int, QIODevice&) { }
 void TvzUniversalDataMod::createBekleyenSiparis(QIODevice&) { }
 
@@ -239,31 +201,7 @@ void TvzUniversalDataMod::ReadFatura(TFaturaTip, QIODevice&)
 {
     abstractOperation();
 }
-void TvzUniversalDataMod::ReadSayim(const QString&, QIODevice&)
-{
-    notAvailable("ReadSayim");
-}
-void TvzUniversalDataMod::ReadTalep(QIODevice&)
-{
-    notAvailable("ReadTalep");
-}
-void TvzUniversalDataMod::ReadZiyaret(QIODevice&)
-{
-    notAvailable("ReadZiyaret");
-}
-void TvzUniversalDataMod::ReadGPSData(QIODevice&)
-{
-    notAvailable("ReadGPSData");
-}
-void TvzUniversalDataMod::ReadLOG(QIODevice&)
-{
-    notAvailable("ReadLOG");
-}
 void TvzUniversalDataMod::ReadGelenHavale(QIODevice&) { }
-void TvzUniversalDataMod::ReadAracYukleme(QIODevice&)
-{
-    notAvailable("ReadAracYukleme");
-}
 
 void TvzUniversalDataMod::ReadYeniStokLocal(QIODevice&, qint64& StokNo, qint64& BirimNo)
 {
@@ -273,13 +211,13 @@ void TvzUniversalDataMod::ReadYeniStokLocal(QIODevice&, qint64& StokNo, qint64& 
 
 void TvzUniversalDataMod::ReadYeniStok(QIODevice&, QIODevice& OStream)
 {
-    emptyStream(OStream);
+    stream::EmptyStream(OStream);
     writeInt32(OStream, -1);
 }
 
 void TvzUniversalDataMod::ReadYeniCari(QIODevice&, QIODevice& OStream)
 {
-    emptyStream(OStream);
+    stream::EmptyStream(OStream);
     writeInt32(OStream, -1);
 }
 
@@ -291,10 +229,6 @@ void TvzUniversalDataMod::ReadCariIslem(int, QIODevice&)
 void TvzUniversalDataMod::ReadKasaIslem(QIODevice&) { }
 void TvzUniversalDataMod::readStokHareketFromStream(TStokHareketTip, QIODevice&) { }
 void TvzUniversalDataMod::readSevkiyat(QIODevice&) { }
-void TvzUniversalDataMod::createGunSonu(int, QIODevice&, QIODevice&)
-{
-    notAvailable("createGunSonu");
-}
 void TvzUniversalDataMod::talepToDepoHareket(int) { }
 void TvzUniversalDataMod::createTalepFatura(int, int, QIODevice&) { }
 void TvzUniversalDataMod::createSatisRaporu(const QDateTime&, const QDateTime&, int, int, QIODevice&) { }
