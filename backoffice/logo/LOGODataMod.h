@@ -129,6 +129,44 @@ public:
     // ---- Collections, depot transfers, orders, e-invoice log, exchange streams ----------------------
     // (the second LOGO work package adds its overrides here, in its own .cpp files)
 
+    // Collections and depot transfers (LOGOCollections.cpp).
+    void ReadCariIslem(int tip, QIODevice& S) override;
+    void ReadDepoHareket(TDepoHareketTip tip, QIODevice& S) override;
+    // What a trail file keeps of a card number: the first six and the last four digits.
+    static QString MaskCardNo(const QString& cardNo);
+
+    // Orders and the e-invoice log (LOGOOrders.cpp). ReadFatura posts the order kinds through ReadSiparis.
+    void ReadSiparis(TFaturaTip tip, QIODevice& S);
+    void ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ETTN) override;
+    bool EFaturaExists(int modul, int cariID, const QString& BNo) override;
+    // The e-invoice log's module id of a document kind (0 for kinds without one).
+    static int EFaturaModulID(TFaturaTip tip);
+    // An order line's VAT base: quantity times price less each discount, taken on what the earlier left.
+    static double SiparisSatirMatrah(const stream::TFaturaHareket& line);
+    static QString SiparisDeclarations();
+
+    // Exchange streams and other offered operations (LOGOExchange.cpp).
+    void StartSend(QIODevice& S) override;
+    void ReadSayim(const QString& Adi, QIODevice& S) override;
+    void talepToDepoHareket(int ID) override;
+    void checkBarkod(const QString& Barkod, const QString& BirimAdi, const QString& StokKodu, const QString& Cinsi,
+        double Carpan, bool AnaBirim) override;
+    void createBekleyenSiparis(QIODevice& O) override;
+    void readSevkiyat(QIODevice& O) override;
+    QString checkEFaturaEmptySQL(const QString& MN, const QString& DN) override;
+    void updateTahsilatCari(const QString& TName) override;
+    QString StartSendSQL();
+    QString BekleyenSiparisSQL();
+    // A name sent by a terminal, made fit to be part of a file name inside its folder.
+    static QString SafeFileName(const QString& name);
+
+protected:
+    void RunCollectionBatch(const QStringList& batch, const QStringList& trail, int PersonelID, const QString& suffix);
+    QString TransferRow(const logo::TRowLayout& layout, const QString& table, const logo::TRowValues& values) const;
+
+public:
+    // ---- End of the second LOGO work package's section ----------------------------------------------
+
     // ---- Shared helpers -----------------------------------------------------------------------------
 
     // Rows of `sql` and the first value of the first row (`def` when none or NULL), through the port.
