@@ -258,7 +258,8 @@ void TvzLOGODataMod::ReadCariIslem(int tip, QIODevice& S)
     if (!duplicate)
         RunCollectionBatch(batch, trail, h.PERSONELID, QStringLiteral(".SQL"));
     RestoreSeparators();
-    QThread::msleep(500);
+    if (FPostingPauseMs > 0)
+        QThread::msleep(ulong(FPostingPauseMs));
 }
 
 // ---- Depot transfers -------------------------------------------------------------------------------------

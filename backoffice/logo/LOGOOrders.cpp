@@ -121,6 +121,36 @@ QString TvzLOGODataMod::SiparisDeclarations()
         "@IslemTuru2 int, @VaryantID int");
 }
 
+void TvzLOGODataMod::ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ETTN)
+{
+    // The log row goes into the posting's own batch, keyed by the reference that batch produces: it
+    // names the document just written even when the till's queue runs the batch later or another
+    // document is posted meanwhile, and a batch that fails or is not run (a duplicate) logs nothing.
+    // The batch is taken on its way to be run, so its trail file does not show the log row.
+    const int modul = EFaturaModulID(tip);
+    const QString key = tip == ftAlisIrsaliye || tip == ftSatisIrsaliye ? QStringLiteral("@FisRef")
+                                                                        : QStringLiteral("@FaturaRef");
+    const QString logRow = QStringLiteral("INSERT INTO ") + GetTablePrefix(true, true)
+        + QStringLiteral("TBLEFATURALOG(MODULID, KARTNO, ETTN, TARIH) VALUES(") + num(modul) + ',' + key + ','
+        + quoted(ETTN) + ',' + QStringLiteral("GETDATE()") + ')';
+    const TExecuteSQL queue = FExecuteSQL;
+    FExecuteSQL = [this, queue, logRow](QObject* sender, const QStringList& batch) {
+        QStringList withLog = batch;
+        withLog << logRow;
+        if (queue)
+            queue(sender, withLog);
+        else
+            ExecQuery(withLog.join(kCRLF), false);
+    };
+    try {
+        ReadFatura(tip, S);
+    } catch (...) {
+        FExecuteSQL = queue;
+        throw;
+    }
+    FExecuteSQL = queue;
+}
+
 // ---- E-invoices ------------------------------------------------------------------------------------------
 
 int TvzLOGODataMod::EFaturaModulID(TFaturaTip tip)
