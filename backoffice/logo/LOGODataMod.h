@@ -129,14 +129,18 @@ public:
     // ---- Collections, depot transfers, orders, e-invoice log, exchange streams ----------------------
     // (the second LOGO work package adds its overrides here, in its own .cpp files)
 
+protected:
+    // Orders, which ReadFatura hands on (ftAlinanSiparis, ftVerilenSiparis).
+    virtual void ReadSiparis(TFaturaTip tip, QIODevice& S);
+
+public:
     // Collections and depot transfers (LOGOCollections.cpp).
     void ReadCariIslem(int tip, QIODevice& S) override;
     void ReadDepoHareket(TDepoHareketTip tip, QIODevice& S) override;
     // What a trail file keeps of a card number: the first six and the last four digits.
     static QString MaskCardNo(const QString& cardNo);
 
-    // Orders and the e-invoice log (LOGOOrders.cpp). ReadFatura posts the order kinds through ReadSiparis.
-    void ReadSiparis(TFaturaTip tip, QIODevice& S);
+    // Orders and the e-invoice log (LOGOOrders.cpp); ReadSiparis below is the order posting.
     void ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ETTN) override;
     bool EFaturaExists(int modul, int cariID, const QString& BNo) override;
     // The e-invoice log's module id of a document kind (0 for kinds without one).
@@ -177,6 +181,8 @@ public:
 
     bool FAutoBelgeNo = false;
     bool FLogoGO2 = false;
+    // The document postings wait this long before they return (milliseconds).
+    int FPostingPauseMs = 500;
 
 protected:
     explicit TvzLOGODataMod(QObject* owner);
@@ -191,9 +197,9 @@ protected:
 
     // ---- Literals (always '.' as decimal point, no grouping, whatever the process-wide format) ----
 
-    // Header amounts and VAT: "#,#0.##0" (at least one, at most three decimals).
+    // Header amounts and VAT: "#,#0.##0", three decimals.
     static QString Amount(double value);
-    // Line quantities and prices: "#,#0.######0" (at least one, at most seven decimals).
+    // Line quantities and prices: "#,#0.######0", seven decimals.
     static QString Quantity(double value);
     // 'dd.mm.yyyy' or 'dd.mm.yyyy hh:nn:ss', quoted.
     static QString DateLiteral(bool withTime, const QDateTime& value);
@@ -205,7 +211,8 @@ protected:
     // The server-computed time variables (@Saat, @Dakika, @Saniye and the ERP's packed @Time).
     static QStringList TimeAssignments();
     // The next document number against `table` (FICHENO): the stream's own number unless FAutoBelgeNo,
-    // else the template's two-letter prefix and the next serial padded to the template's length.
+    // else the template's two-letter prefix, as many zeros as the template's length less the serial's, and
+    // the next serial (VZ0000000001 from the empty template VZ00000000).
     // Writes a generated number back into `BelgeNo`.
     QString NumberDocument(QString& BelgeNo, const QString& table);
     // The INSERT of a row kind into `table` for the module's layout (FLogoGO2 writes the compact one).

@@ -128,8 +128,8 @@ void TvzLOGODataMod::ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ET
     // document is posted meanwhile, and a batch that fails or is not run (a duplicate) logs nothing.
     // The batch is taken on its way to be run, so its trail file does not show the log row.
     const int modul = EFaturaModulID(tip);
-    const QString key = tip == ftAlisIrsaliye || tip == ftSatisIrsaliye ? QStringLiteral("@FisRef")
-                                                                        : QStringLiteral("@FaturaRef");
+    const QString key
+        = tip == ftAlisIrsaliye || tip == ftSatisIrsaliye ? QStringLiteral("@FisRef") : QStringLiteral("@FaturaRef");
     const QString logRow = QStringLiteral("INSERT INTO ") + GetTablePrefix(true, true)
         + QStringLiteral("TBLEFATURALOG(MODULID, KARTNO, ETTN, TARIH) VALUES(") + num(modul) + ',' + key + ','
         + quoted(ETTN) + ',' + QStringLiteral("GETDATE()") + ')';

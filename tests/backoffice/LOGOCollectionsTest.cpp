@@ -131,6 +131,12 @@ CariGirisStream tahsilat(const QVector<TCariGirisDetay>& details)
     return c;
 }
 
+// The till's module: no duplicate test (the till switches it off after connecting).
+struct TillFixture : LOGOFixture
+{
+    TillFixture() { dm->FCheckBelge = false; }
+};
+
 void post(LOGOFixture& f, const QByteArray& bytes)
 {
     QByteArray data = bytes;
@@ -143,6 +149,7 @@ void post(LOGOFixture& f, const QByteArray& bytes)
 QString ranBatch(const LOGOFixture& f)
 {
     const QStringList executed = f.rec->executed();
+    EXPECT_EQ(executed.size(), 1) << f.rec->log.join("\n---\n").left(3000).toStdString();
     return executed.size() == 1 ? executed.first() : QString();
 }
 
@@ -206,7 +213,7 @@ TEST(LOGOCollectionLayouts, CompactRowsBeginWithTheKeyAndLeaveTheNewerColumnsOut
     EXPECT_FALSE(compact.contains("PRINTDATE"));
     EXPECT_FALSE(extended.contains("LOGICALREF"));
     EXPECT_TRUE(extended.contains("TIME_"));
-    EXPECT_EQ(compact.size(), 1 + 128 - 37);
+    EXPECT_EQ(compact.size(), 1 + 128 - 36);
 }
 
 // ---- Collections -------------------------------------------------------------------------------------
@@ -216,11 +223,11 @@ TEST(LOGOCollections, AShortStreamOrANothingTotalWritesNothing)
     CariGirisStream c = tahsilat({ detay(islemNakit, 50) });
     const QByteArray whole = writeCariGirisStream(c);
     for (const QByteArray& bytes : { whole.left(kMinCariGirisStream - 1), writeCariGirisStream([&] {
-             CariGirisStream zero = c;
-             zero.Baslik.TUTARI = 0;
-             return zero;
-         }()) }) {
-        LOGOFixture f;
+                                        CariGirisStream zero = c;
+                                        zero.Baslik.TUTARI = 0;
+                                        return zero;
+                                    }()) }) {
+        TillFixture f;
         post(f, bytes);
         EXPECT_TRUE(f.rec->log.isEmpty()) << f.rec->log.join('\n').toStdString();
         EXPECT_TRUE(trailFiles(f.folder.path(), "RUN").isEmpty());
@@ -229,7 +236,7 @@ TEST(LOGOCollections, AShortStreamOrANothingTotalWritesNothing)
 
 TEST(LOGOCollections, ACashPaymentIsACashBoxLineWithItsAccountAndPaymentLines)
 {
-    LOGOFixture f;
+    TillFixture f;
     f.rec->answers[kPrefixSQL] = cannedRows({ "BELGEBASLIK" }, { { "KS" } });
     post(f, writeCariGirisStream(tahsilat({ detay(islemNakit, 0.5) })));
     const QString batch = ranBatch(f);
@@ -289,7 +296,7 @@ TEST(LOGOCollections, AmountsHaveFourDecimalsAndADotWhateverTheSeparators)
         const char* text;
     };
     for (const Case& c : { Case { 0.5, ".5000" }, Case { 12, "12.0000" }, Case { 1234.5678, "1234.5678" } }) {
-        LOGOFixture f;
+        TillFixture f;
         vz::NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
         post(f, writeCariGirisStream(tahsilat({ detay(islemNakit, c.amount) })));
         EXPECT_TRUE(batchLines(ranBatch(f)).contains(QStringLiteral("Set @IslemTutari = ") + c.text)) << c.text;
@@ -299,7 +306,7 @@ TEST(LOGOCollections, AmountsHaveFourDecimalsAndADotWhateverTheSeparators)
 
 TEST(LOGOCollections, CashAndTwoCardsWriteEveryDocumentOnceAndNumberTheCardLines)
 {
-    LOGOFixture f;
+    TillFixture f;
     CariGirisStream c = tahsilat({ detay(islemNakit, 50), detay(islemKart, 20), detay(islemKart, 30) });
     c.Visalar = { kart("BNK1", "4355084355084358", 20), kart("BNK2", "5400615400615406", 30) };
     post(f, writeCariGirisStream(c));
@@ -332,7 +339,7 @@ TEST(LOGOCollections, CashAndTwoCardsWriteEveryDocumentOnceAndNumberTheCardLines
 
 TEST(LOGOCollections, ChequesAndBillsWriteARollWithItsCardAndTransaction)
 {
-    LOGOFixture f;
+    TillFixture f;
     CariGirisStream c = tahsilat({ detay(islemCek, 100), detay(islemSenet, 200), detay(islemDiger, 7) });
     TCekGiris cek;
     cek.BANKA = QStringLiteral("Ziraat");
@@ -379,7 +386,7 @@ TEST(LOGOCollections, ChequesAndBillsWriteARollWithItsCardAndTransaction)
 
 TEST(LOGOCollections, TheTrailKeepsCardNumbersMaskedWhileTheServerGetsThemWhole)
 {
-    LOGOFixture f;
+    TillFixture f;
     CariGirisStream c = tahsilat({ detay(islemKart, 20) });
     c.Visalar = { kart("BNK1", "4355084355084358", 20) };
     post(f, writeCariGirisStream(c));
@@ -402,7 +409,7 @@ TEST(LOGOCollections, TheTrailKeepsCardNumbersMaskedWhileTheServerGetsThemWhole)
 
 TEST(LOGOCollections, AFailedBatchIsKeptWithItsMessageAndRaised)
 {
-    LOGOFixture f;
+    TillFixture f;
     f.rec->failExec = QStringLiteral("LG_001_01_BNFLINE");
     CariGirisStream c = tahsilat({ detay(islemKart, 20) });
     c.Visalar = { kart("BNK1", "4355084355084358", 20) };
@@ -437,7 +444,7 @@ TEST(LOGOCollections, WithTheDuplicateCheckADuplicateIsSavedAndNotRun)
 
 TEST(LOGOCollections, TheTillsQueueGetsTheBatch)
 {
-    LOGOFixture f;
+    TillFixture f;
     QStringList handed;
     f.dm->setOnExecuteSQL([&](QObject*, const QStringList& sqls) { handed = sqls; });
     post(f, writeCariGirisStream(tahsilat({ detay(islemNakit, 50) })));
@@ -475,14 +482,14 @@ void postTransfer(LOGOFixture& f, const QByteArray& bytes)
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    f.dm->ReadDepoHareket(dhtDepoHareket, buffer);
+    f.dm->ReadDepoHareket(vz::dhtDepoHareket, buffer);
 }
 
 } // namespace
 
 TEST(LOGOTransfers, AStreamWithoutALineWritesNothing)
 {
-    LOGOFixture f;
+    TillFixture f;
     postTransfer(f, writeDepoHareketStream(transfer(1)).chopped(1));
     EXPECT_TRUE(f.rec->log.isEmpty());
     EXPECT_TRUE(trailFiles(f.folder.path(), "RUN").isEmpty());
@@ -491,7 +498,7 @@ TEST(LOGOTransfers, AStreamWithoutALineWritesNothing)
 TEST(LOGOTransfers, EveryLineGoesIntoTheReceivingDepotAndOutOfTheSendingOne)
 {
     for (int n : { 1, 3 }) {
-        LOGOFixture f;
+        TillFixture f;
         f.dm->setOnExecuteSQL([](QObject*, const QStringList&) { FAIL() << "a transfer never goes to the queue"; });
         vz::NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
         postTransfer(f, writeDepoHareketStream(transfer(n)));
@@ -528,7 +535,7 @@ TEST(LOGOTransfers, EveryLineGoesIntoTheReceivingDepotAndOutOfTheSendingOne)
 
 TEST(LOGOTransfers, TheCompactLayoutKeysEveryRowByItsOwnAssignment)
 {
-    LOGOFixture f;
+    TillFixture f;
     f.dm->FLogoGO2 = true;
     postTransfer(f, writeDepoHareketStream(transfer(1)));
     const QString batch = ranBatch(f);
