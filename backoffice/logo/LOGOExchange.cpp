@@ -45,8 +45,9 @@ QString TvzLOGODataMod::SafeFileName(const QString& name)
         out += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
             ? QLatin1Char('_')
             : c;
-    if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
-        out.replace(QLatin1Char('.'), QLatin1Char('_'));
+    // Nor may it hide the file or name the folder itself.
+    for (int i = 0; i < out.size() && out.at(i) == QLatin1Char('.'); ++i)
+        out[i] = QLatin1Char('_');
     return out;
 }
 

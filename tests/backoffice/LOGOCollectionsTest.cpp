@@ -22,6 +22,13 @@ const QDateTime kTarih(QDate(2026, 12, 17), QTime(0, 0));
 const QDateTime kKayit(QDate(2026, 12, 17), QTime(10, 20, 30));
 const QString kPrefixSQL = QStringLiteral("Select BELGEBASLIK from LG_001_01_TBLPERSONELHELPER WHERE PERSONEL = 3");
 
+// Puts the process-wide separators back as a test found them.
+struct SeparatorsGuard
+{
+    vz::FormatSettings saved = vz::NumberFormat::current();
+    ~SeparatorsGuard() { vz::NumberFormat::set(saved); }
+};
+
 // Splits at top-level commas: not inside quotes or parentheses.
 QStringList splitTopLevel(const QString& text)
 {
@@ -295,13 +302,13 @@ TEST(LOGOCollections, AmountsHaveFourDecimalsAndADotWhateverTheSeparators)
         double amount;
         const char* text;
     };
+    const SeparatorsGuard guard;
     for (const Case& c : { Case { 0.5, ".5000" }, Case { 12, "12.0000" }, Case { 1234.5678, "1234.5678" } }) {
         TillFixture f;
         vz::NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
         post(f, writeCariGirisStream(tahsilat({ detay(islemNakit, c.amount) })));
         EXPECT_TRUE(batchLines(ranBatch(f)).contains(QStringLiteral("Set @IslemTutari = ") + c.text)) << c.text;
     }
-    vz::NumberFormat::set({ QLatin1Char('.'), QChar() });
 }
 
 TEST(LOGOCollections, CashAndTwoCardsWriteEveryDocumentOnceAndNumberTheCardLines)
@@ -497,12 +504,12 @@ TEST(LOGOTransfers, AStreamWithoutALineWritesNothing)
 
 TEST(LOGOTransfers, EveryLineGoesIntoTheReceivingDepotAndOutOfTheSendingOne)
 {
+    const SeparatorsGuard guard;
     for (int n : { 1, 3 }) {
         TillFixture f;
         f.dm->setOnExecuteSQL([](QObject*, const QStringList&) { FAIL() << "a transfer never goes to the queue"; });
         vz::NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
         postTransfer(f, writeDepoHareketStream(transfer(n)));
-        vz::NumberFormat::set({ QLatin1Char('.'), QChar() });
         const QString batch = ranBatch(f);
         EXPECT_TRUE(checkInsertStatements(batch).isEmpty());
         const QStringList lines = batchLines(batch);
