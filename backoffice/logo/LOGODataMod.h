@@ -159,6 +159,11 @@ public:
     void readSevkiyat(QIODevice& O) override;
     QString checkEFaturaEmptySQL(const QString& MN, const QString& DN) override;
     void updateTahsilatCari(const QString& TName) override;
+    void updateEFatura(bool isSatis, const QString& TN, const QString& DN, const QString& FNC, const QString& FN0,
+        const QString& FN1, const QString& FN8, const QString& FN10, const QString& FN18, const QString& FN20,
+        const QString& FTNC, const QString& FTN1, const QString& FTN8, const QString& FTN10, const QString& FTN18,
+        const QString& FTN20) override;
+    void saveStok(const QString& TN) override;
     QString StartSendSQL();
     QString BekleyenSiparisSQL();
     // A name sent by a terminal, made fit to be part of a file name inside its folder.
@@ -167,6 +172,8 @@ public:
 protected:
     void RunCollectionBatch(const QStringList& batch, const QStringList& trail, int PersonelID, const QString& suffix);
     QString TransferRow(const logo::TRowLayout& layout, const QString& table, const logo::TRowValues& values) const;
+    // Imported e-invoice headers of `table` (a checked name) matched to the ERP's customers.
+    void MatchEFaturaCari(const QString& table);
 
 public:
     // ---- End of the second LOGO work package's section ----------------------------------------------

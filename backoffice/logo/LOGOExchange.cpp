@@ -275,10 +275,10 @@ QString TvzLOGODataMod::checkEFaturaEmptySQL(const QString& MN, const QString& D
         + QStringLiteral(" WHERE COALESCE(STOKID, 0) < 1) AS B) AS STOKID");
 }
 
-void TvzLOGODataMod::updateTahsilatCari(const QString& TName)
+void TvzLOGODataMod::MatchEFaturaCari(const QString& table)
 {
-    const QString table = checkedIdentifier(TName);
-    ExecQuery(QStringLiteral("UPDATE T SET FIRMAID = COALESCE((SELECT TOP 1 E.FIRMAID FROM ")
+    // Imported headers without a customer: first the tax-number map, then the customer cards.
+    ExecQuery(QStringLiteral("UPDATE T SET FIRMAID = COALESCE((SELECT TOP 1 E.CARIID FROM ")
             + PeriodTable(QStringLiteral("TBLEFATURACARI"))
             + QStringLiteral(" E WHERE E.VERGINO = T.VERGINO), (SELECT TOP 1 C.LOGICALREF FROM ")
             + FirmTable(QStringLiteral("CLCARD")) + QStringLiteral(" C WHERE C.TAXNR = T.VERGINO), 0) FROM ") + table
@@ -286,6 +286,74 @@ void TvzLOGODataMod::updateTahsilatCari(const QString& TName)
         false);
     ExecQuery(QStringLiteral("UPDATE T SET UNVAN2 = C.DEFINITION_ FROM ") + table + QStringLiteral(" T INNER JOIN ")
             + FirmTable(QStringLiteral("CLCARD")) + QStringLiteral(" C ON C.LOGICALREF = T.FIRMAID"),
+        false);
+}
+
+void TvzLOGODataMod::updateTahsilatCari(const QString& TName)
+{
+    MatchEFaturaCari(checkedIdentifier(TName));
+}
+
+void TvzLOGODataMod::updateEFatura(bool isSatis, const QString& TN, const QString& DN, const QString& FNC,
+    const QString& FN0, const QString& FN1, const QString& FN8, const QString& FN10, const QString& FN18,
+    const QString& FN20, const QString& FTNC, const QString& FTN1, const QString& FTN8, const QString& FTN10,
+    const QString& FTN18, const QString& FTN20)
+{
+    Q_UNUSED(isSatis);
+    Q_UNUSED(FNC);
+    Q_UNUSED(FN0);
+    Q_UNUSED(FN1);
+    Q_UNUSED(FN8);
+    Q_UNUSED(FN10);
+    Q_UNUSED(FN18);
+    Q_UNUSED(FN20);
+    Q_UNUSED(FTNC);
+    Q_UNUSED(FTN1);
+    Q_UNUSED(FTN8);
+    Q_UNUSED(FTN10);
+    Q_UNUSED(FTN18);
+    Q_UNUSED(FTN20);
+    const QString header = checkedIdentifier(TN);
+    const QString lines = checkedIdentifier(DN);
+    MatchEFaturaCari(header);
+    // Items through the supplier-code map, units through the unit-name map.
+    ExecQuery(QStringLiteral("UPDATE D SET STOKID = COALESCE((SELECT TOP 1 S.KARTNO FROM ")
+            + PeriodTable(QStringLiteral("TBLEFATURASTOK")) + QStringLiteral(" S WHERE S.CINSI = D.KODU), -1) FROM ")
+            + lines + QStringLiteral(" D"),
+        false);
+    ExecQuery(QStringLiteral("UPDATE D SET BIRIMI = COALESCE((SELECT TOP 1 B.BIRIMADI FROM ")
+            + PeriodTable(QStringLiteral("TBLEFATURABIRIM"))
+            + QStringLiteral(" B WHERE B.EFATURABIRIMADI = D.BIRIMI), D.BIRIMI) FROM ") + lines + QStringLiteral(" D"),
+        false);
+}
+
+void TvzLOGODataMod::saveStok(const QString& TN)
+{
+    const QString lines = checkedIdentifier(TN);
+    const QString map = PeriodTable(QStringLiteral("TBLEFATURASTOK"));
+    // Map columns and the import columns they come from; withholding codes are named the other way round.
+    static const char* const kColumns[][2] = { { "GIRISKDVKODU", "GIRISKDVKODU" }, { "CIKISKDVKODU", "CIKISKDVKODU" },
+        { "GIRISKODU", "GIRISKODU" }, { "CIKISKODU", "CIKISKODU" }, { "TEVKIFATGIRISKDVKODU", "GIRISTEVKIFATKDVKODU" },
+        { "TEVKIFATCIKISKDVKODU", "CIKISTEVKIFATKDVKODU" }, { "TEVKIFATGIRISKODU", "GIRISTEVKIFATKODU" },
+        { "TEVKIFATCIKISKODU", "CIKISTEVKIFATKODU" }, { "GIRISIADEKDVKODU", "GIRISIADEKDVKODU" },
+        { "CIKISIADEKDVKODU", "CIKISIADEKDVKODU" }, { "GIRISIADEKODU", "GIRISIADEKODU" },
+        { "CIKISIADEKODU", "CIKISIADEKODU" }, { "TEVKIFATGIRISIADEKDVKODU", "GIRISIADETEVKIFATKDVKODU" },
+        { "TEVKIFATCIKISIADEKDVKODU", "CIKISIADETEVKIFATKDVKODU" },
+        { "TEVKIFATGIRISIADEKODU", "GIRISIADETEVKIFATKODU" }, { "TEVKIFATCIKISIADEKODU", "CIKISIADETEVKIFATKODU" } };
+    QStringList mapColumns { QStringLiteral("KARTNO"), QStringLiteral("CINSI") };
+    QStringList importColumns { QStringLiteral("COALESCE(STOKID, 0)"), QStringLiteral("KODU") };
+    QStringList anyCode;
+    for (const auto& column : kColumns) {
+        mapColumns << QString::fromLatin1(column[0]);
+        importColumns << QString::fromLatin1(column[1]);
+    }
+    for (int i = 0; i < 8; ++i)
+        anyCode << QStringLiteral("COALESCE(") + QString::fromLatin1(kColumns[i][1]) + QStringLiteral(", '') <> ''");
+    ExecQuery(QStringLiteral("DELETE FROM ") + map + QStringLiteral(" WHERE CINSI IN (SELECT KODU FROM ") + lines + ')',
+        false);
+    ExecQuery(QStringLiteral("INSERT INTO ") + map + '(' + mapColumns.join(QStringLiteral(", "))
+            + QStringLiteral(") SELECT ") + importColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + lines
+            + QStringLiteral(" WHERE COALESCE(STOKID, 0) <> 0 OR ") + anyCode.join(QStringLiteral(" OR ")),
         false);
 }
 

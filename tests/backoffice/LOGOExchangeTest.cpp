@@ -108,8 +108,8 @@ TEST(LOGOTalep, ARequestBecomesATransferIntoTheStaffMembersDepot)
 
     TillFixture g;
     g.rec->answers[detay] = f.rec->answers[detay];
-    g.rec->answers[headSQL] = cannedRows({ "TARIH", "PLASIYER", "DEPO", "TUTAR" },
-        { { QDateTime(QDate(2026, 12, 16), QTime()), 3, 4, 77.5 } });
+    g.rec->answers[headSQL] = cannedRows(
+        { "TARIH", "PLASIYER", "DEPO", "TUTAR" }, { { QDateTime(QDate(2026, 12, 16), QTime()), 3, 4, 77.5 } });
     g.dm->talepToDepoHareket(8);
     const QStringList executed = g.rec->executed();
     ASSERT_EQ(executed.size(), 1);
@@ -183,9 +183,8 @@ TEST(LOGOBekleyenSiparis, OpenLinesKeepTheirFractionsAndNetPrices)
 {
     TillFixture f;
     const QString sql = f.dm->BekleyenSiparisSQL();
-    f.rec->answers[sql] = cannedRows(
-        { "SIPARISID", "MUSTERIID", "SATIRID", "STOKID", "BIRIMID", "KDV", "TARIH", "BELGENO", "FIYAT", "VATINC",
-            "AMOUNT", "SHIPPEDAMOUNT" },
+    f.rec->answers[sql] = cannedRows({ "SIPARISID", "MUSTERIID", "SATIRID", "STOKID", "BIRIMID", "KDV", "TARIH",
+                                         "BELGENO", "FIYAT", "VATINC", "AMOUNT", "SHIPPEDAMOUNT" },
         { { 1, 7, 11, 101, 201, 18, QDateTime(QDate(2026, 12, 1), QTime()), "SP1", 118.0, 1, 2.5, 1.0 },
             { 2, 8, 12, 102, 202, 8, QDateTime(QDate(2026, 12, 2), QTime()), "SP2", 10.0, 0, 3.0, 0.25 } });
     QBuffer off;
@@ -232,8 +231,8 @@ TEST(LOGOStartSend, TheSummaryCountsTheErpsCardsAndCarriesTheSettings)
         const QString sql = f.dm->StartSendSQL();
         EXPECT_TRUE(sql.contains("FROM LG_001_CLCARD WHERE CARDTYPE <> 22 AND CITY = 'ANKARA') AS CARI"));
         EXPECT_TRUE(sql.contains("FROM L_CAPIWHOUSE WHERE FIRMNR = 1) AS DEPO"));
-        f.rec->answers[sql] = cannedRows({ "CARI", "STOK", "BIRIM", "PERSONEL", "DEPO", "KASA", "BANKA" },
-            { { 10, 20, 30, 4, 5, 6, 7 } });
+        f.rec->answers[sql] = cannedRows(
+            { "CARI", "STOK", "BIRIM", "PERSONEL", "DEPO", "KASA", "BANKA" }, { { 10, 20, 30, 4, 5, 6, 7 } });
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         f.dm->StartSend(out);
@@ -268,6 +267,13 @@ TEST(LOGOEFaturaImport, TableNamesAreCheckedBeforeTheyReachTheText)
         EXPECT_THROW(f.dm->checkEFaturaEmptySQL(bad, "EFAT_D"), vz::Error) << bad;
         EXPECT_THROW(f.dm->checkEFaturaEmptySQL("EFAT_M", bad), vz::Error) << bad;
         EXPECT_THROW(f.dm->updateTahsilatCari(bad), vz::Error) << bad;
+        EXPECT_THROW(f.dm->saveStok(bad), vz::Error) << bad;
+        EXPECT_THROW(
+            f.dm->updateEFatura(true, bad, "EFAT_D", "", "", "", "", "", "", "", "", "", "", "", "", ""), vz::Error)
+            << bad;
+        EXPECT_THROW(
+            f.dm->updateEFatura(true, "EFAT_M", bad, "", "", "", "", "", "", "", "", "", "", "", "", ""), vz::Error)
+            << bad;
     }
     EXPECT_TRUE(f.rec->executed().isEmpty());
     f.dm->updateTahsilatCari("EFAT_T");
@@ -276,4 +282,45 @@ TEST(LOGOEFaturaImport, TableNamesAreCheckedBeforeTheyReachTheText)
     EXPECT_TRUE(executed[0].contains("FROM LG_001_01_TBLEFATURACARI E WHERE E.VERGINO = T.VERGINO"));
     EXPECT_TRUE(executed[0].contains("FROM LG_001_CLCARD C WHERE C.TAXNR = T.VERGINO"));
     EXPECT_TRUE(executed[1].contains("SET UNVAN2 = C.DEFINITION_"));
+}
+
+TEST(LOGOEFaturaImport, ItemMatchesAreReplacedWithWithholdingCodesInTheirOwnColumns)
+{
+    TillFixture f;
+    f.dm->saveStok("EFAT_D");
+    const QStringList executed = f.rec->executed();
+    ASSERT_EQ(executed.size(), 2);
+    EXPECT_TRUE(executed[0].contains("DELETE FROM LG_001_01_TBLEFATURASTOK WHERE CINSI IN (SELECT KODU FROM EFAT_D)"));
+    QString insert = executed[1].section("INSERT INTO LG_001_01_TBLEFATURASTOK(", 1);
+    insert.replace("COALESCE(STOKID, 0), KODU", "STOKID0, KODU");
+    const QStringList c = insert.section(") SELECT ", 0, 0).split(", ");
+    const QStringList v = insert.section(") SELECT ", 1).section(" FROM ", 0, 0).split(", ");
+    ASSERT_EQ(c.size(), 18);
+    ASSERT_EQ(v.size(), 18);
+    struct Case
+    {
+        const char* map;
+        const char* import;
+    };
+    for (const Case& m : { Case { "KARTNO", "STOKID0" }, Case { "CINSI", "KODU" },
+             Case { "GIRISKDVKODU", "GIRISKDVKODU" }, Case { "TEVKIFATGIRISKDVKODU", "GIRISTEVKIFATKDVKODU" },
+             Case { "TEVKIFATCIKISIADEKODU", "CIKISIADETEVKIFATKODU" } })
+        EXPECT_EQ(v.value(c.indexOf(m.map)), m.import) << m.map;
+    EXPECT_TRUE(executed[1].contains("WHERE COALESCE(STOKID, 0) <> 0 OR COALESCE(GIRISKDVKODU, '') <> ''"));
+    EXPECT_FALSE(executed[1].contains("COALESCE(GIRISIADEKDVKODU, '')"));
+}
+
+TEST(LOGOEFaturaImport, ImportedRowsAreMatchedThroughTheMaps)
+{
+    TillFixture f;
+    f.dm->updateEFatura(true, "EFAT_M", "EFAT_D", "", "", "", "", "", "", "", "", "", "", "", "", "");
+    const QStringList executed = f.rec->executed();
+    ASSERT_EQ(executed.size(), 4);
+    EXPECT_TRUE(executed[0].contains("UPDATE T SET FIRMAID = COALESCE((SELECT TOP 1 E.CARIID FROM "
+                                     "LG_001_01_TBLEFATURACARI E WHERE E.VERGINO = T.VERGINO), (SELECT TOP 1 "
+                                     "C.LOGICALREF FROM LG_001_CLCARD C WHERE C.TAXNR = T.VERGINO), 0) FROM EFAT_M T "
+                                     "WHERE COALESCE(T.FIRMAID, 0) < 1"));
+    EXPECT_TRUE(executed[1].contains("UPDATE T SET UNVAN2 = C.DEFINITION_ FROM EFAT_M T"));
+    EXPECT_TRUE(executed[2].contains("FROM LG_001_01_TBLEFATURASTOK S WHERE S.CINSI = D.KODU), -1) FROM EFAT_D D"));
+    EXPECT_TRUE(executed[3].contains("B.EFATURABIRIMADI = D.BIRIMI), D.BIRIMI) FROM EFAT_D D"));
 }
