@@ -19,11 +19,6 @@ using sqltext::quoted;
 
 namespace {
 
-[[noreturn]] void abstractOperation()
-{
-    throw AbstractError();
-}
-
 // ERP columns by which the list filters of the settings file are completed, by [..FILTRE] FIELD.
 constexpr std::array<const char*, 14> kCariFilterColumns = { "CODE", "DEFINITION_", "DEFINITION_", "SPECODE", "SPECODE",
     "SPECODE2", "SPECODE3", "SPECODE4", "SPECODE5", "SPECODE", "SPECODE2", "SPECODE", "CITY", "SPECODE" };
@@ -106,8 +101,17 @@ void TvzLOGODataMod::ConnectToDB()
                              "ORDER BY BEGDATE)  Select @Firma As FIRMA, @Donem AS DONEM, @FirmaID AS FIRMAID, "
                              "@DonemID AS DONEMID");
         const TSqlRows rows = OpenRows(sql);
-        FFirma = ZeroPadText(rows.value(0, QStringLiteral("FIRMAID")).toString(), 3);
-        FDonem = ZeroPadText(rows.value(0, QStringLiteral("DONEMID")).toString(), 2);
+        // Both numbers become part of every table name.
+        auto number = [&rows](const char* column) {
+            const QVariant value = rows.value(0, QLatin1String(column));
+            bool ok = false;
+            value.toString().toLongLong(&ok);
+            if (!value.isNull() && !ok)
+                throw Error(QStringLiteral("LOGO firma ve dönem numarası tam sayı değil: '%1'.").arg(value.toString()));
+            return value.isNull() ? QString() : value.toString();
+        };
+        FFirma = ZeroPadText(number("FIRMAID"), 3);
+        FDonem = ZeroPadText(number("DONEMID"), 2);
     }
     if (FFirma.size() < 2)
         FFirma.prepend(QLatin1Char('0'));
@@ -302,130 +306,6 @@ bool TvzLOGODataMod::IsDuplicatePosting(
     if (!checkVZDataExist(modul, personel, Cari, Tarih, Tutar, BelgeNo, true, format, true))
         saveVZData(modul, personel, Cari, Tarih, Tutar, Istiyor, true, format);
     return checkVZDataExist(modul, personel, Cari, Tarih, Tutar, BelgeNo, true, format, false);
-}
-
-// ---- Operations this module leaves abstract --------------------------------------------------------------
-
-QString TvzLOGODataMod::CreateAracYuklemeListSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::YeniCariKartSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectPersonelPrimSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubePersonelSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubePersonelYetkiSQL(int)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeSQL(int)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeStokSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectDistinctStokSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeCariSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeBirimSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeMuadilKodSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeSendPersonelSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeSendBankaSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SelectSubeSendKasaSQL()
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::kasaAdiSQL(int)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::kasaSubeAdiSQL(int)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::BankaAdi(int)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::SubePersonelAyarSQL(int, int)
-{
-    abstractOperation();
-}
-double TvzLOGODataMod::stokBirimFiyat(int, int)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::uygulamaQuery(int)
-{
-    abstractOperation();
-}
-bool TvzLOGODataMod::changeBirimFiyat(int, double)
-{
-    abstractOperation();
-}
-void TvzLOGODataMod::updateEfaturaField(db::Query&)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::EFatCariListQ()
-{
-    abstractOperation();
-}
-void TvzLOGODataMod::updateCariVergiDairesi(const QVariant&, const QString&, const QString&)
-{
-    abstractOperation();
-}
-void TvzLOGODataMod::appendCari(const QString&)
-{
-    abstractOperation();
-}
-QString TvzLOGODataMod::EFaturaListSQL(const QDateTime&, const QDateTime&)
-{
-    abstractOperation();
-}
-void TvzLOGODataMod::createEFAtSQLS(
-    const QString&, const QVariant&, db::Query&, db::Query&, db::Query&, db::Query&, db::Query&)
-{
-    abstractOperation();
-}
-void TvzLOGODataMod::saveEFaturaOID(const QString&, const QString&, const QString&, db::Query&)
-{
-    abstractOperation();
-}
-void TvzLOGODataMod::reNumberFatura(const QDateTime&, const QDateTime&, const QString&, const QString&)
-{
-    abstractOperation();
-}
-void TvzLOGODataMod::teraziSQL(const QString&, const QDateTime&, QString&, QString&, QString&)
-{
-    abstractOperation();
 }
 
 } // namespace vz

@@ -42,41 +42,7 @@ public:
     QString YeniCariGirisBelgeNo() override;
     int SonBelgeKartNo(int modNo, double Tutar) override;
 
-    // ---- Operations this module leaves abstract (LOGODataMod.cpp) -----------------------------------
-
-    QString CreateAracYuklemeListSQL() override;
-    QString YeniCariKartSQL() override;
-    QString SelectPersonelPrimSQL() override;
-    QString SelectSubePersonelSQL() override;
-    QString SelectSubePersonelYetkiSQL(int pID) override;
-    QString SelectSubeSQL(int ID) override;
-    QString SelectSubeStokSQL() override;
-    QString SelectDistinctStokSQL() override;
-    QString SelectSubeCariSQL() override;
-    QString SelectSubeBirimSQL() override;
-    QString SelectSubeMuadilKodSQL() override;
-    QString SelectSubeSendPersonelSQL() override;
-    QString SelectSubeSendBankaSQL() override;
-    QString SelectSubeSendKasaSQL() override;
-    QString kasaAdiSQL(int ID) override;
-    QString kasaSubeAdiSQL(int ID) override;
-    QString BankaAdi(int ID) override;
-    QString SubePersonelAyarSQL(int P, int S) override;
-    double stokBirimFiyat(int BirimID, int fiyatGrubu) override;
-    QString uygulamaQuery(int Sube) override;
-    bool changeBirimFiyat(int BirimID, double Fiyat) override;
-    void updateEfaturaField(db::Query& DS) override;
-    QString EFatCariListQ() override;
-    void updateCariVergiDairesi(const QVariant& ID, const QString& VD, const QString& VN) override;
-    void appendCari(const QString& VN) override;
-    QString EFaturaListSQL(const QDateTime& T1, const QDateTime& T2) override;
-    void createEFAtSQLS(const QString& Tip, const QVariant& KNo, db::Query& saticiQ, db::Query& cariQ,
-        db::Query& baslikQ, db::Query& detayQ, db::Query& KDVQ) override;
-    void saveEFaturaOID(const QString& Tip, const QString& guid, const QString& oid, db::Query& Q) override;
-    void reNumberFatura(
-        const QDateTime& T1, const QDateTime& T2, const QString& EFBaslik, const QString& EABaslik) override;
-    void teraziSQL(
-        const QString& GRK, const QDateTime& D, QString& stokSQL, QString& barkodSQL, QString& BirimSQL) override;
+    // The operations the catalogue leaves abstract for this module keep the base's abstract error.
 
     // ---- Look-ups (LOGOLookups.cpp) -----------------------------------------------------------------
 

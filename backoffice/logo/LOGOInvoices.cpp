@@ -284,16 +284,15 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
     try {
         duplicate = IsDuplicatePosting(
             kind.ModulID, h.PERSONELID, h.CARIID, when(h.KAYITTARIHI), h.TUTARI, h.BELGENO, h.ISTIYOR);
+        if (duplicate)
+            saveTrailText(
+                getSaveFileName(num(h.PERSONELID), false) + QStringLiteral("_MUKERRER_FATURA.SQL"), batch.join(kCRLF));
     } catch (const Error& e) {
         SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"));
         throw;
     }
-    if (duplicate) {
-        saveTrailText(
-            getSaveFileName(num(h.PERSONELID), false) + QStringLiteral("_MUKERRER_FATURA.SQL"), batch.join(kCRLF));
-    } else {
+    if (!duplicate)
         RunPostingBatch(batch, h.PERSONELID, QStringLiteral(".SQL"));
-    }
     if (FPostingPauseMs > 0)
         QThread::msleep(ulong(FPostingPauseMs));
 }

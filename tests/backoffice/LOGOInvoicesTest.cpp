@@ -370,6 +370,12 @@ TEST(LOGOInvoices, FailedRunIsKeptAndRaised)
     EXPECT_TRUE(lines.at(0).startsWith("-- Tarih: "));
     EXPECT_EQ(lines.at(1), "-- [FreeTDS][SQL Server]Invalid object name");
     EXPECT_EQ(lines.at(2), "Set DateFormat DMY");
+
+    // A trail that cannot be saved (a file where the SQL folder belongs): the batch is not run either.
+    LOGOFixture blocked("[DATABASE]\nCHECKBELGE=0\n");
+    blocked.folder.write("SQL", "not a folder");
+    EXPECT_THROW(post(*blocked.dm, vz::ftSatis, doc), vz::Error);
+    EXPECT_TRUE(blocked.rec->executed().isEmpty());
 }
 
 // With duplicate checking on: a failing check is raised as well; a document the ERP already holds is

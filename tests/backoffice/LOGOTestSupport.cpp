@@ -85,6 +85,20 @@ QStringList topLevelItems(const QString& text, int from, int& end)
 QStringList checkInsertStatements(const QString& sql)
 {
     QStringList faults;
+    int depth = 0;
+    bool quote = false;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('\''))
+            quote = !quote;
+        else if (!quote && c == QLatin1Char('('))
+            ++depth;
+        else if (!quote && c == QLatin1Char(')') && --depth < 0)
+            break;
+    }
+    if (quote)
+        faults << QStringLiteral("a text literal is not closed");
+    if (depth != 0)
+        faults << QStringLiteral("parentheses do not balance");
     static const QRegularExpression insert(QStringLiteral("INSERT INTO ([A-Za-z0-9_]+) ?\\("));
     auto it = insert.globalMatch(sql);
     while (it.hasNext()) {

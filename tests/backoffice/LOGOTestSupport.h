@@ -37,6 +37,6 @@ struct LOGOFixture
     RecordingLOGO* dm = nullptr;
 };
 
-// The structural check every LOGO text passes: each INSERT names as many values as columns and no
-// column twice, parentheses balance outside literals. Answers the faults found (empty when sound).
+// The structural check every LOGO text passes: literals closed, parentheses balanced outside them, and
+// each INSERT names as many values as columns and no column twice. Answers the faults found (empty when sound).
 QStringList checkInsertStatements(const QString& sql);
