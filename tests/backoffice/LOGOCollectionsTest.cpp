@@ -391,6 +391,29 @@ TEST(LOGOCollections, ChequesAndBillsWriteARollWithItsCardAndTransaction)
     EXPECT_EQ(batchLines(batch).count("Set @CariID = 5"), 3);
 }
 
+TEST(LOGOCollections, TheCompactLayoutKeysEveryRowByTheAssignmentBeforeIt)
+{
+    TillFixture f;
+    f.dm->FLogoGO2 = true;
+    CariGirisStream c = tahsilat({ detay(islemNakit, 50), detay(islemKart, 20) });
+    c.Visalar = { kart("BNK1", "4355084355084358", 20) };
+    post(f, writeCariGirisStream(c));
+    const QString batch = ranBatch(f);
+    const QStringList lines = batchLines(batch);
+    int inserts = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("INSERT INTO "))
+            continue;
+        ++inserts;
+        const Row row = parseInsert(lines[i]);
+        EXPECT_EQ(row.columns.first(), "LOGICALREF");
+        EXPECT_EQ(row.values["LOGICALREF"], "@LR");
+        EXPECT_EQ(lines.value(i - 1), "Set @LR = ISNULL((SELECT MAX(LOGICALREF) FROM " + row.table + "), 0) + 1");
+        EXPECT_FALSE(row.values.contains("GUID")) << row.table.toStdString();
+    }
+    EXPECT_EQ(inserts, 8);
+}
+
 TEST(LOGOCollections, TheTrailKeepsCardNumbersMaskedWhileTheServerGetsThemWhole)
 {
     TillFixture f;
