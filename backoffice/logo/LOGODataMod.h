@@ -106,7 +106,7 @@ public:
     // What a trail file keeps of a card number: the first six and the last four digits.
     static QString MaskCardNo(const QString& cardNo);
 
-    // Orders and the e-invoice log (LOGOOrders.cpp); ReadSiparis below is the order posting.
+    // Orders and the e-invoice log (LOGOOrders.cpp, which also holds the body of ReadSiparis above).
     void ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ETTN) override;
     bool EFaturaExists(int modul, int cariID, const QString& BNo) override;
     // The e-invoice log's module id of a document kind (0 for kinds without one).
