@@ -29,6 +29,9 @@ struct FbTill
     void exec(const QString& sql, const QVariantMap& params = {});
     // The rows of the working table as the database holds them.
     QList<QVariantMap> storedLines();
+    // The module's connection is out of every transaction and its lock free for another thread (the SQL
+    // queue, the sender): what the till did is committed and nothing waits behind it.
+    static bool connectionFree(vz::TvzUniversalDataMod* module);
     // The deletion log: "personel/kind/amount" per row.
     QStringList deleteLog();
     QString logText() const;

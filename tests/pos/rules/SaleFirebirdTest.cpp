@@ -10,7 +10,6 @@
 #include "pos/rules/TillDb.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace vz;
 
@@ -352,13 +351,5 @@ TEST_F(SaleOnFirebird, AFailedStepIsUndoneAndTheTillWorksOn)
     // The next step is committed and leaves the connection to the SQL queue and the sender.
     EXPECT_TRUE(sale.Plus(0));
     EXPECT_DOUBLE_EQ(stored(0, "MIKTARI"), 2);
-    EXPECT_FALSE(till.dm->conn->InTransaction());
-    EXPECT_FALSE(till.dm->callerTransaction());
-    bool free = false;
-    std::thread([&] {
-        free = till.dm->connectionLock().tryLock();
-        if (free)
-            till.dm->connectionLock().unlock();
-    }).join();
-    EXPECT_TRUE(free);
+    EXPECT_TRUE(FbTill::connectionFree(till.dm));
 }
