@@ -264,17 +264,20 @@ TEST_F(HoldOnFirebird, ClaimedElsewhereLeavesTheOpenSale)
     rival.ExecSQL(QStringLiteral("DELETE FROM TBLKVRTERVOBASLIK WHERE ID = %1").arg(id));
     std::atomic<int> result { -1 };
     std::atomic<int> kept { -1 };
+    std::atomic<int> stored { -1 };
     std::thread other([&] {
         OtherTill t(till);
         t.sale.EnterBarcode(QStringLiteral("8690001"));
         result = t.hold.Recall(id) ? 1 : 0;
         kept = t.sale.Lines().size();
+        stored = t.db.rows(QStringLiteral("SELECT COUNT(*) AS N FROM TERVOTABLE")).first().value("N").toInt();
     });
     QThread::msleep(400);
     rival.Commit();
     other.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(kept, 1);
+    EXPECT_EQ(stored, 1);
 }
 
 // The held sale is taken by another till between this till's look at it and its claim: nothing is
