@@ -265,6 +265,19 @@ TEST(LindovaLog, CardPriceSwitchRepricesTheWorkingTable)
     EXPECT_DOUBLE_EQ(q.FieldByName("KDVTUTARI").AsFloat(), 7.2);
 
     EXPECT_THROW(f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE; DROP TABLE TBLCARI", 1), vz::Error);
+
+    // The new prices are committed: a rollback of later work keeps them.
+    EXPECT_FALSE(f.dm->conn->InTransaction());
+    f.dm->conn->StartTransaction();
+    f.dm->conn->Rollback();
+    EXPECT_DOUBLE_EQ(f.value("SELECT FIYATI FROM TERVOTABLE WHERE ID = 1").toDouble(), 100);
+
+    // A switch that fails half way leaves every price as it was, and no transaction open.
+    f.exec("ALTER TABLE TERVOTABLE ADD CONSTRAINT NO_DEAR_LINES CHECK (KDVDAHILFIYATI < 100)");
+    f.exec("UPDATE TERVOTABLE SET FIYATI = 40, KDVDAHILFIYATI = 47.2 WHERE ID = 1");
+    EXPECT_THROW(f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE", 3), std::exception);
+    EXPECT_FALSE(f.dm->conn->InTransaction());
+    EXPECT_DOUBLE_EQ(f.value("SELECT FIYATI FROM TERVOTABLE WHERE ID = 1").toDouble(), 40);
 }
 
 // ---- Look-ups ----
@@ -326,6 +339,12 @@ TEST_F(LindovaLookup, ItemLookupsOfTheTill)
     EXPECT_EQ(f.dm->FindBirimKartNo("8690002", stokID, miktar), -1); // deleted item
     EXPECT_EQ(f.dm->FindBirimKartNo("2701234012505", stokID, miktar), 12);
     EXPECT_DOUBLE_EQ(miktar, 1.25);
+    // A label too short for the five weight digits leaves the quantity as it was.
+    for (const char* label : { "27012340125", "270123401" }) {
+        miktar = 3;
+        EXPECT_EQ(f.dm->FindBirimKartNo(label, stokID, miktar), 12) << label;
+        EXPECT_DOUBLE_EQ(miktar, 3) << label;
+    }
 
     f.dm->FFiyatGrubu = 7;
     f.dm->FFiyatGrubu2 = 0;
