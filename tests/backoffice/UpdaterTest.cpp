@@ -270,11 +270,12 @@ TEST_F(Copy, MemoColumnsAreBoundAsTextAndBlobsAsBytes)
 }
 
 // Keys are matched as the engine matches them: a key the source holds twice arrives once, and a text
-// key with trailing blanks is the same key on every later copy.
+// key with trailing blanks is the key the copy holds without them, on every copy.
 TEST_F(Copy, EachKeyArrivesOnce)
 {
     source.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI) VALUES(5, 'C5', 'Eski ad')");
     source.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI) VALUES(5, 'C5', 'Yeni ad')");
+    target.exec("INSERT INTO TBLKASALAR(KASAADI, ACIKLAMA) VALUES('ANA KASA', 'eski')");
     source.exec("INSERT INTO TBLKASALAR(KASAADI, ACIKLAMA) VALUES('ANA KASA  ', 'iki boşluklu')");
     source.exec("INSERT INTO TBLKASALAR(KASAADI, ACIKLAMA) VALUES('YAN KASA   ', 'üç boşluklu')");
     for (int run = 1; run <= 3; ++run) {
