@@ -21,11 +21,13 @@
 #include "pos/rules/SaleClosing.h"
 
 #include "support/PdfText.h"
+#include "support/PseudoTerminal.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -122,6 +124,8 @@ protected:
     void open(const QByteArray& settings = QByteArray())
     {
         ini = std::make_unique<TIniReaderWriter>(place.folder.write(QStringLiteral("TILL.DAT"), settings));
+        // The pole display on a line of the test's own, never the machine's COM1.
+        ini->WriteString(QStringLiteral("MUSTERIGISTERHGE"), QStringLiteral("PORT"), pole.slavePath());
         // The report module exists from the login on, before the till is made.
         reportModule = std::make_unique<pos::TDM>(dm->conn.get(), nullptr, ini.get());
         window = new TTervoMainForm(dm, 45, *ini);
@@ -196,6 +200,7 @@ protected:
     FormatSettings saved;
     std::unique_ptr<TIniReaderWriter> ini;
     std::unique_ptr<pos::TDM> reportModule;
+    PseudoTerminal pole;
     TTervoMainForm* window = nullptr;
     QTcpServer server;
     FakeCompactPrinter::Shared shared;
