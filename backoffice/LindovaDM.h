@@ -103,6 +103,13 @@ public:
     void saveVZData(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, int FIstiyor,
         bool useSQLServer, const QString& uDateFormat) override;
 
+    // The stored totals of the items `StokIDs` and of the customer `CariID` (GIREN/CIKAN of TBLSTOKLAR,
+    // BAKIYE/TLBAKIYE of TBLCARI) by the same expressions as the whole recompute, limited to those rows.
+    static QStringList BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID);
+    // The totals of every item and every customer recomputed in one transaction: the long operation a
+    // day end or the master-data update may run; a posting recomputes only its own document's rows.
+    void StokCariToplamHesapla();
+
 protected:
     // Document numbers through the parent's YeniBelgeNo: the Firebird forms of its two queries.
     QString YeniBelgeNoPrefixSQL(int ModulID) override;
