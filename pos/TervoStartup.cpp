@@ -5,13 +5,13 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/report/Report.h"
-#include "pos/BackOfficeModules.h"
-#include "pos/LoginForm.h"
-#include "pos/OdemeAlForm.h"
-#include "pos/ReportDM.h"
-#include "pos/SelectForm.h"
-#include "pos/TervoDM.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/LoginForm.h"
+#include "pos/dialogs/OdemeAlForm.h"
+#include "pos/dialogs/SelectForm.h"
+#include "pos/report/ReportDM.h"
+#include "pos/report/TervoDM.h"
+#include "pos/rules/BackOfficeModules.h"
 
 #include <QDialog>
 #include <QGuiApplication>
