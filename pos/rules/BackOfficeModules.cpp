@@ -2,6 +2,8 @@
 
 #include "backoffice/LindovaDM.h"
 #include "backoffice/VeskoraDataMod.h"
+#include "backoffice/WorkCubeDataMod.h"
+#include "backoffice/logo/LOGODataMod.h"
 #include "data/Error.h"
 #include "data/Settings.h"
 
@@ -21,10 +23,9 @@ TvzUniversalDataMod* CreateBackOfficeModule(int kind, QObject* owner, const QStr
     case 45:
         return TvzUniversalDataMod::Create<TLindovaDM>(owner, exeDir);
     case 31:
+        return TvzUniversalDataMod::Create<TvzLOGODataMod>(owner, exeDir);
     case 40:
-        throw Error(QStringLiteral("Arka ofis türü %1 için veri modülü bu kurulumda bulunmuyor. Ayarlardaki arka "
-                                   "ofis türünü kontrol edin.")
-                        .arg(kind));
+        return TvzUniversalDataMod::Create<TvzWorkCubeDataMod>(owner, exeDir);
     default:
         return nullptr;
     }

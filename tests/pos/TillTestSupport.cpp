@@ -25,6 +25,13 @@ FbTill::~FbTill()
     FConn.reset();
 }
 
+void FbTill::closeConnections()
+{
+    delete dm;
+    dm = nullptr;
+    FConn.reset();
+}
+
 db::Connection& FbTill::conn()
 {
     if (!FConn) {

@@ -23,6 +23,8 @@ struct FbTill
     // An alternative barcode of the item `kartNo` in a colour and a size.
     void addAlternative(
         const QString& barcode, int kartNo, int renkID, const QString& renk, int bedenID, const QString& beden);
+    // Lets go of the file: the module and the fixture's own connection are closed (conn() opens it again).
+    void closeConnections();
     // A connection of the fixture's own on the database (each statement committed), opened on first use.
     db::Connection& conn();
     // Runs a statement on that connection.

@@ -2,6 +2,8 @@
 // are checked, with the module's look-ups and the till's statements answered by recorders.
 #include "backoffice/LindovaDM.h"
 #include "backoffice/VeskoraDataMod.h"
+#include "backoffice/WorkCubeDataMod.h"
+#include "backoffice/logo/LOGODataMod.h"
 #include "data/Error.h"
 #include "data/Settings.h"
 #include "pos/rules/BackOfficeModules.h"
@@ -87,6 +89,10 @@ TEST(TillOnSqlServer, ModuleChoiceByKind)
     }
     std::unique_ptr<TvzUniversalDataMod> small(CreateBackOfficeModule(45, nullptr, folder.path()));
     EXPECT_NE(dynamic_cast<TLindovaDM*>(small.get()), nullptr);
+    std::unique_ptr<TvzUniversalDataMod> logo(CreateBackOfficeModule(31, nullptr, folder.path()));
+    EXPECT_NE(dynamic_cast<TvzLOGODataMod*>(logo.get()), nullptr);
+    std::unique_ptr<TvzUniversalDataMod> workCube(CreateBackOfficeModule(40, nullptr, folder.path()));
+    EXPECT_NE(dynamic_cast<TvzWorkCubeDataMod*>(workCube.get()), nullptr);
     EXPECT_EQ(CreateBackOfficeModule(99, nullptr, folder.path()), nullptr);
     TIniReaderWriter ini(folder.file(QStringLiteral("VESKORA.DAT")));
     EXPECT_EQ(ReadBackOfficeKind(ini), 45);
