@@ -389,6 +389,31 @@ TEST(LindovaPosting, CollectionWithCashCardsAndACheque)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSENETGIRIS"), 0);
 }
 
+TEST(LindovaPosting, OtherPaymentOfACollectionIsPostedWithItsName)
+{
+    PostingFixture f;
+    CariGirisStream c = collection();
+    c.Baslik.TUTARI = 170; // 140 as before and 30 in meal vouchers
+    TCariGirisDetay other;
+    other.ISLEM = islemDiger;
+    other.TUTAR = 30;
+    other.ACIKLAMA = "Yemek Kartı";
+    c.Detaylar << other;
+    f.postCollection(c);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT TUTARI FROM TBLCARIGIRIS"), 170);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT SUM(TUTAR) FROM TBLCARIGIRISDETAY"), 170 - 40); // the cheque is read past
+    EXPECT_DOUBLE_EQ(f.amount("SELECT TUTAR FROM TBLCARIGIRISDETAY WHERE ISLEM = 7"), 30);
+    EXPECT_EQ(f.value("SELECT ACIKLAMA FROM TBLCARIGIRISDETAY WHERE ISLEM = 7").toString(), "Yemek Kartı");
+}
+
+TEST(LindovaPosting, DocumentNumbersGoOnPastNineDigits)
+{
+    PostingFixture f;
+    f.exec("INSERT INTO TBLCARIGIRIS(KARTNO, BELGENO) VALUES(90, 'B1234567890')");
+    f.postCollection();
+    EXPECT_EQ(f.value("SELECT BELGENO FROM TBLCARIGIRIS WHERE KARTNO <> 90").toString(), "B1234567891");
+}
+
 TEST(LindovaPosting, CollectionWithoutAmountWritesNothing)
 {
     PostingFixture f;
