@@ -2,6 +2,8 @@
 
 #include "backoffice/VeskoraDataMod.h"
 
+#include <QHash>
+
 namespace vz {
 
 // The back office of the small edition: the shop's whole back office is the embedded Firebird file
@@ -34,6 +36,9 @@ public:
         const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID) override;
     int siraNo() override;
     QString generateFaturaBarkod(const QString& Baslama) override;
+    QString YeniBelgeNo(int ModulID) override;
+    // The newest document of a module with that amount: looked for from the one this module posted last.
+    int SonBelgeKartNo(int modNo, double Tutar) override;
 
     // ---- New cards, deletion log, day end, card prices ----------------------------------------------
 
@@ -87,6 +92,21 @@ private:
     // " BETWEEN '<T1>' AND '<T2>'" in this module's date format.
     QString dateRange(const QDateTime& T1, const QDateTime& T2);
 
+    // The highest `value` over the rows of `table` that `where` keeps. The document tables grow all year,
+    // so a table is read in full once and from then on only from the rows added since (by ID). The last
+    // kRecentRows IDs are read again every time: another program's rows may commit after higher IDs, and
+    // a closing that was rolled back leaves no trace there.
+    QVariant growingMax(const QString& table, const QString& value, const QString& where);
+    struct TGrowingMax
+    {
+        bool Read = false;
+        qint64 SettledID = 0; // rows up to this ID are in Settled
+        QVariant Settled;
+    };
+    QHash<QString, TGrowingMax> FGrowingMax;
+    // The card number of the document this module posted last, per header table.
+    QHash<QString, int> FLastKartNo;
+
     // ==== Postings in their Firebird forms (LindovaPosting.cpp) ======================================
 
 public:
@@ -102,6 +122,13 @@ public:
         int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo) override;
     void saveVZData(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, int FIstiyor,
         bool useSQLServer, const QString& uDateFormat) override;
+
+    // The stored totals of the items `StokIDs` and of the customer `CariID` (GIREN/CIKAN of TBLSTOKLAR,
+    // BAKIYE/TLBAKIYE of TBLCARI) by the same expressions as the whole recompute, limited to those rows.
+    static QStringList BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID);
+    // The totals of every item and every customer recomputed in one transaction: the long operation a
+    // day end or the master-data update may run; a posting recomputes only its own document's rows.
+    void StokCariToplamHesapla();
 
 protected:
     // Document numbers through the parent's YeniBelgeNo: the Firebird forms of its two queries.

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QIODevice>
+#include <algorithm>
 
 namespace vz {
 
@@ -54,6 +55,34 @@ QStringList detayLines(const QString& kartNo, int islem, const QString& portfoyN
 }
 
 } // namespace
+
+// ---- Stored totals ---------------------------------------------------------------------------------------
+
+QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID)
+{
+    // The whole recompute's own texts with a row filter, so the values cannot drift from it.
+    const QStringList whole = StokCariToplamSQL();
+    QList<qint32> ids = StokIDs;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList out;
+    // Firebird takes at most 1,500 values in one IN list.
+    constexpr int kChunk = 1000;
+    for (int from = 0; from < ids.size(); from += kChunk) {
+        QStringList keys;
+        for (int i = from; i < std::min<int>(ids.size(), from + kChunk); ++i)
+            keys << num(ids.at(i));
+        out << whole.at(0) + QStringLiteral(" WHERE KARTNO IN (") + keys.join(QStringLiteral(", ")) + ')';
+    }
+    out << whole.at(1) + QStringLiteral(" WHERE KARTNO = ") + num(CariID);
+    return out;
+}
+
+void TLindovaDM::StokCariToplamHesapla()
+{
+    // Run here and now, never handed to the till's queue: the caller chose the moment.
+    ExecQuery(terminated(StokCariToplamSQL()).join(kCRLF), false);
+}
 
 // ---- Numbers and literals --------------------------------------------------------------------------------
 
@@ -193,11 +222,13 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
           << QStringLiteral(");") << QString();
 
     QStringList followUps;
+    QList<qint32> items;
     batch << QStringLiteral("INSERT INTO TBL") + kind.Infix + QStringLiteral("HAREKET(") << FaturaHareketColumns(kind)
           << QStringLiteral(")");
     for (int i = 0; i < doc->Hareketler.size(); ++i) {
         stream::TFaturaHareket line = doc->Hareketler.at(i);
         PrepareFaturaSatir(line);
+        items << line.STOKID;
         if (i > 0)
             batch << QStringLiteral("UNION ALL");
         // The pending-order views are not asked here: the order reference is always 0.
@@ -209,7 +240,8 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
         followUps << terminated(FaturaSatirFollowUps(kind, h, line, G, false));
     }
     batch << QStringLiteral(";");
-    followUps << terminated(StokCariToplamSQL());
+    // Only this document's items and customer: the whole recompute grows with the shop and froze the till.
+    followUps << terminated(BelgeToplamSQL(items, h.CARIID));
     batch << QString() << followUps;
 
     try {
@@ -219,6 +251,7 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
             Release(reservation);
         } else {
             RunFirebirdPosting(batch, h.PERSONELID, reservation);
+            FLastKartNo.insert(QStringLiteral("TBL") + kind.Infix + QStringLiteral("BASLIK"), reservation.KartNo);
         }
     } catch (const Error& e) {
         SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"), false);
@@ -313,6 +346,7 @@ void TLindovaDM::ReadCariIslem(int tip, QIODevice& S)
             Release(reservation);
         } else {
             RunFirebirdPosting(batch, h.PERSONELID, reservation, true);
+            FLastKartNo.insert(QStringLiteral("TBLCARIGIRIS"), reservation.KartNo);
         }
     } catch (const Error& e) {
         SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"), true);

@@ -11,6 +11,7 @@
 #include "data/db/Query.h"
 #include "data/db/Script.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -63,6 +64,16 @@ public:
     }
 
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+    // Whether the peer has sent anything that no document asked for (a second answer, a late one).
+    bool hasUnaskedBytes()
+    {
+        if (m_socket.bytesAvailable() == 0)
+            m_socket.waitForReadyRead(0);
+        return m_socket.bytesAvailable() > 0;
+    }
+
+    void close() { m_socket.abort(); }
 
     // Raises vz::Error when the peer takes nothing for a whole time-out or goes away.
     void write(const QByteArray& bytes, int timeoutMs)
@@ -407,6 +418,13 @@ void TVZSender::sendStep(const QString& headerSQL, const QString& command, const
         // Once the connection is gone the rest waits for the next cycle.
         if (!link.connected() || stopRequested())
             break;
+        // Whatever waits before a document goes out can never be its answer: a peer out of step gets
+        // a fresh connection, so its late answers cannot flag a document it never confirmed.
+        if (link.hasUnaskedBytes()) {
+            link.close();
+            if (!link.open(FIP, quint16(FPort), FConnectTimeout))
+                break;
+        }
         try {
             const qint64 id = headers->FieldByName(QStringLiteral("ID")).AsLargeInt();
             const std::optional<QByteArray> stream = build(session, *headers);

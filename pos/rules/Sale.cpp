@@ -32,6 +32,10 @@ template <class F> auto TSale::inTransaction(F&& step)
         --FTxDepth;
         try {
             FTable.Reload();
+            // The totals and the screen follow the lines the database kept, not the step that failed.
+            FTotals = Calculate(FTable.Lines(), Discounts);
+            if (Changed)
+                Changed(-1);
         } catch (...) {
         }
         showPending();

@@ -182,13 +182,47 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
     posted->FirmaAdi = FSale.Customer().FirmaAdi;
     posted->FirmaUnvani = FSale.Customer().FirmaUnvani;
 
-    QBuffer sale;
-    WriteSaleStream(sale);
-    // An error here leaves nothing posted: the sale stays open and may be closed again.
-    FModule->ReadFatura(kind, sale);
-    posted->FaturaBelgeNo = FModule->FCurrentFaturaBelgeNo;
+    // On the small edition the document, its barcode, its payment and the release of their reservations
+    // commit together: a failure or a kill at any moment leaves the sale posted whole once or not at all.
+    const bool oneUnit = FSale.Table().Firebird() && !FModule->OnExecuteSQL();
+    if (oneUnit)
+        FDb.begin();
+    try {
+        QBuffer sale;
+        WriteSaleStream(sale);
+        // An error here leaves nothing posted: the sale stays open and may be closed again.
+        FModule->ReadFatura(kind, sale);
+        posted->FaturaBelgeNo = FModule->FCurrentFaturaBelgeNo;
+        if (oneUnit) {
+            postBarcode(*posted);
+            postPayment(*posted);
+            FDb.commit();
+        }
+    } catch (...) {
+        if (oneUnit)
+            FDb.rollback();
+        throw;
+    }
     FPosted = std::move(posted);
     return finish(print);
+}
+
+void TSaleClosing::postBarcode(TPosted& p)
+{
+    if (!Settings.SatisIrsaliye) {
+        p.Barkod = AddEAN8CheckDigit(FModule->generateFaturaBarkod(Settings.BarkodBaslama));
+        FModule->setFaturaBarkod(FModule->SonBelgeKartNo(12, static_cast<double>(p.Total)), p.Barkod);
+    }
+    p.Stage = TPosted::BarcodeStored;
+}
+
+void TSaleClosing::postPayment(TPosted& p)
+{
+    QBuffer payment;
+    WritePaymentStream(payment, p.Split);
+    FModule->ReadCariIslem(0, payment);
+    p.TahsilatBelgeNo = FModule->FCurrentTahsilatBelgeNo;
+    p.Stage = TPosted::PaymentPosted;
 }
 
 bool TSaleClosing::finish(bool print)
@@ -196,20 +230,10 @@ bool TSaleClosing::finish(bool print)
     TPosted& p = *FPosted;
     for (;;) {
         try {
-            if (p.Stage == TPosted::DocumentPosted) {
-                if (!Settings.SatisIrsaliye) {
-                    p.Barkod = AddEAN8CheckDigit(FModule->generateFaturaBarkod(Settings.BarkodBaslama));
-                    FModule->setFaturaBarkod(FModule->SonBelgeKartNo(12, static_cast<double>(p.Total)), p.Barkod);
-                }
-                p.Stage = TPosted::BarcodeStored;
-            }
-            if (p.Stage == TPosted::BarcodeStored) {
-                QBuffer payment;
-                WritePaymentStream(payment, p.Split);
-                FModule->ReadCariIslem(0, payment);
-                p.TahsilatBelgeNo = FModule->FCurrentTahsilatBelgeNo;
-                p.Stage = TPosted::PaymentPosted;
-            }
+            if (p.Stage == TPosted::DocumentPosted)
+                postBarcode(p);
+            if (p.Stage == TPosted::BarcodeStored)
+                postPayment(p);
             if (p.Stage == TPosted::PaymentPosted) {
                 if (print && !printSale())
                     throw TShownFailure();

@@ -133,6 +133,9 @@ private:
     struct TPosted;
 
     bool startClosing(bool print, bool cash, bool card);
+    // The invoice barcode and the payment of a posted document, each moving it one stage on.
+    void postBarcode(TPosted& p);
+    void postPayment(TPosted& p);
     // Runs the steps after the posting; answers true once the sale is cleared.
     bool finish(bool print);
     // Each answers false for a failure already shown, raises for one to show, true otherwise.

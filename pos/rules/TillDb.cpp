@@ -63,10 +63,17 @@ void TModuleTillDb::begin()
 
 void TModuleTillDb::commit()
 {
-    if (--FDepth == 0) {
+    if (FDepth == 1) {
         FModule->setCallerTransaction(false);
-        FModule->conn->Commit();
+        try {
+            FModule->conn->Commit();
+        } catch (...) {
+            // Still the caller's until it calls rollback(), which ends it and lets go of the lock.
+            FModule->setCallerTransaction(true);
+            throw;
+        }
     }
+    --FDepth;
     FModule->connectionLock().unlock();
 }
 

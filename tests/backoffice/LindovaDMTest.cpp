@@ -113,6 +113,33 @@ TEST(LindovaNumbers, DocumentNumbersHaveSevenDigitsBehindThePrefix)
     EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLALFATBASLIK", 14), 1);
 }
 
+TEST(LindovaNumbers, NumbersReadInFullOnceFollowEveryLaterRow)
+{
+    LindovaFixture f;
+    f.exec("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(1, 1, 'B0000005')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000006'");
+    // Another program's 200 documents at once, the highest number among the first of them.
+    f.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 201) DO BEGIN INSERT INTO "
+           "TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(:I, :I, 'B' || LPAD(1000 - :I, 7, '0')); I = I + 1; END END");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000999'");
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 202);
+    // A row that commits after higher IDs were read (another program's open transaction) still counts.
+    f.exec("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(400, 400, 'B0000001')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000999'");
+    f.exec("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(350, 350, 'B0005000')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0005001'");
+    // A number taken in a closing that was rolled back is given again.
+    f.dm->conn->StartTransaction();
+    f.dm->setCallerTransaction(true);
+    f.dm->conn->ExecSQL("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(401, 401, 'B0005001')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0005002'");
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 402);
+    f.dm->setCallerTransaction(false);
+    f.dm->conn->Rollback();
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0005001'");
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 401);
+}
+
 TEST(LindovaNumbers, SequenceNumberCountsTodaysNumericCodesOnly)
 {
     LindovaFixture f;
@@ -265,6 +292,19 @@ TEST(LindovaLog, CardPriceSwitchRepricesTheWorkingTable)
     EXPECT_DOUBLE_EQ(q.FieldByName("KDVTUTARI").AsFloat(), 7.2);
 
     EXPECT_THROW(f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE; DROP TABLE TBLCARI", 1), vz::Error);
+
+    // The new prices are committed: a rollback of later work keeps them.
+    EXPECT_FALSE(f.dm->conn->InTransaction());
+    f.dm->conn->StartTransaction();
+    f.dm->conn->Rollback();
+    EXPECT_DOUBLE_EQ(f.value("SELECT FIYATI FROM TERVOTABLE WHERE ID = 1").toDouble(), 100);
+
+    // A switch that fails half way leaves every price as it was, and no transaction open.
+    f.exec("ALTER TABLE TERVOTABLE ADD CONSTRAINT NO_DEAR_LINES CHECK (KDVDAHILFIYATI < 100)");
+    f.exec("UPDATE TERVOTABLE SET FIYATI = 40, KDVDAHILFIYATI = 47.2 WHERE ID = 1");
+    EXPECT_THROW(f.dm->VEVIRUZEREruvaDezozoda("TERVOTABLE", 3), std::exception);
+    EXPECT_FALSE(f.dm->conn->InTransaction());
+    EXPECT_DOUBLE_EQ(f.value("SELECT FIYATI FROM TERVOTABLE WHERE ID = 1").toDouble(), 40);
 }
 
 // ---- Look-ups ----
@@ -326,6 +366,12 @@ TEST_F(LindovaLookup, ItemLookupsOfTheTill)
     EXPECT_EQ(f.dm->FindBirimKartNo("8690002", stokID, miktar), -1); // deleted item
     EXPECT_EQ(f.dm->FindBirimKartNo("2701234012505", stokID, miktar), 12);
     EXPECT_DOUBLE_EQ(miktar, 1.25);
+    // A label too short for the five weight digits leaves the quantity as it was.
+    for (const char* label : { "27012340125", "270123401" }) {
+        miktar = 3;
+        EXPECT_EQ(f.dm->FindBirimKartNo(label, stokID, miktar), 12) << label;
+        EXPECT_DOUBLE_EQ(miktar, 3) << label;
+    }
 
     f.dm->FFiyatGrubu = 7;
     f.dm->FFiyatGrubu2 = 0;

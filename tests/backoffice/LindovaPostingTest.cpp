@@ -217,6 +217,22 @@ TEST(LindovaPosting, SaleIsPostedWithItsLinesFollowUpsAndTotals)
     EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 1"), 6);
 }
 
+TEST(LindovaPosting, NewestDocumentOfAnAmountIsFoundFromTheOnePostedLast)
+{
+    PostingFixture f;
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 118), 0);
+    f.postSale();
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 118), 1);
+    // Another program's newer documents: one of the same amount, one of another.
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TUTARI) VALUES(5, 118)");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TUTARI) VALUES(7, 50)");
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 118), 5);
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 50), 7);
+    // An amount only an older document has.
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TUTARI) VALUES(-3, 77.5)");
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 77.5), -3);
+}
+
 TEST(LindovaPosting, PurchaseUpdatesCostAndPurchasePrice)
 {
     PostingFixture f;
@@ -229,6 +245,65 @@ TEST(LindovaPosting, PurchaseUpdatesCostAndPurchasePrice)
     EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 1"), 4);
     // Purchases carry no bonus.
     EXPECT_DOUBLE_EQ(f.amount("SELECT PRIM FROM TBLALFATHAREKET"), 0);
+}
+
+TEST(LindovaPosting, PostingRecomputesItsOwnItemsAndCustomerAsTheWholeRecomputeDoes)
+{
+    PostingFixture f;
+    // Stored totals that no posting here touches: a later whole recompute corrects them.
+    f.exec("UPDATE TBLSTOKLAR SET GIREN = 99, CIKAN = 1 WHERE KARTNO = 3");
+    f.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, BAKIYE, TLBAKIYE) VALUES(8, 'C8', 55, 55)");
+    FaturaStream purchase = sale();
+    purchase.Baslik.CARIID = 8;
+    purchase.Hareketler = { line(1, 10, 10, 5.5), line(2, 20, 4, 7) };
+    f.postSale(purchase, vz::ftAlis);
+    f.exec("UPDATE TBLCARI SET BAKIYE = 55, TLBAKIYE = 55 WHERE KARTNO = 8");
+    f.postSale();
+    f.postCollection();
+    FaturaStream second = sale();
+    second.Baslik.BELGENO = "B0000125";
+    second.Hareketler = { line(2, 20, 1, 40.25), line(2, 20, 1, 40.25) };
+    f.postSale(second);
+
+    const QString items = "SELECT LIST(KARTNO || ':' || COALESCE(GIREN, -1) || '/' || COALESCE(CIKAN, -1), ' ') FROM "
+                          "(SELECT KARTNO, GIREN, CIKAN FROM TBLSTOKLAR WHERE KARTNO IN (1, 2) ORDER BY KARTNO)";
+    const QString customer = "SELECT BAKIYE || '/' || TLBAKIYE FROM TBLCARI WHERE KARTNO = 7";
+    const QString posted = f.value(items).toString();
+    const QString postedCustomer = f.value(customer).toString();
+    EXPECT_EQ(posted, "1:10.0000/3.0000 2:4.0000/4.0000");
+    // Untouched by the sales: the other customer and the item on no document.
+    EXPECT_DOUBLE_EQ(f.amount("SELECT BAKIYE FROM TBLCARI WHERE KARTNO = 8"), 55);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 3"), 99);
+
+    f.dm->StokCariToplamHesapla();
+    EXPECT_EQ(f.value(items).toString(), posted);
+    EXPECT_EQ(f.value(customer).toString(), postedCustomer);
+    EXPECT_TRUE(f.value("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 3").isNull());
+    EXPECT_DOUBLE_EQ(f.amount("SELECT BAKIYE FROM TBLCARI WHERE KARTNO = 8"), -118);
+}
+
+TEST(LindovaPosting, DocumentTotalsNameEachItemOnceWithinTheEnginesListLimit)
+{
+    QList<qint32> ids;
+    for (int i = 2500; i >= 1; --i)
+        ids << i << i;
+    const QStringList sql = vz::TLindovaDM::BelgeToplamSQL(ids, 7);
+    ASSERT_EQ(sql.size(), 4);
+    QList<int> seen;
+    static const QRegularExpression list("WHERE KARTNO IN \\(([0-9, ]+)\\)$");
+    for (int i = 0; i < 3; ++i) {
+        const QRegularExpressionMatch m = list.match(sql.at(i));
+        ASSERT_TRUE(m.hasMatch()) << sql.at(i).toStdString();
+        const QStringList keys = m.captured(1).split(", ");
+        EXPECT_LE(keys.size(), 1500);
+        for (const QString& k : keys)
+            seen << k.toInt();
+    }
+    EXPECT_EQ(seen.size(), 2500);
+    EXPECT_EQ(seen.first(), 1);
+    EXPECT_EQ(seen.last(), 2500);
+    EXPECT_TRUE(sql.at(3).startsWith("UPDATE TBLCARI SET"));
+    EXPECT_TRUE(sql.at(3).endsWith(" WHERE KARTNO = 7"));
 }
 
 // ---- Collections ----
@@ -312,6 +387,31 @@ TEST(LindovaPosting, CollectionWithCashCardsAndACheque)
     EXPECT_EQ(f.value("SELECT SIRANO FROM TBLVISAGIRIS WHERE BASLIKID = 3").toInt(), 3);
     EXPECT_EQ(f.value("SELECT PORTFOYNO FROM TBLVISAGIRIS WHERE BASLIKID = 3").toString(), "B0000005");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSENETGIRIS"), 0);
+}
+
+TEST(LindovaPosting, OtherPaymentOfACollectionIsPostedWithItsName)
+{
+    PostingFixture f;
+    CariGirisStream c = collection();
+    c.Baslik.TUTARI = 170; // 140 as before and 30 in meal vouchers
+    TCariGirisDetay other;
+    other.ISLEM = islemDiger;
+    other.TUTAR = 30;
+    other.ACIKLAMA = "Yemek Kartı";
+    c.Detaylar << other;
+    f.postCollection(c);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT TUTARI FROM TBLCARIGIRIS"), 170);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT SUM(TUTAR) FROM TBLCARIGIRISDETAY"), 170 - 40); // the cheque is read past
+    EXPECT_DOUBLE_EQ(f.amount("SELECT TUTAR FROM TBLCARIGIRISDETAY WHERE ISLEM = 7"), 30);
+    EXPECT_EQ(f.value("SELECT ACIKLAMA FROM TBLCARIGIRISDETAY WHERE ISLEM = 7").toString(), "Yemek Kartı");
+}
+
+TEST(LindovaPosting, DocumentNumbersGoOnPastNineDigits)
+{
+    PostingFixture f;
+    f.exec("INSERT INTO TBLCARIGIRIS(KARTNO, BELGENO) VALUES(90, 'B1234567890')");
+    f.postCollection();
+    EXPECT_EQ(f.value("SELECT BELGENO FROM TBLCARIGIRIS WHERE KARTNO <> 90").toString(), "B1234567891");
 }
 
 TEST(LindovaPosting, CollectionWithoutAmountWritesNothing)

@@ -258,13 +258,14 @@ void Peer::handle(int fd)
             while (readAll(fd, &c, 1, m_stop)) { }
             return;
         }
-        char answer[8];
+        char answer[16];
         qToBigEndian<qint64>(action.kind == PeerAction::UnderReport ? frame.length - 1 : frame.length, answer);
-        qint64 answerBytes = 8;
+        qToBigEndian<qint64>(frame.length, answer + 8);
+        qint64 answerBytes = action.kind == PeerAction::Twice ? 16 : 8;
         if (drops)
             answerBytes = std::min<qint64>(8, action.dropAt - consumed);
         // Recorded before the answer goes out: once the sender has read it, the test may look.
-        frame.answered = answerBytes == 8 && action.kind != PeerAction::UnderReport;
+        frame.answered = answerBytes >= 8 && action.kind != PeerAction::UnderReport;
         {
             QMutexLocker lock(&m_mutex);
             m_frames.append(frame);

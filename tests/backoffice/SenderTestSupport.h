@@ -39,7 +39,8 @@ struct PeerAction
         Echo,
         UnderReport,
         Drop,
-        Silent
+        Silent,
+        Twice // echoes the length twice, in one write
     };
     Kind kind = Echo;
     qint64 dropAt = 0;

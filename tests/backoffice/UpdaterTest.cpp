@@ -268,3 +268,20 @@ TEST_F(Copy, MemoColumnsAreBoundAsTextAndBlobsAsBytes)
     // A column the source lacks is written as NULL.
     EXPECT_TRUE(vz::UpsertValue({ "SEVKADRES", vz::TUpsertType::M }, row).isNull());
 }
+
+// Keys are matched as the engine matches them: a key the source holds twice arrives once, and a text
+// key with trailing blanks is the key the copy holds without them, on every copy.
+TEST_F(Copy, EachKeyArrivesOnce)
+{
+    source.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI) VALUES(5, 'C5', 'Eski ad')");
+    source.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI) VALUES(5, 'C5', 'Yeni ad')");
+    target.exec("INSERT INTO TBLKASALAR(KASAADI, ACIKLAMA) VALUES('ANA KASA', 'eski')");
+    source.exec("INSERT INTO TBLKASALAR(KASAADI, ACIKLAMA) VALUES('ANA KASA  ', 'iki boşluklu')");
+    source.exec("INSERT INTO TBLKASALAR(KASAADI, ACIKLAMA) VALUES('YAN KASA   ', 'üç boşluklu')");
+    for (int run = 1; run <= 3; ++run) {
+        updater.updateData();
+        EXPECT_EQ(target.value("SELECT COUNT(*) FROM TBLCARI").toInt(), 1) << "copy " << run;
+        EXPECT_EQ(target.value("SELECT FIRMAADI FROM TBLCARI").toString(), "Yeni ad") << "copy " << run;
+        EXPECT_EQ(target.value("SELECT COUNT(*) FROM TBLKASALAR").toInt(), 2) << "copy " << run;
+    }
+}

@@ -154,6 +154,7 @@ TEST_F(DataReader, GoodFramesAreStoredAnsweredAndAppliedAfterTheFinish)
     Client client(reader->ServerPort());
     client.send("SENDSTART\r\nHELLO\r\n" + dataFrame("STOK", stok));
     EXPECT_EQ(client.answer(), stok.size());
+    EXPECT_FALSE(dm->conn->InTransaction()); // each row is committed as it arrives
     // Lower case, and a length of 0 that stores nothing and is not answered.
     client.send(dataFrame("CARI", QByteArray()) + "senddata\r\ncari\r\n" + be64(cari.size()));
     client.send(cari.left(500));
@@ -238,6 +239,23 @@ TEST_F(DataReader, MalformedFramesEndTheConnectionAndStoreNothing)
     idle.send(dataFrame("BANKA", packed("b")));
     EXPECT_TRUE(idle.answer());
     EXPECT_EQ(stored(), 2);
+}
+
+TEST_F(DataReader, ARowThatCannotBeStoredIsUndoneAndTheNextOneStored)
+{
+    dm->ExecQuery(QStringLiteral("ALTER TABLE UPDATETEMPTABLE ADD CONSTRAINT NO_BAD CHECK (MODULID <> 'BAD')"), false);
+    {
+        Client client(reader->ServerPort());
+        client.send(dataFrame("BAD", packed("b")));
+        EXPECT_TRUE(client.closedByReader());
+        EXPECT_FALSE(client.answer(50));
+    }
+    EXPECT_FALSE(dm->conn->InTransaction());
+    Client next(reader->ServerPort());
+    next.send(dataFrame("KASA", packed("k")));
+    EXPECT_TRUE(next.answer());
+    EXPECT_FALSE(dm->conn->InTransaction());
+    EXPECT_EQ(stored(), 1);
 }
 
 TEST_F(DataReader, ARowThatCannotBeUnpackedIsReportedAndTheNextOneApplied)

@@ -193,6 +193,25 @@ TEST_F(Sender, UnconfirmedLengthsLeaveTheDocumentUnsent)
     EXPECT_TRUE(errorFile().isEmpty());
 }
 
+TEST_F(Sender, ASecondAnswerNeverConfirmsTheNextDocument)
+{
+    for (int k = 1; k <= 3; ++k)
+        db.addDocument(kSatFat, k, { { 10 + k, 20 + k } });
+    // The first document is answered twice; the second, of the same length, is never confirmed.
+    Peer peer([](int i) {
+        return PeerAction { i == 0 ? PeerAction::Twice : (i == 1 ? PeerAction::UnderReport : PeerAction::Echo), 0 };
+    });
+    sender->FPort = peer.port();
+    sender->SendFatura(ftSatis);
+    ASSERT_EQ(peer.frames().size(), 3);
+    EXPECT_EQ(peer.frames().at(0).length, peer.frames().at(1).length);
+    EXPECT_EQ(db.entegre(kSatFat, 1), 1);
+    EXPECT_EQ(db.entegre(kSatFat, 2), 0);
+    EXPECT_EQ(db.entegre(kSatFat, 3), 1);
+    // The confused exchange cost a new connection, not a document.
+    EXPECT_EQ(peer.connections(), 2);
+}
+
 TEST_F(Sender, APeerThatDropsMidStreamGetsTheRestNextCycle)
 {
     for (int k = 1; k <= 3; ++k)

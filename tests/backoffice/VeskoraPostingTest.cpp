@@ -293,7 +293,9 @@ TEST(VeskoraPosting, UnitConversionKeepsTheLineAmount)
         double mainFactor, lineFactor, quantity, price, wantQuantity, wantPrice;
     };
     // 2 boxes of 12 at 120: as pieces 24 at 10; as packs of 6, 4 at 60. The amount stays 240.
-    const Case cases[] = { { 1, 12, 2, 120, 24, 10 }, { 6, 12, 2, 120, 4, 60 }, { 12, 12, 3, 50, 3, 50 } };
+    // A factor of 0 in the back office counts as 1.
+    const Case cases[] = { { 1, 12, 2, 120, 24, 10 }, { 6, 12, 2, 120, 4, 60 }, { 12, 12, 3, 50, 3, 50 },
+        { 1, 0, 2, 120, 2, 120 }, { 0, 12, 2, 120, 24, 10 } };
     for (const Case& c : cases) {
         SaleFixture f;
         f.dm->FBirimDonustur = true;
@@ -623,6 +625,23 @@ TEST(VeskoraPosting, CollectionOfCashAndTwoCardsNumbersItselfInOneBatch)
     EXPECT_EQ(g.dm->FCurrentTahsilatBelgeNo, "T00000042");
 }
 
+TEST(VeskoraPosting, OtherPaymentOfACollectionIsPostedWithItsName)
+{
+    CollectionFixture f;
+    CariGirisStream c = collection();
+    c.Baslik.TUTARI = 130; // 50 cash, 50 by card, 30 in meal vouchers
+    TCariGirisDetay other;
+    other.ISLEM = islemDiger;
+    other.TUTAR = 30;
+    other.ACIKLAMA = "Yemek Kartı";
+    c.Detaylar << other;
+    f.postIt(c);
+    const QStringList batch = f.rec->executed().value(1).split("\r\n");
+    EXPECT_TRUE(batch.contains("Set @Tutar = 130.0000"));
+    EXPECT_TRUE(batch.contains("  @KartNo, 7, '', 'Yemek Kartı', '17.12.2026', 30.0000, 0, 1, 2, 0"))
+        << qPrintable(batch.join('\n'));
+}
+
 TEST(VeskoraPosting, ChequesAndBillsTakePortfolioNumbersOfTheirOwnTables)
 {
     CollectionFixture f;
@@ -716,6 +735,13 @@ TEST(VeskoraPosting, CashBoxEntryIsOneStatement)
             { vz::WrapMSSQLBatch("SET DATEFORMAT DMY  INSERT INTO TBLKASAHAREKET(PARABIRIMI, TARIH, KASA, ISLEM, "
                                  "TUTAR, ACIKLAMA, ENTEGRE) VALUES(0,'17.12.2026',3,1,0.0000,'Bozuk para', 0)") }));
     EXPECT_FALSE(QDir(f.folder.path() + "/SQL/RUN").exists());
+
+    // Money put into the cash box is posted as it was given.
+    VeskoraFixture g;
+    k.TUTAR = 100;
+    post(encodeRecord(k), [&](QIODevice& s) { g.dm->ReadKasaIslem(s); });
+    EXPECT_TRUE(g.rec->executed().value(0).contains("VALUES(0,'17.12.2026',3,1,100.0000,'Bozuk para', 0)"))
+        << qPrintable(g.rec->executed().value(0));
 }
 
 namespace {

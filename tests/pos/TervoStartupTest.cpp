@@ -11,11 +11,13 @@
 #include "pos/dialogs/OzetForm.h"
 #include "pos/rules/ExecuteSQLThread.h"
 #include "pos/rules/Sale.h"
+#include "support/PseudoTerminal.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,6 +43,8 @@ struct Started
     explicit Started(const QStringList& settings = {}, QStringList arguments = { "vzTervo" })
         : ini(till.folder.file("VESKORA.DAT"))
     {
+        // The pole display on a line of the test's own, never the machine's COM1.
+        ini.WriteString("MUSTERIGISTERHGE", "PORT", pole.slavePath());
         for (const QString& line : settings) {
             const int slash = line.indexOf('/'), eq = line.indexOf('=');
             ini.WriteString(line.left(slash), line.mid(slash + 1, eq - slash - 1), line.mid(eq + 1));
@@ -70,6 +74,7 @@ struct Started
     }
 
     FbTill till;
+    PseudoTerminal pole;
     vz::TIniReaderWriter ini;
     pos::TTervoStart start;
     pos::TStartupHooks hooks;

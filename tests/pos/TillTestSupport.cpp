@@ -1,12 +1,14 @@
 #include "TillTestSupport.h"
 
 #include "data/FirebirdAdmin.h"
+#include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "pos/rules/TillDb.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <thread>
 
 FbTill::FbTill(const QByteArray& extraSettings)
     : place(extraSettings)
@@ -20,6 +22,13 @@ FbTill::FbTill(const QByteArray& extraSettings)
 FbTill::~FbTill()
 {
     delete dm;
+    FConn.reset();
+}
+
+void FbTill::closeConnections()
+{
+    delete dm;
+    dm = nullptr;
     FConn.reset();
 }
 
@@ -67,6 +76,19 @@ QList<QVariantMap> FbTill::storedLines()
 {
     vz::TModuleTillDb db(dm);
     return db.rows(QStringLiteral("SELECT * FROM TERVOTABLE ORDER BY ID"));
+}
+
+bool FbTill::connectionFree(vz::TvzUniversalDataMod* module)
+{
+    if (module->conn->InTransaction() || module->callerTransaction())
+        return false;
+    bool free = false;
+    std::thread([&] {
+        free = module->connectionLock().tryLock();
+        if (free)
+            module->connectionLock().unlock();
+    }).join();
+    return free;
 }
 
 QStringList FbTill::deleteLog()

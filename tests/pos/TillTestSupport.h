@@ -23,12 +23,17 @@ struct FbTill
     // An alternative barcode of the item `kartNo` in a colour and a size.
     void addAlternative(
         const QString& barcode, int kartNo, int renkID, const QString& renk, int bedenID, const QString& beden);
+    // Lets go of the file: the module and the fixture's own connection are closed (conn() opens it again).
+    void closeConnections();
     // A connection of the fixture's own on the database (each statement committed), opened on first use.
     db::Connection& conn();
     // Runs a statement on that connection.
     void exec(const QString& sql, const QVariantMap& params = {});
     // The rows of the working table as the database holds them.
     QList<QVariantMap> storedLines();
+    // The module's connection is out of every transaction and its lock free for another thread (the SQL
+    // queue, the sender): what the till did is committed and nothing waits behind it.
+    static bool connectionFree(vz::TvzUniversalDataMod* module);
     // The deletion log: "personel/kind/amount" per row.
     QStringList deleteLog();
     QString logText() const;

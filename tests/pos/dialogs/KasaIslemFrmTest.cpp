@@ -9,6 +9,7 @@
 #include "pos/dialogs/KasaIslemFrm.h"
 #include "pos/dialogs/OdemeAlForm.h"
 #include "pos/rules/AccountEntries.h"
+#include "support/PseudoTerminal.h"
 #include "widgets/TouchKeyboard.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -227,6 +229,8 @@ TEST(TillAccountCommands, OpenTheWindowsOverTheTill)
     shop.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI, CARPAN, SATISFIYATI1) "
               "VALUES(10, 1, '8690001', 'ADET', 1, 12)");
     TIniReaderWriter ini(shop.place.folder.file("TILL.DAT"));
+    PseudoTerminal pole; // the pole display on a line of the test's own, never the machine's COM1
+    ini.WriteString("MUSTERIGISTERHGE", "PORT", pole.slavePath());
     auto* till = new TTervoMainForm(shop.dm, 45, ini);
     shop.dm = nullptr; // the till owns the module now
     QStringList shown;

@@ -63,6 +63,19 @@ TEST_F(SqlQueue, BatchesRunOldestFirstOnTheUserInterfaceThread)
     queue.StopAndDrain();
 }
 
+// A running till queues its postings one at a time: each runs soon after it is queued, alone.
+TEST_F(SqlQueue, EachPostingQueuedWhileRunningRunsSoon)
+{
+    TExecuteSQLThread queue(till.dm);
+    queue.start();
+    for (int n = 1; n <= 3; ++n) {
+        queue.addSQL(batch(n));
+        ASSERT_TRUE(waitFor([&] { return queue.pending() == 0; })) << "posting " << n;
+        EXPECT_EQ(ran().size(), n);
+    }
+    queue.StopAndDrain();
+}
+
 TEST_F(SqlQueue, SuspendedOrClosedBatchesWaitAndShutdownDrainsThem)
 {
     auto* queue = new TExecuteSQLThread(till.dm);

@@ -33,6 +33,29 @@ struct OtherTill
     THoldRecall hold { sale, db, true };
 };
 
+// The module's connection, where another till takes the held sale (and commits) just after this till
+// has read its header and before it claims it.
+class TakenMeanwhileDb : public TModuleTillDb
+{
+public:
+    TakenMeanwhileDb(FbTill& till)
+        : TModuleTillDb(till.dm)
+        , FTill(till)
+    {
+    }
+    QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) override
+    {
+        if (sql.startsWith(QLatin1String("DELETE FROM TBLKVRTERVOBASLIK"))) {
+            FTill.conn().ExecSQL(QStringLiteral("DELETE FROM TBLKVRTERVODETAY"));
+            FTill.conn().ExecSQL(QStringLiteral("DELETE FROM TBLKVRTERVOBASLIK"));
+        }
+        return TModuleTillDb::rows(sql, params);
+    }
+
+private:
+    FbTill& FTill;
+};
+
 class HoldOnFirebird : public ::testing::Test
 {
 protected:
@@ -129,10 +152,27 @@ TEST_F(HoldOnFirebird, RecalledSaleComesBackWhole)
     EXPECT_EQ(till.storedLines().size(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVOBASLIK")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVODETAY")), 0);
+    EXPECT_TRUE(FbTill::connectionFree(till.dm));
 
     // Gone once recalled.
     EXPECT_FALSE(hold.Recall(id));
     EXPECT_EQ(sale.Lines().size(), before.size());
+    EXPECT_TRUE(FbTill::connectionFree(till.dm));
+}
+
+// The rates held with the sale come back, not the customer's card rates of today.
+TEST_F(HoldOnFirebird, HeldRatesWinOverTheCustomersCard)
+{
+    ringUp();
+    sale.SetCustomerRates(20, 3);
+    const long double total = sale.Totals().IskT;
+    const qint64 id = hold.Hold(header());
+    sale.ClearSale();
+    ASSERT_TRUE(hold.Recall(id));
+    EXPECT_EQ(sale.Customer().Card, 4);
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Discounts.Isk1), 20);
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Discounts.Isk2), 3);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), static_cast<double>(total), 1e-6);
 }
 
 TEST_F(HoldOnFirebird, DocumentDiscountAndCashCustomerComeBack)
@@ -224,15 +264,35 @@ TEST_F(HoldOnFirebird, ClaimedElsewhereLeavesTheOpenSale)
     rival.ExecSQL(QStringLiteral("DELETE FROM TBLKVRTERVOBASLIK WHERE ID = %1").arg(id));
     std::atomic<int> result { -1 };
     std::atomic<int> kept { -1 };
+    std::atomic<int> stored { -1 };
     std::thread other([&] {
         OtherTill t(till);
         t.sale.EnterBarcode(QStringLiteral("8690001"));
         result = t.hold.Recall(id) ? 1 : 0;
         kept = t.sale.Lines().size();
+        stored = t.db.rows(QStringLiteral("SELECT COUNT(*) AS N FROM TERVOTABLE")).first().value("N").toInt();
     });
     QThread::msleep(400);
     rival.Commit();
     other.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(kept, 1);
+    EXPECT_EQ(stored, 1);
+}
+
+// The held sale is taken by another till between this till's look at it and its claim: nothing is
+// recalled, the open sale stays as it is on the screen and in the working table, and the till works on.
+TEST_F(HoldOnFirebird, TakenBetweenLookAndClaimLeavesTheOpenSale)
+{
+    ringUp();
+    const qint64 id = hold.Hold(header());
+    sale.ClearSale();
+    sale.EnterBarcode(QStringLiteral("8690001"));
+
+    TakenMeanwhileDb meanwhile(till);
+    THoldRecall late(sale, meanwhile, true);
+    EXPECT_FALSE(late.Recall(id));
+    EXPECT_EQ(sale.Lines().size(), 1);
+    EXPECT_EQ(till.storedLines().size(), 1);
+    EXPECT_TRUE(FbTill::connectionFree(till.dm));
 }

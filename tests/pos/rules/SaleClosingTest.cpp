@@ -12,6 +12,7 @@
 #include "data/report/Designs.h"
 #include "data/report/Report.h"
 #include "fiscal/HuginFP300.h"
+#include "fiscal/YNOKCBase.h"
 #include "pos/TervoMainForm.h"
 #include "pos/dialogs/OdemeForm.h"
 #include "pos/dialogs/SelectForm.h"
@@ -21,11 +22,13 @@
 #include "pos/rules/SaleClosing.h"
 
 #include "support/PdfText.h"
+#include "support/PseudoTerminal.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -63,6 +66,22 @@ struct RecordingReport : TReceiptReport
 
 private:
     TvzUniversalDataMod* m_module;
+};
+
+// A receipt device that keeps the document discount of each receipt it is given.
+struct DiscountDevice : fiscal::TYNOKCBase
+{
+    bool Connect() override
+    {
+        setConnected(true);
+        return true;
+    }
+    bool FisKes(fiscal::TSaleRows*, double, double) override
+    {
+        receipts << QPair<double, double>(IndirimTutari(), IndirimYuzdesi());
+        return true;
+    }
+    QList<QPair<double, double>> receipts; // amount, percentage
 };
 
 // Runs `step` on the payment window once the closing has opened it.
@@ -122,6 +141,8 @@ protected:
     void open(const QByteArray& settings = QByteArray())
     {
         ini = std::make_unique<TIniReaderWriter>(place.folder.write(QStringLiteral("TILL.DAT"), settings));
+        // The pole display on a line of the test's own, never the machine's COM1.
+        ini->WriteString(QStringLiteral("MUSTERIGISTERHGE"), QStringLiteral("PORT"), pole.slavePath());
         // The report module exists from the login on, before the till is made.
         reportModule = std::make_unique<pos::TDM>(dm->conn.get(), nullptr, ini.get());
         window = new TTervoMainForm(dm, 45, *ini);
@@ -196,6 +217,7 @@ protected:
     FormatSettings saved;
     std::unique_ptr<TIniReaderWriter> ini;
     std::unique_ptr<pos::TDM> reportModule;
+    PseudoTerminal pole;
     TTervoMainForm* window = nullptr;
     QTcpServer server;
     FakeCompactPrinter::Shared shared;
@@ -257,6 +279,15 @@ TEST_F(Closing, CardPostsTheCardPaymentOfTheChosenBank)
     window->Closing().ChooseBank = [](int&) { return false; };
     window->cmdVISAKapat->click();
     EXPECT_EQ(count("TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(window->Sale().Lines().size(), 2);
+    // So does a choice that names no bank.
+    window->Closing().ChooseBank = [](int& bank) {
+        bank = 0;
+        return true;
+    };
+    window->cmdVISAKapat->click();
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(count("TBLVISAGIRIS"), 1);
     EXPECT_EQ(window->Sale().Lines().size(), 2);
 }
 
@@ -413,7 +444,11 @@ TEST_F(Closing, RiskLimitAndDaysWithoutPayment)
     EXPECT_FALSE(c.CheckCustomerRisk(7, 60));
     EXPECT_EQ(shown.last(), QStringLiteral("Hata: Müşteri Limiti Aşılmış\r\r\nSatış Yapılamaz\r\r\n"));
     EXPECT_TRUE(c.CheckCustomerRisk(7, 0)); // paid in cash: nothing more on account
+    EXPECT_TRUE(c.CheckCustomerRisk(7, 50)); // up to the limit itself
     EXPECT_TRUE(c.CheckCustomerRisk(-1, 5000));
+    // A customer without a limit buys on account without one.
+    exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, BAKIYE, RISKLIMITI) VALUES(8, 'C8', 'Bek', 950, 0)");
+    EXPECT_TRUE(c.CheckCustomerRisk(8, 5000));
 
     exec("INSERT INTO TBLCARIGIRIS(KARTNO, CARIID, TARIH, TUTARI) VALUES(1, 7, CURRENT_DATE - 31, 10)");
     shown.clear();
@@ -544,4 +579,96 @@ TEST_F(Closing, TheStatementHookShowsTheCustomersStatementDesign)
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().contains(QStringLiteral("Hesap Extresi.fr3\r\nDosyası Bulunamadı")))
         << qPrintable(shown.last());
+}
+
+TEST_F(Closing, CardKeyWithCardPricesRepricesTheSale)
+{
+    open("[TERVOGENEL]\r\nYAZICI=1\r\n[TERVOYETKILER]\r\nVISAFIYATDEGISTIR=1\r\nVISAFIYATGRUBU=2\r\n");
+    DiscountDevice device;
+    window->Closing().Device = &device;
+    scan(QStringLiteral("8690001")); // 12 with VAT, 13.20 in the card group
+    answer = true;
+    window->cmdVISAKapat->click();
+    EXPECT_NEAR(value("SELECT TUTARI FROM TBLSATFATBASLIK").toDouble(), 13.2, 1e-9);
+    EXPECT_NEAR(value("SELECT TUTARI FROM TBLVISAGIRIS").toDouble(), 13.2, 1e-9);
+}
+
+TEST_F(Closing, DocumentKindAndCustomerFollowTheSettings)
+{
+    // Dispatch notes are for sales to a customer; a cash sale stays an invoice.
+    open("[TERVOGENEL]\r\nYAZICI=1\r\n[TERVOYETKILER]\r\nCARIIRSALIYE=1\r\n");
+    DiscountDevice device;
+    window->Closing().Device = &device;
+    exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI) VALUES(7, 'C7', 'Ak')");
+    ringUp();
+    window->cmdNakitKapat->click();
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(count("TBLSATIRSBASLIK"), 0);
+    window->SelectCustomer(7);
+    ringUp();
+    window->cmdNakitKapat->click();
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(count("TBLSATIRSBASLIK"), 1);
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+}
+
+TEST_F(Closing, SalesOnAccountOnlyNeedACustomer)
+{
+    open("[TERVOGENEL]\r\nYAZICI=1\r\n[TERVOYETKILER]\r\nCARIKARTASATIS=1\r\n");
+    DiscountDevice device;
+    window->Closing().Device = &device;
+    int asked = 0;
+    window->Closing().ChooseCustomer = [&] { return ++asked, false; };
+    ringUp();
+    window->cmdNakitKapat->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 0);
+    EXPECT_EQ(count("TBLCARIGIRIS"), 0);
+    EXPECT_EQ(window->Sale().Lines().size(), 2);
+}
+
+// A sale paid in another kind (meal vouchers) adds nothing on account, and its receipt design finds the
+// payment by the amount paid.
+TEST_F(Closing, AnOtherPaymentIsPaidForTheRiskAndTheReceipt)
+{
+    open("[TERVOYETKILER]\r\nRISKLIMITI=1\r\n[TERVO]\r\nFATURADIZAYN=Fis.fr3\r\n");
+    exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, BAKIYE, RISKLIMITI) VALUES(7, 'C7', 'Ak', 950, 1000)");
+    RecordingReport report(window->DataMod());
+    TSaleClosing& c = window->Closing();
+    c.Report = &report;
+    c.LoadDefaultDesign();
+    c.ShowPayment = [](const TOdemeHost&, long double& change, bool, TOdeme& split, long double due, bool, bool) {
+        split.Diger = due;
+        split.DigerAciklama = QStringLiteral("Yemek Kartı");
+        change = 0;
+        return true;
+    };
+    window->SelectCustomer(7);
+    ringUp();
+    window->cmdKaydetYazdir->click();
+
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(rows("SELECT ISLEM, TUTAR FROM TBLCARIGIRISDETAY"), QStringLiteral("7/51.5"));
+    EXPECT_EQ(report.printedOn.size(), 1);
+    EXPECT_EQ(report.variables.value("ODEMEKARTNO").toInt(), value("SELECT KARTNO FROM TBLCARIGIRIS").toInt());
+    EXPECT_GT(report.variables.value("ODEMEKARTNO").toInt(), 0);
+}
+
+// The receipt device gets the document discount as a share of the total before it: 10 percent here.
+TEST_F(Closing, TheReceiptCarriesTheDocumentDiscount)
+{
+    open("[TERVOGENEL]\r\nYAZICI=1\r\n");
+    DiscountDevice device;
+    window->Closing().Device = &device;
+    ringUp();
+    window->Sale().ApplyDocumentDiscount(5.15L);
+    window->cmdNakitKapat->click();
+    ringUp();
+    window->cmdNakitKapat->click();
+    ASSERT_EQ(device.receipts.size(), 2);
+    EXPECT_NEAR(device.receipts[0].first, 5.15, 1e-3);
+    EXPECT_NEAR(device.receipts[0].second, 10, 1e-3);
+    EXPECT_EQ(device.receipts[1], (QPair<double, double>(0, 0)));
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
 }

@@ -2,6 +2,8 @@
 // scanning, merged, changed and deleted, and the discounts, each checked against what the table holds.
 #include "pos/TillTestSupport.h"
 
+#include "data/Error.h"
+#include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "pos/rules/Sale.h"
 #include "pos/rules/SaleTable.h"
@@ -12,6 +14,22 @@
 using namespace vz;
 
 namespace {
+
+// The module's connection, with one statement made to fail as a lost connection or a full disk would.
+class FailingTillDb : public TModuleTillDb
+{
+public:
+    using TModuleTillDb::TModuleTillDb;
+    void exec(const QString& sql, const QVariantMap& params = {}) override
+    {
+        if (!failOn.isEmpty() && sql.startsWith(failOn)) {
+            failOn.clear();
+            throw Error(QStringLiteral("bağlantı koptu"));
+        }
+        TModuleTillDb::exec(sql, params);
+    }
+    QString failOn;
+};
 
 class SaleOnFirebird : public ::testing::Test
 {
@@ -38,7 +56,7 @@ protected:
     }
 
     FbTill till;
-    TModuleTillDb db { till.dm };
+    FailingTillDb db { till.dm };
     TSale sale { till.dm, db, true };
     QStringList messages;
     QStringList dropErrors;
@@ -234,7 +252,8 @@ TEST_F(SaleOnFirebird, ChangeQuantityPriceDiscountsDeleteAndClear)
     EXPECT_TRUE(till.storedLines().isEmpty());
     EXPECT_EQ(sale.Discounts.Isk1, 0);
     EXPECT_EQ(sale.Totals().IskT, 0);
-    EXPECT_EQ(till.deleteLog().size(), 2);
+    // A cleared sale is logged with its amount to pay, VAT included: 4 x 17.10 + 12.312 VAT, in kuruş.
+    EXPECT_EQ(till.deleteLog().value(1), QStringLiteral("7/1/80.71"));
 }
 
 TEST_F(SaleOnFirebird, DropErrorsAreLoggedNotThrown)
@@ -280,4 +299,57 @@ TEST_F(SaleOnFirebird, CustomerRatesAndCardPrices)
     till.dm->FFiyatGrubu = 1;
     sale.RepriceForCard(false, 2);
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 100, 1e-9);
+}
+
+TEST_F(SaleOnFirebird, ANewLineStoresTheAmountsOfAllItsPieces)
+{
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("3x8690001")), 0);
+    EXPECT_DOUBLE_EQ(stored(0, "TUTARI"), 30);
+    EXPECT_NEAR(stored(0, "KDVTUTARI"), 5.4, 1e-9);
+    EXPECT_NEAR(stored(0, "KDVDAHILTUTARI"), 35.4, 1e-9);
+
+    // The minus key never takes a line below one piece.
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("8690003")), 1);
+    EXPECT_FALSE(sale.Minus(1));
+    EXPECT_DOUBLE_EQ(stored(1, "MIKTARI"), 1);
+}
+
+TEST_F(SaleOnFirebird, DocumentDiscountFollowsNewLinesAndEndsWithItsSale)
+{
+    sale.EnterBarcode(QStringLiteral("8690001")); // 11.80 with 18 percent VAT
+    sale.ApplyDocumentDiscount(1.18L);
+    EXPECT_NEAR(stored(0, "NETFIYATI"), 9, 1e-9);
+
+    // A new line spreads the same amount over a larger sale: the first line's stored net price and VAT follow.
+    sale.EnterBarcode(QStringLiteral("8690003")); // 100, no VAT
+    const double share = 1 - 1.18 / 111.8;
+    EXPECT_NEAR(stored(0, "NETFIYATI"), 10 * share, 1e-4);
+    EXPECT_NEAR(stored(0, "KDVTUTARI"), 10 * share * 0.18, 1e-4);
+    EXPECT_NEAR(stored(1, "NETFIYATI"), 100 * share, 1e-4);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 111.8 - 1.18, 1e-3);
+
+    // The next customer's sale starts without it.
+    sale.ClearSale();
+    sale.EnterBarcode(QStringLiteral("8690003"));
+    EXPECT_NEAR(stored(0, "NETFIYATI"), 100, 1e-9);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 100, 1e-9);
+}
+
+TEST_F(SaleOnFirebird, AFailedStepIsUndoneAndTheTillWorksOn)
+{
+    sale.EnterBarcode(QStringLiteral("8690001"));
+    QList<int> shown;
+    sale.Changed = [&](int line) { shown << line; };
+    db.failOn = QStringLiteral("UPDATE");
+    EXPECT_THROW(sale.Plus(0), Error);
+    // The database undid the step, and the screen is told to show what it holds.
+    EXPECT_DOUBLE_EQ(stored(0, "MIKTARI"), 1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Lines().at(0).MIKTARI), 1);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 11.8, 1e-9);
+    EXPECT_EQ(shown, QList<int>({ -1 }));
+
+    // The next step is committed and leaves the connection to the SQL queue and the sender.
+    EXPECT_TRUE(sale.Plus(0));
+    EXPECT_DOUBLE_EQ(stored(0, "MIKTARI"), 2);
+    EXPECT_TRUE(FbTill::connectionFree(till.dm));
 }

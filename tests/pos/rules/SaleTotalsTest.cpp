@@ -77,7 +77,8 @@ TEST(SaleTotals, LineChangeRules)
         double quantity;
     };
     // What the cashier types into the quantity cell.
-    const Case cases[] = { { "3", 3 }, { "0.5", 1 }, { "", 1 }, { "123456", 1 }, { "12345", 12345 }, { "x", 1 } };
+    const Case cases[]
+        = { { "3", 3 }, { "0.5", 1 }, { "0", 1 }, { "", 1 }, { "123456", 1 }, { "12345", 12345 }, { "x", 1 } };
     for (const Case& c : cases) {
         TSaleLine l = line(10, 2, 20);
         SaleLineRules::TypeQuantity(l, c.typed);
