@@ -300,7 +300,8 @@ QKeySequence TextToShortCut(const QString& text)
             key = code;
     if (!key) {
         const QKeySequence parsed = QKeySequence::fromString(rest, QKeySequence::PortableText);
-        if (parsed.count() != 1 || parsed[0].keyboardModifiers() != Qt::NoModifier)
+        if (parsed.count() != 1 || parsed[0].keyboardModifiers() != Qt::NoModifier
+            || parsed[0].key() == Qt::Key_unknown)
             return QKeySequence();
         key = parsed[0].key();
     }

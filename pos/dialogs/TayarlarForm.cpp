@@ -49,25 +49,34 @@ QString keySequenceText(const QKeySequenceEdit* edit)
     return ShortCutToText(edit->keySequence());
 }
 
-// What a look-up list shows of a row.
+// What a look-up list shows of a row: the columns the module's statement has of these.
 QString lookupText(TLookup lookup, db::Query& q)
 {
+    QStringList fields;
     switch (lookup) {
     case TLookup::Depo:
-        return q.FieldByName(QStringLiteral("DEPOKODU")).AsString() + QStringLiteral(" - ")
-            + q.FieldByName(QStringLiteral("ACIKLAMA")).AsString();
+        fields = { QStringLiteral("DEPOKODU"), QStringLiteral("DEPOADI"), QStringLiteral("ACIKLAMA") };
+        break;
     case TLookup::Personel:
-        return q.FieldByName(QStringLiteral("ADSOYAD")).AsString();
+        fields = { QStringLiteral("ADSOYAD") };
+        break;
     case TLookup::Banka:
-        return q.FieldByName(QStringLiteral("ADI")).AsString();
+        fields = { QStringLiteral("ADI") };
+        break;
     case TLookup::Kasa:
-        return q.FieldByName(QStringLiteral("KASAADI")).AsString();
+        fields = { QStringLiteral("KASAADI") };
+        break;
     case TLookup::Cari:
-        return q.FieldByName(QStringLiteral("FIRMAADI")).AsString();
+        fields = { QStringLiteral("FIRMAADI") };
+        break;
     case TLookup::None:
         break;
     }
-    return QString();
+    QStringList parts;
+    for (const QString& f : fields)
+        if (const auto field = q.FindField(f))
+            parts << field->AsString();
+    return parts.join(QStringLiteral(" - "));
 }
 
 QString lookupKeyField(TLookup lookup)
