@@ -413,10 +413,7 @@ void TTervoMainForm::buildWidgets()
     connect(cmdVISAKapat, &QPushButton::clicked, this, [this] { VISAKapatKey(); });
     connect(cmdKaydet, &QPushButton::clicked, this, [this] { KaydetKey(); });
     connect(cmdKaydetYazdir, &QPushButton::clicked, this, [this] { KaydetYazdirKey(); });
-    connect(cmdCikis, &QPushButton::clicked, this, [this] {
-        if (AskForQuit())
-            close();
-    });
+    connect(cmdCikis, &QPushButton::clicked, this, [this] { CikisKey(); });
     auto* commands = new QGridLayout;
     QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdBeklemeyeAl, cmdBekleyenler,
         cmdAyarlar, cmdNakitKapat, cmdVISAKapat, cmdKaydet, cmdKaydetYazdir, cmdCikis };
@@ -445,6 +442,8 @@ void TTervoMainForm::buildWidgets()
         { QStringLiteral("CEKMECE"), cmdCekmece }, { QStringLiteral("NAKIT"), cmdNakitKapat },
         { QStringLiteral("VISA"), cmdVISAKapat }, { QStringLiteral("KAYDET"), cmdKaydet },
         { QStringLiteral("KAYDETYAZDIR"), cmdKaydetYazdir } };
+    for (QPushButton* b : createOtherCommands())
+        commands->addWidget(b);
     createDevicesAndMenu();
     QList<QWidget*> placed;
     while (QLayoutItem* item = commands->takeAt(0)) {
@@ -722,9 +721,26 @@ void TTervoMainForm::AyarlarKey()
     }
     if (!ShowSettings)
         return;
+    // The designer opened from the settings works on the invoice design with sample values and the
+    // open sale's lines.
+    // (Before the login's report module exists there is no design to work on.)
+    if (TReceiptReport* report = pos::DM ? FClosing->Report : nullptr) {
+        const QList<QPair<const char*, QVariant>> samples = { { "CARIKARTNO", 1 }, { "KARTNO", 1 },
+            { "BELGENO", QStringLiteral("12345") }, { "ODEMEKARTNO", 1 }, { "NAKIT", 0 }, { "VISA", 0 },
+            { "ISKONTOTOPLAMI", 0 }, { "PARAUZERI", 0 }, { "FIRMAKODU", QStringLiteral("PEŞİN") },
+            { "FIRMAADI", QStringLiteral("PEŞİN") }, { "FIRMAUNVANI", QStringLiteral("PEŞİN") },
+            { "FATURABELGENO", QStringLiteral("FATBELGENO") }, { "TAHSILATBELGENO", QStringLiteral("TAHSILATBELGENO") },
+            { "FATURABARKOD", QStringLiteral("12345678990") } };
+        guarded([&] {
+            for (const auto& [name, value] : samples)
+                report->SetVariable(QLatin1String(name), value);
+        });
+    }
+    guarded([this] { FTillDb->execScript(FClosing->SpareCopyStatements().last()); });
     // Batches queued while the settings are open wait until the window has closed.
     FExecuteThread->Suspend();
     guarded([this] { ShowSettings(FDataMod); });
+    FClosing->LoadDefaultDesign();
     FExecuteThread->Resume();
 }
 

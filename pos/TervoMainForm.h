@@ -160,6 +160,29 @@ public:
     QPushButton* cmdCekmece = nullptr;
     // ---- end of devices and product menu ----
 
+    // ---- The till's other commands ----
+    // "Çıkış": refused with lines; on "Evet" the login again ([TERVOYETKILER] SHOWLOGINONEXIT) or the end.
+    void CikisKey();
+    void GunSonuKey();
+    void BelgeNotuKey();
+    // "Yön. Ekr.": the admin tables over the module.
+    void AdminKey();
+    // Company and period change (not in the small edition).
+    void FirmaDegisKey();
+    // A new stock card without a code.
+    void NewStokKey();
+    // The login again after "Çıkış"; true when it was confirmed.
+    std::function<bool()> RunLogin;
+    // In place of the note and admin windows (tests).
+    std::function<bool(QString& note)> AskBelgeNotu;
+    std::function<void(TvzUniversalDataMod* module)> ShowAdmin;
+    QPushButton* cmdGunSonu = nullptr;
+    QPushButton* cmdBelgeNotu = nullptr;
+    QPushButton* cmdAdmin = nullptr;
+    QPushButton* cmdFirmaDegis = nullptr;
+    QPushButton* cmdNewStok = nullptr;
+    // ---- end of the other commands ----
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -204,6 +227,9 @@ private:
     TProductMenu* FProductMenu = nullptr;
     bool FPoleErrorShown = false;
     QList<QPair<QString, QPushButton*>> FCommandButtons;
+
+    // The other commands' buttons, added to the command buttons' sections.
+    QList<QPushButton*> createOtherCommands();
 };
 
 } // namespace vz
