@@ -377,7 +377,7 @@ void TTervoMainForm::buildWidgets()
     auto makeButton = [this](const QString& caption, const char* name) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setMinimumHeight(56);
+        b->setMinimumHeight(50);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };

@@ -23,7 +23,7 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     auto makeButton = [this](const QString& caption, const char* name) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setMinimumHeight(56);
+        b->setMinimumHeight(50);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
@@ -39,7 +39,9 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     connect(cmdNewStok, &QPushButton::clicked, this, [this] { NewStokKey(); });
     // The small edition keeps one company and period.
     cmdFirmaDegis->setVisible(FBackOfficeKind != 45);
-    cmdNewStok->setVisible(FDataMod->haveNewStok());
+    // A new card for a code that was not found is offered by the barcode box; the key itself has no
+    // place among the command buttons.
+    cmdNewStok->setVisible(false);
     FCommandButtons << qMakePair(QStringLiteral("GUNSONU"), cmdGunSonu)
                     << qMakePair(QStringLiteral("BELGENOTU"), cmdBelgeNotu)
                     << qMakePair(QStringLiteral("ADMIN"), cmdAdmin);

@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -332,6 +334,7 @@ TadminForm::TadminForm(QWidget* parent)
         Buttons << b;
     }
     grid->setRowStretch(6, 1);
+    gp->setFixedWidth(270);
     root->addWidget(gp);
 
     Panel1 = new QWidget(this);
@@ -367,6 +370,7 @@ TadminForm::TadminForm(QWidget* parent)
     connect(yeni, &QPushButton::clicked, this, [this] { NewRow(); });
     connect(sil, &QPushButton::clicked, this, [this] { DeleteRow(); });
     root->addWidget(Panel1, 1);
+    root->addStretch(0);
     Panel1->hide();
 }
 
@@ -458,6 +462,9 @@ void ShowAdminForm(TvzUniversalDataMod* dm, int backOfficeKind, QWidget* owner, 
     form.FLindova = backOfficeKind == 45;
     form.ErrorBox = errorBox;
     form.ShowTopluStok = std::move(topluStok);
+    // Full screen; without a window manager to maximise it, the window takes the screen's area itself.
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        form.setGeometry(screen->availableGeometry());
     form.setWindowState(Qt::WindowMaximized);
     form.exec();
 }

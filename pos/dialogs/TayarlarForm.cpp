@@ -478,6 +478,12 @@ void TayarlarForm::openLists()
 {
     if (!FDM)
         return;
+    // The quick menu lists the items of the till's product filter at its price group; alone ("-r") the
+    // module has not been given them by a till.
+    const QString genel = QStringLiteral("TERVOGENEL");
+    FDM->FFilterFld = FSettings.ReadInteger(genel, QStringLiteral("FILTRE"), 0);
+    FDM->FFilterFldValue = FSettings.ReadString(genel, QStringLiteral("FILTREDEGER"), QStringLiteral("TERVO"));
+    FDM->FFiyatGrubu = FSettings.ReadInteger(genel, QStringLiteral("FIYATGRUBU"), 1);
     const QPair<TLookup, QString> lists[] = { { TLookup::Depo, FDM->SelectDepoSQL() },
         { TLookup::Personel, FDM->SelectPersonelSQL() }, { TLookup::Banka, FDM->SelectBankaSQL() },
         { TLookup::Kasa, FDM->SelectKasaSQL() }, { TLookup::Cari, FDM->SelectCariSQL(QString(), true) } };

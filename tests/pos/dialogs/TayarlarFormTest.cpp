@@ -392,9 +392,7 @@ TEST(TayarlarForm, QuickMenuAddAndDeleteOnTheDatabase)
     shop.exec("INSERT INTO TBLBIRIMLEREX (KARTNO, STOKID, BARKOD, BIRIMADI, SATISFIYATI1, CARPAN) "
               "VALUES (1501, 501, '869', 'KG', 12.5, 1)");
     // The till's product filter: the quick menu lists the items of its group.
-    shop.dm->FFilterFld = 1;
-    shop.dm->FFilterFldValue = QStringLiteral("TERVO");
-    SettingsFile file;
+    SettingsFile file("[TERVOGENEL]\r\nFILTRE=1\r\nFILTREDEGER=TERVO\r\n");
     auto form = file.open(shop.dm);
     const int before = form->hizliMenuModel->rowCount();
     form->PickUnit = [](QVariant& unit) {
