@@ -22,6 +22,24 @@ QString checkedIdentifier(const QString& name)
     return name;
 }
 
+QString checkedTableName(const QString& name)
+{
+    int hashes = 0;
+    while (hashes < 2 && hashes < name.size() && name.at(hashes) == QLatin1Char('#'))
+        ++hashes;
+    return name.left(hashes) + checkedIdentifier(name.mid(hashes));
+}
+
+QString checkedIdList(const QString& ids)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+(,[0-9]+)*\\z"));
+    if (!pattern.match(ids).hasMatch())
+        throw Error(QStringLiteral("Kayıt numarası listesi geçersiz: \"%1\". Yalnızca rakamlar ve aralarında virgül "
+                                   "kullanılabilir.")
+                        .arg(ids));
+    return ids;
+}
+
 namespace {
 bool isInteger(const QString& text)
 {

@@ -12,6 +12,14 @@ QString quoted(const QString& value);
 // empty. Raises vz::Error otherwise.
 QString checkedIdentifier(const QString& name);
 
+// A table name that may be a connection's temporary table: up to two leading '#', then a checked
+// identifier. Raises vz::Error otherwise.
+QString checkedTableName(const QString& name);
+
+// A list of record ids as the campaign tables keep them: digits separated by single commas, nothing
+// else. Raises vz::Error otherwise.
+QString checkedIdList(const QString& ids);
+
 // A comma-separated list of integer keys (blanks around each allowed), answered as given.
 // Raises vz::Error when any entry is not an integer.
 QString checkedKeyList(const QString& keys);

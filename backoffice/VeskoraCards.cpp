@@ -14,21 +14,7 @@ namespace vz {
 
 using namespace posting;
 
-using sqltext::checkedIdentifier;
 using sqltext::quoted;
-
-namespace {
-
-// The working table of a sale: a connection's temporary table ("#TERVOTABLE", "##...") or a plain one.
-QString checkedWorkingTable(const QString& name)
-{
-    int hashes = 0;
-    while (hashes < 2 && hashes < name.size() && name.at(hashes) == QLatin1Char('#'))
-        ++hashes;
-    return name.left(hashes) + checkedIdentifier(name.mid(hashes));
-}
-
-} // namespace
 
 void TvzVeskoraDataMod::addNewStok(const TStokKart& C)
 {
@@ -99,7 +85,7 @@ bool TvzVeskoraDataMod::changeBirimFiyat(int BirimID, double Fiyat)
 
 void TvzVeskoraDataMod::VEVIRUZEREruvaDezozoda(const QString& TName, int FG)
 {
-    const QString t = checkedWorkingTable(TName);
+    const QString t = sqltext::checkedTableName(TName);
     const QString price = QStringLiteral("SATISFIYATI") + num(FG);
     // A line whose unit is gone from the back office keeps the price it was sold at instead of losing it.
     const QString unitExists

@@ -103,6 +103,11 @@ private:
 
 } // namespace
 
+std::unique_ptr<TVeskoraSqlPort> MakeConnectionPort(TvzUniversalDataMod& module)
+{
+    return std::make_unique<ConnectionPort>(module);
+}
+
 TvzVeskoraDataMod::TvzVeskoraDataMod(QObject* owner)
     : TvzUniversalDataMod(owner)
     , FLoginDialog(ShowFirmaDegistir)

@@ -44,6 +44,9 @@ public:
     virtual TSqlRows rows(const QString& sql) = 0;
 };
 
+// The port over a module's own connection and its shared query (`tempQ`), under the connection lock.
+std::unique_ptr<TVeskoraSqlPort> MakeConnectionPort(TvzUniversalDataMod& module);
+
 // The back-office data module of the suite's own back office on SQL Server: a management
 // database lists companies and periods; the module connects there, finds the database of the
 // configured company and period and reconnects to it. The small edition's module derives from it.
@@ -141,6 +144,41 @@ public:
     bool changeBirimFiyat(int BirimID, double Fiyat) override;
     void VEVIRUZEREruvaDezozoda(const QString& TName, int FG) override;
     void SaveDeleteLog(int Personel, int Tip, double Tutar) override;
+
+    // ---- E-invoice import, sending and renumbering (VeskoraEFatura.cpp) --------------------------------
+
+    QString checkEFaturaEmptySQL(const QString& MN, const QString& DN) override;
+    void updateEFatura(bool isSatis, const QString& TN, const QString& DN, const QString& FNC, const QString& FN0,
+        const QString& FN1, const QString& FN8, const QString& FN10, const QString& FN18, const QString& FN20,
+        const QString& FTNC, const QString& FTN1, const QString& FTN8, const QString& FTN10, const QString& FTN18,
+        const QString& FTN20) override;
+    void updateEfaturaField(db::Query& DS) override;
+    QString EFatCariListQ() override;
+    void updateCariVergiDairesi(const QVariant& ID, const QString& VD, const QString& VN) override;
+    void appendCari(const QString& VN) override;
+    void saveStok(const QString& TN) override;
+    bool EFaturaExists(int modul, int cariID, const QString& BNo) override;
+    void ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ETTN) override;
+    QString EFaturaListSQL(const QDateTime& T1, const QDateTime& T2) override;
+    void createEFAtSQLS(const QString& Tip, const QVariant& KNo, db::Query& saticiQ, db::Query& cariQ,
+        db::Query& baslikQ, db::Query& detayQ, db::Query& KDVQ) override;
+    void saveEFaturaOID(const QString& Tip, const QString& guid, const QString& oid, db::Query& Q) override;
+    void reNumberFatura(
+        const QDateTime& T1, const QDateTime& T2, const QString& EFBaslik, const QString& EABaslik) override;
+
+    // ---- Store campaigns, vouchers and points (VeskoraCampaigns.cpp) ----------------------------------
+
+    QString uygulamaQuery(int Sube) override;
+    QString saveuygulama(
+        int Tip, int CariID, int Adet, const QString& BArkod, double FTutar, const QDateTime& FSonKullanma) override;
+    void saveuygulamaLink(int Sube, int Personel, int CariID, double KampanyaIndirim, int PuanAdet, double PuanTutar,
+        int IndirimCekiAdet, double IndirimCekiTutar, int HediyeCekiAdet) override;
+    QString uygulamaKalanSQL(int cariID, int Tip, const QString& W, bool isToplam, double ExtraToplam) override;
+    double uygulamaTutar(const QString& W) override;
+    QString readUygulamaID(int T, const QString& W) override;
+    void uygulmaKullan(const QString& W) override;
+    void uygulmaPuanKullan(int CariID, double PuanTutari, int PuanAdet) override;
+    void uygulamaKalanPuan(int cariID, int& puanToplam, double& TutarToplam) override;
 
     // ---- Numbering, reservations and postings (VeskoraPosting.cpp) ------------------------------------
 

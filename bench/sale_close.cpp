@@ -14,9 +14,9 @@
 #include "data/IniFile.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
-#include "pos/Sale.h"
-#include "pos/SaleClosing.h"
 #include "pos/TervoMainForm.h"
+#include "pos/rules/Sale.h"
+#include "pos/rules/SaleClosing.h"
 #include "setup/DatabaseCreation.h"
 
 #include <QApplication>

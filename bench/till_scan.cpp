@@ -13,9 +13,9 @@
 #include "data/Error.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
-#include "pos/BackOfficeModules.h"
-#include "pos/Sale.h"
 #include "pos/TervoMainForm.h"
+#include "pos/rules/BackOfficeModules.h"
+#include "pos/rules/Sale.h"
 #include "setup/DatabaseCreation.h"
 
 #include <QApplication>

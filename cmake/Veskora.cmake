@@ -2,11 +2,17 @@
 
 set(VZ_WARNINGS -Wall -Wextra)
 
-# vz_add_library(<target> [LIBS ...]): a static library of every source below the
-# calling folder (tests excluded), so new files join without editing CMake.
+# vz_add_library(<target> [FLAT] [LIBS ...]): a static library of every source below the
+# calling folder (tests excluded), so new files join without editing CMake. FLAT takes the
+# folder's own files only, for a folder whose subfolders are libraries of their own.
 function(vz_add_library target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    cmake_parse_arguments(ARG "FLAT" "" "LIBS" ${ARGN})
+    if(ARG_FLAT)
+        set(glob GLOB)
+    else()
+        set(glob GLOB_RECURSE)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     add_library(${target} STATIC ${sources})

@@ -1,12 +1,14 @@
 #include "pos/ClosingWiring.h"
 
 #include "data/UniversalDataMod.h"
-#include "pos/ReadDizaynNameForm.h"
-#include "pos/ReceiptReport.h"
-#include "pos/ReportDM.h"
-#include "pos/SaleClosing.h"
-#include "pos/SelectForm.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/BankaSecForm.h"
+#include "pos/dialogs/OdemeForm.h"
+#include "pos/dialogs/SelectForm.h"
+#include "pos/report/ReadDizaynNameForm.h"
+#include "pos/report/ReceiptReport.h"
+#include "pos/report/ReportDM.h"
+#include "pos/rules/SaleClosing.h"
 
 #include <QEvent>
 #include <QObject>
@@ -64,6 +66,11 @@ void ConnectClosing(TTervoMainForm& till)
     auto* link = new TClosingLink(till);
     TSaleClosing& c = till.Closing();
     c.Report = &link->Report;
+    c.ShowPayment = [&till](const TOdemeHost& host, long double& change, bool all, TOdeme& split, long double due,
+                        bool visaHesapla, bool visaHesaplandi) {
+        return ShowOdeme(&till, till.DataMod(), host, change, all, split, due, visaHesapla, visaHesaplandi);
+    };
+    c.ChooseBank = [&till](int& bank) { return ShowBankaSec(&till, till.DataMod(), bank); };
     c.ChooseDesign = [&till] { return ShowReadDizaynName(&till); };
     c.ChooseCustomer = [&till] {
         TvzUniversalDataMod* module = till.DataMod();

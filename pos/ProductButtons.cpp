@@ -3,8 +3,8 @@
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
-#include "pos/TillDb.h"
-#include "pos/TillMath.h"
+#include "pos/rules/TillDb.h"
+#include "pos/rules/TillMath.h"
 
 #include <QBoxLayout>
 #include <QImage>

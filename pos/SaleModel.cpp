@@ -1,7 +1,7 @@
 #include "pos/SaleModel.h"
 
 #include "data/NumberFormat.h"
-#include "pos/Sale.h"
+#include "pos/rules/Sale.h"
 
 #include <QPainter>
 

@@ -3,8 +3,8 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
-#include "pos/DialogSupport.h"
-#include "pos/LoginForm.h"
+#include "pos/dialogs/DialogSupport.h"
+#include "pos/dialogs/LoginForm.h"
 
 #include <QApplication>
 #include <QDialog>

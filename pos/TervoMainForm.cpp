@@ -6,31 +6,31 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
-#include "pos/AdminLogin.h"
-#include "pos/BackOfficeModules.h"
-#include "pos/BeklemeyeAlForm.h"
-#include "pos/BekleyenlerFrm.h"
 #include "pos/ClosingWiring.h"
-#include "pos/DialogSupport.h"
-#include "pos/ExecuteSQLThread.h"
-#include "pos/FiyatGorForm.h"
-#include "pos/HoldRecall.h"
-#include "pos/KasaIslemFrm.h"
-#include "pos/MiktarForm.h"
-#include "pos/OdemeAlForm.h"
-#include "pos/OzetForm.h"
 #include "pos/ProductButtons.h"
-#include "pos/SaleClosing.h"
 #include "pos/SaleModel.h"
-#include "pos/SelectForm.h"
-#include "pos/TeraziAgirlikFrm.h"
-#include "pos/TervoDM.h"
-#include "pos/TillDb.h"
-#include "pos/TillDevices.h"
-#include "pos/TillMath.h"
-#include "pos/YeniStokForm.h"
-#include "pos/widgets/DigitGauge.h"
-#include "pos/widgets/VZTaskDialog.h"
+#include "pos/dialogs/BeklemeyeAlForm.h"
+#include "pos/dialogs/BekleyenlerFrm.h"
+#include "pos/dialogs/DialogSupport.h"
+#include "pos/dialogs/FiyatGorForm.h"
+#include "pos/dialogs/KasaIslemFrm.h"
+#include "pos/dialogs/MiktarForm.h"
+#include "pos/dialogs/OdemeAlForm.h"
+#include "pos/dialogs/OzetForm.h"
+#include "pos/dialogs/SelectForm.h"
+#include "pos/dialogs/TeraziAgirlikFrm.h"
+#include "pos/dialogs/YeniStokForm.h"
+#include "pos/report/TervoDM.h"
+#include "pos/rules/AdminLogin.h"
+#include "pos/rules/BackOfficeModules.h"
+#include "pos/rules/ExecuteSQLThread.h"
+#include "pos/rules/HoldRecall.h"
+#include "pos/rules/SaleClosing.h"
+#include "pos/rules/TillDb.h"
+#include "pos/rules/TillDevices.h"
+#include "pos/rules/TillMath.h"
+#include "widgets/DigitGauge.h"
+#include "widgets/VZTaskDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -111,7 +111,6 @@ TTervoMainForm::TTervoMainForm(
 
     FClosing = std::make_unique<TSaleClosing>(FDataMod, *FSale, *FTillDb);
     FClosing->Settings.Read(settings);
-    FClosing->Parent = this;
     FClosing->Error = [this](const QString& headline, const QString& text) { Error(headline, text); };
     FClosing->ShowMessage = [this](const QString& instruction, const QString& headline, const QString& text) {
         ShowMessageBox(instruction, headline, text);
@@ -849,7 +848,8 @@ void TTervoMainForm::BekleyenlerKey()
 void TTervoMainForm::OdemeAlKey()
 {
     int cari = -1;
-    ShowOdemeAl(FDataMod, -1, cari, this);
+    ShowOdemeAl(FDataMod, -1, cari, this, nullptr,
+        [this](const QString& headline, const QString& text) { Error(headline, text); });
     if (FSale->Customer().Card != -1)
         SelectCustomer(FSale->Customer().Card);
 }
@@ -861,7 +861,7 @@ void TTervoMainForm::KasaIslemiKey()
             QStringLiteral("Ekrandaki İşlem Tamamlanmadan İşlem Yapılamaz\r\r\nKontrol Edip Tekrar Deneyin"));
         return;
     }
-    ShowKasaIslem(FDataMod, this);
+    ShowKasaIslem(FDataMod, this, [this](const QString& headline, const QString& text) { Error(headline, text); });
 }
 
 } // namespace vz

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/Sale.h"
+#include "pos/rules/Sale.h"
 
 #include <QStringList>
 #include <QWidget>

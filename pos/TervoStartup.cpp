@@ -5,13 +5,13 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/report/Report.h"
-#include "pos/BackOfficeModules.h"
-#include "pos/LoginForm.h"
-#include "pos/OdemeAlForm.h"
-#include "pos/ReportDM.h"
-#include "pos/SelectForm.h"
-#include "pos/TervoDM.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/LoginForm.h"
+#include "pos/dialogs/OdemeAlForm.h"
+#include "pos/dialogs/SelectForm.h"
+#include "pos/report/ReportDM.h"
+#include "pos/report/TervoDM.h"
+#include "pos/rules/BackOfficeModules.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -132,6 +132,21 @@ void InstallReportHooks()
               rdm.setDefaultConnection(dataMod->conn.get());
               rdm.showDetayEkstre(cariID, tarih1.startOfDay(), tarih2.startOfDay());
           };
+}
+
+void DesignWithSamples(QWidget* parent)
+{
+    if (!DM)
+        return;
+    report::TReport& rp = *DM->report;
+    rp.ClearVariables();
+    const QList<QPair<const char*, QVariant>> samples = { { "CARIKARTNO", 1 }, { "KARTNO", 1 }, { "ODEMEKARTNO", 1 },
+        { "NAKIT", 0 }, { "VISA", 0 }, { "FIRMAKODU", QString() }, { "FIRMAADI", QString() },
+        { "FIRMAUNVANI", QString() }, { "BAKIYE", 0 }, { "ISKONTOTOPLAMI", 10 }, { "PARAUZERI", 20 },
+        { "FATURABELGENO", QStringLiteral("'FATURANO'") }, { "TAHSILATBELGENO", QStringLiteral("'TAHSILATNO'") } };
+    for (const auto& [name, value] : samples)
+        rp.SetVariable(QLatin1String(name), value);
+    DM->DesignReport(parent);
 }
 
 } // namespace pos

@@ -5,13 +5,13 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
-#include "pos/BackOfficeModules.h"
-#include "pos/BelgeNotuForm.h"
 #include "pos/ProductButtons.h"
-#include "pos/SaleClosing.h"
 #include "pos/SaleModel.h"
-#include "pos/SaleTable.h"
 #include "pos/dialogs/AdminForm.h"
+#include "pos/dialogs/BelgeNotuForm.h"
+#include "pos/rules/BackOfficeModules.h"
+#include "pos/rules/SaleClosing.h"
+#include "pos/rules/SaleTable.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "setup/MainForm.h"
 
 #include "data/Error.h"
-#include "pos/widgets/FontFallback.h"
-#include "pos/widgets/GR32WGBox.h"
-#include "pos/widgets/VZTaskDialog.h"
 #include "setup/DatabaseCreation.h"
+#include "widgets/FontFallback.h"
+#include "widgets/GR32WGBox.h"
+#include "widgets/VZTaskDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,6 +3,7 @@
 #include "pos/Startup.h"
 #include "pos/TervoStartup.h"
 #include "pos/dialogs/TayarlarForm.h"
+#include "pos/report/TervoDM.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -23,7 +24,10 @@ int main(int argc, char** argv)
     start.Arguments = app.arguments();
     // The till's "Ayarlar" has checked the administrator already; the window belongs to the till.
     start.CreateSettingsForm = [](vz::TvzUniversalDataMod* module) -> QWidget* {
-        return new vz::TayarlarForm(module, nullptr, QApplication::activeWindow());
+        auto* form = new vz::TayarlarForm(module, nullptr, QApplication::activeWindow());
+        if (pos::DM)
+            form->DesignReport = [form] { pos::DesignWithSamples(form); };
+        return form;
     };
     pos::TStartupHooks hooks = pos::TervoHooks(start);
     // Alone ("-r"), the window shows credentials and runs the update: the administrator first.

@@ -3,7 +3,7 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
-#include "pos/widgets/VZTaskDialog.h"
+#include "widgets/VZTaskDialog.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -385,7 +385,7 @@ void TadminForm::guarded(const std::function<void()>& step)
     try {
         step();
     } catch (const std::exception& e) {
-        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()), this);
+        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/DialogSupport.h"
+#include "pos/dialogs/DialogSupport.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

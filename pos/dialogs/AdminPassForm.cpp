@@ -1,7 +1,7 @@
 #include "pos/dialogs/AdminPassForm.h"
 
-#include "pos/DialogSupport.h"
-#include "pos/widgets/TouchKeyboard.h"
+#include "pos/dialogs/DialogSupport.h"
+#include "widgets/TouchKeyboard.h"
 
 #include <QApplication>
 #include <QFormLayout>

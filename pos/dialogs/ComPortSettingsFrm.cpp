@@ -1,8 +1,8 @@
 #include "pos/dialogs/ComPortSettingsFrm.h"
 
 #include "data/Settings.h"
-#include "pos/DialogSupport.h"
-#include "pos/widgets/PanelEx.h"
+#include "pos/dialogs/DialogSupport.h"
+#include "widgets/PanelEx.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

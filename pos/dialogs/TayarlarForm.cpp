@@ -6,15 +6,12 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
-#include "data/report/Report.h"
-#include "pos/AdminLogin.h"
-#include "pos/SelectForm.h"
-#include "pos/Startup.h"
-#include "pos/TervoDM.h"
 #include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/ComPortSettingsFrm.h"
+#include "pos/dialogs/SelectForm.h"
 #include "pos/dialogs/SettingsKeys.h"
-#include "pos/widgets/VZTaskDialog.h"
+#include "pos/rules/AdminLogin.h"
+#include "widgets/VZTaskDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,29 +94,15 @@ void selectId(QComboBox* box, int id)
 
 } // namespace
 
-TayarlarForm::TayarlarForm(
-    TvzUniversalDataMod* dm, TBaseReaderWriter* settings, QWidget* parent, const QStringList& arguments)
+TayarlarForm::TayarlarForm(TvzUniversalDataMod* dm, TBaseReaderWriter* settings, QWidget* parent, bool settingsOnly)
     : QDialog(parent)
     , FDM(dm)
     , FSettings(SettingsOrApp(settings))
-    , FSettingsOnly(pos::IsSettingsOnly(arguments))
+    , FSettingsOnly(settingsOnly)
 {
     setWindowTitle(QStringLiteral("KVR - Ayarlar"));
     resize(1000, 700);
     buildPages();
-    if (pos::DM)
-        DesignReport = [this] {
-            report::TReport& rp = *pos::DM->report;
-            rp.ClearVariables();
-            const QList<QPair<const char*, QVariant>> samples = { { "CARIKARTNO", 1 }, { "KARTNO", 1 },
-                { "ODEMEKARTNO", 1 }, { "NAKIT", 0 }, { "VISA", 0 }, { "FIRMAKODU", QString() },
-                { "FIRMAADI", QString() }, { "FIRMAUNVANI", QString() }, { "BAKIYE", 0 }, { "ISKONTOTOPLAMI", 10 },
-                { "PARAUZERI", 20 }, { "FATURABELGENO", QStringLiteral("'FATURANO'") },
-                { "TAHSILATBELGENO", QStringLiteral("'TAHSILATNO'") } };
-            for (const auto& [name, value] : samples)
-                rp.SetVariable(QLatin1String(name), value);
-            pos::DM->DesignReport(this);
-        };
 }
 
 TayarlarForm::~TayarlarForm()
@@ -631,7 +614,7 @@ void TayarlarForm::guarded(const std::function<void()>& step)
     try {
         step();
     } catch (const std::exception& e) {
-        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()), this);
+        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
     }
 }
 
@@ -704,7 +687,7 @@ void TayarlarForm::Guncelle()
         // A failed connection or copy gives the window back; the rows copied before the error stay.
         UpdaterFinish();
         FUpdater.reset();
-        ShowErrorBox(ErrorBox, QStringLiteral("Veri Güncellenemedi"), QString::fromUtf8(e.what()), this);
+        ShowErrorBox(ErrorBox, QStringLiteral("Veri Güncellenemedi"), QString::fromUtf8(e.what()));
     }
 }
 
@@ -758,7 +741,7 @@ QWidget* CreateSettingsOnlyForm(TvzUniversalDataMod* dm, TBaseReaderWriter* sett
                 "Girmiş Olduğunuz\r\r\nKullanıcı Adı / Şifresi Yanlıştır\r\n\r\nKontrol Edip Tekrar Deneyin"));
         return nullptr;
     }
-    return new TayarlarForm(dm, settings);
+    return new TayarlarForm(dm, settings, nullptr, true);
 }
 
 } // namespace vz

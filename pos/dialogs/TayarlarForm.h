@@ -1,8 +1,7 @@
 #pragma once
 
-#include "pos/DialogSupport.h"
+#include "pos/dialogs/DialogSupport.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -32,10 +31,9 @@ class TayarlarForm : public QDialog
 
 public:
     // `dm` may be absent (settings-only mode without a module). `settings`: the program's own when
-    // none are given. `arguments` (the program's own name first) says whether this is the
-    // settings-only mode, in which the reports page is hidden.
+    // none are given. In the settings-only mode ("-r") the reports page is hidden.
     TayarlarForm(TvzUniversalDataMod* dm, TBaseReaderWriter* settings = nullptr, QWidget* parent = nullptr,
-        const QStringList& arguments = QCoreApplication::arguments());
+        bool settingsOnly = false);
     ~TayarlarForm() override;
 
     TvzUniversalDataMod* FDM = nullptr;
@@ -73,7 +71,8 @@ public:
     std::function<bool(QVariant& birimKartNo)> PickUnit;
     // The remote module of the data update (tests); the own back office's module when unset.
     std::function<TvzUniversalDataMod*()> CreateRemote;
-    // "Rapor Dizayn": the designer on the report module's report; hidden where there is none.
+    // "Rapor Dizayn": the designer on the report module's report, handed in by the opener; the
+    // button is hidden without it (settings-only mode, no login, no report module).
     std::function<void()> DesignReport;
 
     QTabWidget* pages = nullptr;

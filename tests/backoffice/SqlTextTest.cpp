@@ -18,6 +18,16 @@ TEST(SqlText, QuotesAndGuards)
     EXPECT_EQ(checkedKey(" 42 "), "42");
     EXPECT_THROW(checkedKey("42 OR 1=1"), vz::Error);
 
+    for (const char* ok : { "7", "1,22,333" })
+        EXPECT_EQ(checkedIdList(ok), ok);
+    for (const char* bad : { "", "1,", ",1", "1,,2", "1, 2", " 1", "-1", "1) OR (1=1", "1;DELETE FROM TBLCARI" })
+        EXPECT_THROW(checkedIdList(bad), vz::Error) << bad;
+
+    for (const char* ok : { "IMPORT_1", "#FATURA", "##ORTAK" })
+        EXPECT_EQ(checkedTableName(ok), ok);
+    for (const char* bad : { "", "#", "###T", "T;DROP TABLE TBLCARI", "dbo.T", "#T]" })
+        EXPECT_THROW(checkedTableName(bad), vz::Error) << bad;
+
     EXPECT_EQ(checkedIdentifier("VESKORA_2024"), "VESKORA_2024");
     for (const char* bad : { "", "VZ.dbo", "VZ;--", "VZ]", "Şube", "a b" })
         EXPECT_THROW(checkedIdentifier(bad), vz::Error) << bad;

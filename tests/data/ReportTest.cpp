@@ -295,6 +295,25 @@ TEST(ReportFunctions, RegisteredFunctionsKeepADesignsOwnFunction)
     EXPECT_FALSE(report.AddFunction("Function DriverName: String", "VESKORA", "", {}));
 }
 
+TEST(ReportFunctions, TLYaziIleRoundsHalfAKurusUp)
+{
+    // A total of a design arrives as a binary fraction just below the half kuruş it stands for: taken
+    // as a currency amount first, it is written as the half kuruş rounded up.
+    TReport report;
+    RegisterVeskoraFunctions(report, ScriptHost {});
+    const struct
+    {
+        const char* expression;
+        const char* words;
+    } cases[] = {
+        { "TLYaziIle(12.345)", "Onİki TL OtuzBeş KR" },
+        { "TLYaziIle(10.2 + 2.145)", "Onİki TL OtuzBeş KR" },
+        { "TLYaziIle(12.344)", "Onİki TL OtuzDört KR" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(report.Evaluate(c.expression).toString(), QString::fromUtf8(c.words)) << c.expression;
+}
+
 // ---- Designs -------------------------------------------------------------------------------------------
 
 TEST(ReportDesign, SavedDesignReadsBackTheSame)

@@ -4,7 +4,7 @@
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
-#include "pos/TillDb.h"
+#include "pos/rules/TillDb.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

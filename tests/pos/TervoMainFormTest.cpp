@@ -4,11 +4,11 @@
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
-#include "pos/ExecuteSQLThread.h"
 #include "pos/SaleModel.h"
 #include "pos/TervoMainForm.h"
-#include "pos/TillDb.h"
-#include "pos/widgets/DigitGauge.h"
+#include "pos/rules/ExecuteSQLThread.h"
+#include "pos/rules/TillDb.h"
+#include "widgets/DigitGauge.h"
 
 #include <QDir>
 #include <QElapsedTimer>

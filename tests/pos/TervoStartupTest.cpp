@@ -6,11 +6,11 @@
 #include "TillTestSupport.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
-#include "pos/ExecuteSQLThread.h"
-#include "pos/LoginForm.h"
-#include "pos/OzetForm.h"
-#include "pos/Sale.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/LoginForm.h"
+#include "pos/dialogs/OzetForm.h"
+#include "pos/rules/ExecuteSQLThread.h"
+#include "pos/rules/Sale.h"
 
 #include <QApplication>
 #include <QDialog>

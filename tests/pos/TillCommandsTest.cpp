@@ -4,9 +4,9 @@
 
 #include "data/Records.h"
 #include "data/Settings.h"
-#include "pos/SaleClosing.h"
 #include "pos/TervoMainForm.h"
-#include "pos/TillDb.h"
+#include "pos/rules/SaleClosing.h"
+#include "pos/rules/TillDb.h"
 
 #include <QLineEdit>
 #include <QPushButton>

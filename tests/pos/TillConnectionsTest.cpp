@@ -5,16 +5,16 @@
 #include "data/NumberFormat.h"
 #include "data/Records.h"
 #include "data/Settings.h"
-#include "pos/OdemeAlForm.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
-#include "pos/SelectForm.h"
-#include "pos/TervoDM.h"
 #include "pos/TervoMainForm.h"
 #include "pos/TervoStartup.h"
-#include "pos/TillDevices.h"
-#include "pos/widgets/DigitGauge.h"
+#include "pos/dialogs/OdemeAlForm.h"
+#include "pos/dialogs/SelectForm.h"
+#include "pos/report/TervoDM.h"
+#include "pos/rules/TillDevices.h"
 #include "support/PseudoTerminal.h"
+#include "widgets/DigitGauge.h"
 
 #include <QApplication>
 #include <QDialog>

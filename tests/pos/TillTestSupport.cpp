@@ -2,7 +2,7 @@
 
 #include "data/FirebirdAdmin.h"
 #include "data/db/Connection.h"
-#include "pos/TillDb.h"
+#include "pos/rules/TillDb.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,9 +2,9 @@
 #include "data/Error.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
-#include "pos/widgets/GR32WGBox.h"
-#include "pos/widgets/PanelEx.h"
 #include "support/TempFolder.h"
+#include "widgets/GR32WGBox.h"
+#include "widgets/PanelEx.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
 // The admin window on the small edition's database: the rows each page edits, keyed and bound.
-#include "../RecordingLindova.h"
+#include "pos/RecordingLindova.h"
 
 #include "pos/dialogs/AdminForm.h"
 

@@ -1,11 +1,11 @@
 // The COM-port settings window and the administrator password window offscreen.
-#include "../DialogDriver.h"
+#include "pos/DialogDriver.h"
 
 #include "data/Settings.h"
 #include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/ComPortSettingsFrm.h"
-#include "pos/widgets/TouchKeyboard.h"
 #include "support/TempFolder.h"
+#include "widgets/TouchKeyboard.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,13 +1,14 @@
 // The settings window offscreen over a temporary settings file: what it shows for missing and
 // out-of-list keys, what it writes back, the command-button editor, the quick menu on the small
 // edition's database and the data update's refusals.
-#include "../RecordingLindova.h"
+#include "pos/RecordingLindova.h"
 
 #include "backoffice/VeskoraDataMod.h"
 #include "data/Settings.h"
-#include "pos/AdminLogin.h"
+#include "pos/Startup.h"
 #include "pos/dialogs/SettingsKeys.h"
 #include "pos/dialogs/TayarlarForm.h"
+#include "pos/rules/AdminLogin.h"
 #include "support/TempFolder.h"
 
 #include <QCheckBox>
@@ -50,9 +51,9 @@ struct SettingsFile
             folder.write(QStringLiteral("VESKORA.DAT"), text);
     }
     QString path() const { return folder.file(QStringLiteral("VESKORA.DAT")); }
-    std::unique_ptr<TayarlarForm> open(TvzUniversalDataMod* dm = nullptr, const QStringList& args = { "vzTervo" })
+    std::unique_ptr<TayarlarForm> open(TvzUniversalDataMod* dm = nullptr, bool settingsOnly = false)
     {
-        auto form = std::make_unique<TayarlarForm>(dm, &settings, nullptr, args);
+        auto form = std::make_unique<TayarlarForm>(dm, &settings, nullptr, settingsOnly);
         form->ErrorBox = [this](const QString& h, const QString& t) { errors << h + ": " + t; };
         form->MessageHook = [this](const QString& h, const QString& t) { messages << h + ": " + t; };
         form->show();
@@ -195,6 +196,7 @@ TEST(TayarlarForm, OutOfListValues)
     }
 }
 
+// "-r" in any letter case is the settings-only mode, whose window has no reports page.
 TEST(TayarlarForm, ReportsPageHiddenInSettingsOnlyMode)
 {
     const struct
@@ -207,11 +209,23 @@ TEST(TayarlarForm, ReportsPageHiddenInSettingsOnlyMode)
         QStringList args = { "vzTervo" };
         if (c.argument)
             args << c.argument;
-        auto form = file.open(nullptr, args);
+        auto form = file.open(nullptr, pos::IsSettingsOnly(args));
         const int page = SettingsPages().indexOf("Raporlar");
         EXPECT_EQ(form->pages->tabText(page), "Raporlar");
         EXPECT_EQ(!form->pages->isTabVisible(page), c.hidden) << (c.argument ? c.argument : "none");
     }
+    // The settings-only mode's own window.
+    SettingsFile file;
+    std::unique_ptr<QWidget> alone(
+        CreateSettingsOnlyForm(nullptr, &file.settings, [](QString& name, QString& password) {
+            name = "KORYS";
+            password = "QWZ708";
+            return true;
+        }));
+    auto* form = qobject_cast<TayarlarForm*>(alone.get());
+    ASSERT_NE(form, nullptr);
+    form->show();
+    EXPECT_FALSE(form->pages->isTabVisible(SettingsPages().indexOf("Raporlar")));
 }
 
 TEST(TayarlarForm, PrinterKindShowsItsButton)

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "backoffice/VeskoraDataMod.h" // TSqlRows, TVeskoraSqlPort: the shared connection port
+#include "backoffice/logo/LOGORowLayout.h"
+#include "data/UniversalDataMod.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace vz {
+
+namespace stream {
+struct TFaturaBaslik;
+struct TFaturaHareket;
+} // namespace stream
+
+// The back-office data module of shops whose back office is the LOGO ERP on SQL Server. It reads
+// the ERP's cards for the till's look-ups and writes documents straight into the ERP's period
+// tables as rows the ERP itself would write. Tables are named LG_<firm>_<table> (cards) and
+// LG_<firm>_<period>_<table> (documents); firm and period are found by name at connection.
+class TvzLOGODataMod : public TvzUniversalDataMod
+{
+    Q_OBJECT
+
+public:
+    ~TvzLOGODataMod() override;
+
+    // ---- Connection, firm and period (LOGODataMod.cpp) ----------------------------------------------
+
+    void ReadSettings(IniFile& IniFile) override;
+    void ConnectToDB() override;
+    QString GetTablePrefix(bool addDonem, bool addFirmaPrefix) override;
+    void setFirmaDonem(const QVariant& firma, const QVariant& donem) override;
+    QString firmaNameSQL() override;
+    QString firmaNamesSQL() override;
+    QString donemNamesSQL() override;
+    QString getFirmaName(const QVariant& ID) override;
+    int GunSOnuToModul(int G) override;
+    QString YeniSatisBelgeNo() override;
+    QString YeniAlisBelgeNo() override;
+    QString YeniSatisIadeBelgeNo() override;
+    QString YeniCariGirisBelgeNo() override;
+    int SonBelgeKartNo(int modNo, double Tutar) override;
+
+    // The operations the catalogue leaves abstract for this module keep the base's abstract error.
+
+    // ---- Look-ups (LOGOLookups.cpp) -----------------------------------------------------------------
+
+    QString SelectCariSQL(const QString& EID, bool isNot) override;
+    QString ReadCariSQL(const QString& EID) override;
+    QString ReadStokSQL(const QString& EID) override;
+    QString SelectPersonelSQL() override;
+    QString SelectDepoSQL() override;
+    QString SelectKasaSQL() override;
+    QString SelectStokSQL(int DepoID) override;
+    QString SelectBankaSQL() override;
+    QString FindCariSQL(const QVariant& K) override;
+    QString CreateStokListSQL() override;
+    QString CreateStokAltGrupSQL(const QString& G) override;
+    QString CreateStoklarSQL(const QString& G) override;
+    int FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar) override;
+    QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo) override;
+    QString BankaKodu(int ID) override;
+    QString UserNamesSQL() override;
+    QString SubeUserNamesSQL(const QString& SAdi) override;
+    QString FiyatGorSQL(int BirimID, int StokID, int DepoID) override;
+    QString selectBirimSQL() override;
+    QString hizliMenuSQL() override;
+    QString miniStokSQL(int FCariID, bool FUseVZStokFiyat) override;
+    QString tumBirimSQL() override;
+    QString stokDataSQL(int stokID) override;
+    int findCariID(const QString& FK) override;
+    void findStokBirimID(const QString& F, const QString& OB, int& S, int& B) override;
+    QVariant FindPersonelID(const QString& PK) override;
+    QVariant FindDepoID(const QString& PK) override;
+    QVariant FindStokID(const QString& PK) override;
+    QVariant FindBirimID(const QString& SID, const QString& PK) override;
+    QString faturaBaslikSQL(TFaturaTip tip, const QVariant& firma, const QVariant& donem) override;
+    QString faturaDetaySQL(TFaturaTip tip, const QVariant& firma, const QVariant& donem) override;
+    QString hesapPlaniSQL() override;
+    QString ziyaretSQL() override;
+    QString GPSDataSQL() override;
+    QString LOGDataSQL() override;
+    QString talepBaslikSQL() override;
+    QString talepDetaySQL() override;
+
+    // ---- Invoices and dispatch notes (LOGOInvoices.cpp) ---------------------------------------------
+
+    void ReadFatura(TFaturaTip tip, QIODevice& S) override;
+    bool checkVZBelgeExist(
+        int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo) override;
+    bool checkVZDataExist(int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar,
+        const QString& BelgeNo, bool useSQLServer, const QString& uDateFormat, bool checkFromVZData) override;
+
+    // ---- Collections, depot transfers, orders, e-invoice log, exchange streams ----------------------
+    // (the second LOGO work package adds its overrides here, in its own .cpp files)
+
+protected:
+    // Orders, which ReadFatura hands on (ftAlinanSiparis, ftVerilenSiparis).
+    virtual void ReadSiparis(TFaturaTip tip, QIODevice& S);
+
+public:
+    // ---- Shared helpers -----------------------------------------------------------------------------
+
+    // Rows of `sql` and the first value of the first row (`def` when none or NULL), through the port.
+    TSqlRows OpenRows(const QString& sql);
+    QVariant FirstValue(const QString& sql, const QVariant& def);
+    // Puts another port in place of the connection's own (tests; the module owns it).
+    void setSqlPort(std::unique_ptr<TVeskoraSqlPort> port);
+
+    bool FAutoBelgeNo = false;
+    bool FLogoGO2 = false;
+    // The document postings wait this long before they return (milliseconds).
+    int FPostingPauseMs = 500;
+
+protected:
+    explicit TvzLOGODataMod(QObject* owner);
+    friend class TvzUniversalDataMod; // Create<T>()
+
+    // ---- Table names ----
+
+    // LG_<f>_<table>: a card table shared by the firm's periods.
+    QString FirmTable(const QString& table) const;
+    // LG_<f>_<p>_<table>: a document table of the period.
+    QString PeriodTable(const QString& table) const;
+
+    // ---- Literals (always '.' as decimal point, no grouping, whatever the process-wide format) ----
+
+    // Header amounts and VAT: "#,#0.##0", three decimals.
+    static QString Amount(double value);
+    // Line quantities and prices: "#,#0.######0", seven decimals.
+    static QString Quantity(double value);
+    // 'dd.mm.yyyy' or 'dd.mm.yyyy hh:nn:ss', quoted.
+    static QString DateLiteral(bool withTime, const QDateTime& value);
+
+    // ---- Pieces of a batch ----
+
+    // "Set @LR = ISNULL((SELECT MAX(LOGICALREF) FROM <table>), 0) + 1": the next key of a table.
+    static QString NextRefSQL(const QString& table);
+    // The server-computed time variables (@Saat, @Dakika, @Saniye and the ERP's packed @Time).
+    static QStringList TimeAssignments();
+    // The next document number against `table` (FICHENO): the stream's own number unless FAutoBelgeNo,
+    // else the template's two-letter prefix, as many zeros as the template's length less the serial's, and
+    // the next serial (VZ0000000001 from the empty template VZ00000000).
+    // Writes a generated number back into `BelgeNo`.
+    QString NumberDocument(QString& BelgeNo, const QString& table);
+    // The INSERT of a row kind into `table` for the module's layout (FLogoGO2 writes the compact one).
+    QString InsertRow(const logo::TRowLayout& layout, const QString& table, const logo::TRowValues& values = {}) const;
+
+    // ---- Running a posting ----
+
+    // Saves the batch as <personel><suffix> under SQL/RUN, then hands it to OnExecuteSQL when assigned
+    // or runs it as one server-side transaction. A failure of saving or running is kept as a failed
+    // trail under SQL/HATA (time and message on top) and raised to the caller.
+    void RunPostingBatch(const QStringList& batch, int PersonelID, const QString& suffix);
+    // The failed trail of a batch (SQL/HATA/<day>/<personel>_<hhnnss><suffix>).
+    void SaveFailedPosting(const QStringList& batch, const QString& message, int PersonelID, const QString& suffix);
+    // The duplicate test of a posting when FCheckBelge is on: records the document's mobile event when
+    // it is new, then asks the ERP. Always false with FCheckBelge off.
+    bool IsDuplicatePosting(
+        int modul, int personel, int Cari, const QDateTime& Tarih, double Tutar, const QString& BelgeNo, int Istiyor);
+
+private:
+    std::unique_ptr<TVeskoraSqlPort> FSqlPort;
+};
+
+} // namespace vz

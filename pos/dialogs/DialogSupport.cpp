@@ -1,0 +1,94 @@
+#include "pos/dialogs/DialogSupport.h"
+
+#include "data/Settings.h"
+#include "widgets/VZTaskDialog.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vz {
+
+void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& text)
+{
+    if (box) {
+        box(headline, text);
+        return;
+    }
+    TVZTaskDialog dialog;
+    dialog.SetInst(QStringLiteral("Hata"));
+    dialog.SetRemark(headline);
+    dialog.SetContent(text);
+    dialog.SetButtons(QStringLiteral("Kapat"));
+    dialog.Execute();
+}
+
+TBaseReaderWriter& SettingsOrApp(TBaseReaderWriter* settings)
+{
+    return settings ? *settings : *AppSettings();
+}
+
+QPushButton* ResultButton(
+    QDialog* dialog, const QString& caption, int result, std::function<void()> step, const TErrorBox* errorBox)
+{
+    auto* button = new QPushButton(caption, dialog);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(48);
+    QFont f = button->font();
+    f.setPointSize(12);
+    f.setBold(true);
+    button->setFont(f);
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, result, step, errorBox] {
+        dialog->setResult(result);
+        if (step) {
+            try {
+                step();
+            } catch (const std::exception& e) {
+                ShowErrorBox(errorBox ? *errorBox : TErrorBox(), QStringLiteral("Hata"), QString::fromUtf8(e.what()));
+            }
+        }
+        dialog->done(result);
+    });
+    return button;
+}
+
+QLineEdit* BuildEntryWindow(QDialog* dialog, const QString& caption, QLabel*& label, TTouchKeyboard*& keyb,
+    QPushButton* okButton, QPushButton* cancelButton)
+{
+    dialog->resize(900, 420);
+    auto* layout = new QVBoxLayout(dialog);
+    label = new QLabel(caption, dialog);
+    QFont f = label->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    label->setFont(f);
+    layout->addWidget(label);
+    auto* entry = new QLineEdit(dialog);
+    f.setBold(false);
+    f.setPointSize(16);
+    entry->setFont(f);
+    entry->setMinimumHeight(44);
+    layout->addWidget(entry);
+    keyb = new TTouchKeyboard(dialog);
+    keyb->SetKeys(TTouchKeyboard::QwertyKeys());
+    QObject::connect(keyb, &TTouchKeyboard::BeforeKey, entry, [entry] { entry->setFocus(); });
+    layout->addWidget(keyb, 1);
+    AddButtonRow(layout, okButton, cancelButton);
+    return entry;
+}
+
+void AddButtonRow(QBoxLayout* layout, QPushButton* okButton, QPushButton* cancelButton)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    okButton->setMinimumWidth(160);
+    cancelButton->setMinimumWidth(160);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+}
+
+} // namespace vz

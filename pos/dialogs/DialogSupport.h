@@ -1,0 +1,45 @@
+#pragma once
+
+#include "widgets/TouchKeyboard.h"
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace vz {
+
+class TBaseReaderWriter;
+
+// The till's error box (headline, text); the windows of the till take it from their opener.
+using TErrorBox = std::function<void(const QString& headline, const QString& text)>;
+
+// Shows an error through `box`; when unset, through the own task dialog with the instruction "Hata".
+void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& text);
+
+// The full on-screen keyboard of the entry windows (TTouchKeyboard::QwertyKeys) is laid out in 4 rows of 12.
+constexpr int kTurkishKeyboardRows = 4;
+constexpr int kTurkishKeyboardCols = 12;
+
+// The given settings, or the program's own when none are given.
+TBaseReaderWriter& SettingsOrApp(TBaseReaderWriter* settings);
+
+// A push button of a touch window that closes `dialog` with `result` before its step runs, so an
+// error of the step is shown and the window still closes with that result.
+QPushButton* ResultButton(QDialog* dialog, const QString& caption, int result, std::function<void()> step = {},
+    const TErrorBox* errorBox = nullptr);
+
+// The two buttons of a touch window at the bottom right, each at least 160 wide, added to `layout`.
+void AddButtonRow(QBoxLayout* layout, QPushButton* okButton, QPushButton* cancelButton);
+
+// The shape of the one-entry windows: a caption, the entry, a full keyboard that types into it and
+// the two buttons at the bottom right. Answers the entry.
+QLineEdit* BuildEntryWindow(QDialog* dialog, const QString& caption, QLabel*& label, TTouchKeyboard*& keyb,
+    QPushButton* okButton, QPushButton* cancelButton);
+
+} // namespace vz

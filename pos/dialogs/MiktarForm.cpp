@@ -1,0 +1,74 @@
+#include "pos/dialogs/MiktarForm.h"
+
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "pos/dialogs/DialogSupport.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace vz {
+
+TmiktarForm::TmiktarForm(QWidget* parent)
+    : QDialog(parent)
+{
+    resize(330, 470);
+    auto* layout = new QVBoxLayout(this);
+    miktarEdit = new QLineEdit(this);
+    miktarEdit->setObjectName(QStringLiteral("miktarEdit"));
+    QFont big = miktarEdit->font();
+    big.setPointSize(20);
+    miktarEdit->setFont(big);
+    miktarEdit->setMinimumHeight(48);
+    miktarEdit->setAlignment(Qt::AlignRight);
+    layout->addWidget(miktarEdit);
+
+    keyb = new TTouchKeyboard(this);
+    QVector<TTouchKey> keys = TTouchKeyboard::TelephoneKeys();
+    // The keypad's star key types the decimal point.
+    keys[9] = { QStringLiteral("."), Qt::Key_Period, QStringLiteral(".") };
+    keyb->SetKeys(keys);
+    connect(keyb, &TTouchKeyboard::BeforeKey, this, [this] { miktarEdit->setFocus(); });
+    layout->addWidget(keyb, 1);
+
+    auto* buttons = new QHBoxLayout;
+    OnaylaBtn = ResultButton(this, QStringLiteral("Onayla"), QDialog::Accepted, [this] { onayla(); });
+    IptalBtn = ResultButton(this, QStringLiteral("İptal"), QDialog::Rejected);
+    buttons->addWidget(OnaylaBtn);
+    buttons->addWidget(IptalBtn);
+    layout->addLayout(buttons);
+    // Enter in the entry confirms, as the keypad's users expect.
+    connect(miktarEdit, &QLineEdit::returnPressed, OnaylaBtn, &QPushButton::click);
+}
+
+void TmiktarForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    LayoutTouchKeyboard(*keyb, 4, 3);
+    miktarEdit->setFocus();
+}
+
+void TmiktarForm::onayla()
+{
+    FValue = 0;
+    const QString text = miktarEdit->text().trimmed();
+    if (!text.isEmpty() && IsNumeric(text))
+        FValue = StrToFloat(text, FixedFormat());
+}
+
+bool ShowMiktar(QWidget* owner, const QString& caption, long double& value)
+{
+    TmiktarForm form(owner);
+    form.setWindowTitle(caption);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    value = form.FValue;
+    return true;
+}
+
+} // namespace vz

@@ -1,0 +1,147 @@
+#include "pos/report/ReportPreview.h"
+
+#include "data/Error.h"
+#include "data/report/Report.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+constexpr double kScreenDpi = 96;
+constexpr int kPageGap = 12;
+
+} // namespace
+
+TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
+    : QDialog(parent)
+    , m_report(report)
+{
+    setWindowTitle(QStringLiteral("Önizleme"));
+    resize(900, 700);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto addButton = [&](const QString& name, const QString& text, auto slot) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        bar->addWidget(b);
+        return b;
+    };
+    addButton(QStringLiteral("btnYazdir"), QStringLiteral("Yazdır"), [this] { printReport(); });
+    addButton(QStringLiteral("btnPdf"), QStringLiteral("PDF Olarak Kaydet"), [this] { exportPdf(); });
+    addButton(QStringLiteral("btnBuyut"), QStringLiteral("Yakınlaştır"), [this] { setZoom(m_zoom * 1.25); });
+    addButton(QStringLiteral("btnKucult"), QStringLiteral("Uzaklaştır"), [this] { setZoom(m_zoom / 1.25); });
+    bar->addStretch();
+    addButton(QStringLiteral("btnKapat"), QStringLiteral("Kapat"), [this] { accept(); });
+    layout->addLayout(bar);
+
+    m_pages = new QLabel(this);
+    m_pages->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_pages);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    layout->addWidget(m_scroll, 1);
+    refresh();
+}
+
+QImage TReportPreviewForm::renderPages(const report::TReport& report, double dpi, int markBand, int markObject)
+{
+    const report::PreparedReport& prepared = report.Prepared();
+    QList<QImage> pages;
+    int width = 0, height = 0;
+    for (int i = 0; i < prepared.pages.size(); ++i) {
+        pages.append(prepared.renderPage(i, dpi));
+        width = qMax(width, pages.last().width());
+        height += pages.last().height() + (i ? kPageGap : 0);
+    }
+    if (pages.isEmpty())
+        return {};
+    QImage all(width, height, QImage::Format_RGB32);
+    all.fill(QColor(128, 128, 128));
+    QPainter p(&all);
+    int y = 0;
+    const double dotsPerMm = dpi / 25.4;
+    for (int i = 0; i < pages.size(); ++i) {
+        const int x = (width - pages[i].width()) / 2;
+        p.drawImage(x, y, pages[i]);
+        if (markBand >= 0) {
+            p.setPen(QPen(QColor(220, 0, 0), 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            for (const report::PreparedItem& item : prepared.pages[i].items) {
+                if (item.band != markBand || (markObject >= 0 && item.object != markObject))
+                    continue;
+                const QRectF r(item.rect.left() * dotsPerMm, item.rect.top() * dotsPerMm,
+                    qMax(1.0, item.rect.width() * dotsPerMm), qMax(1.0, item.rect.height() * dotsPerMm));
+                p.drawRect(r.translated(x, y).adjusted(-1, -1, 1, 1));
+            }
+        }
+        y += pages[i].height() + kPageGap;
+    }
+    return all;
+}
+
+void TReportPreviewForm::setZoom(double zoom)
+{
+    m_zoom = qBound(0.25, zoom, 4.0);
+    refresh();
+}
+
+void TReportPreviewForm::refresh()
+{
+    m_pages->setPixmap(QPixmap::fromImage(renderPages(m_report, kScreenDpi * m_zoom)));
+}
+
+void TReportPreviewForm::printReport()
+{
+    try {
+        if (m_report.ShowPrintDialog()) {
+            QPrinter printer(QPrinter::HighResolution);
+            if (!m_report.PrinterName().isEmpty() && m_report.PrinterName() != QStringLiteral("Varsayılan"))
+                printer.setPrinterName(m_report.PrinterName());
+            QPrintDialog dialog(&printer, this);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            printer.setFullPage(true);
+            m_report.Prepared().printOn(printer);
+            return;
+        }
+        m_report.Print();
+    } catch (const vz::Error& e) {
+        QMessageBox::warning(this, QStringLiteral("Hata"), e.Message());
+    }
+}
+
+void TReportPreviewForm::exportPdf()
+{
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("PDF Olarak Kaydet"), QString(), QStringLiteral("PDF Dosyaları (*.pdf)"));
+    if (file.isEmpty())
+        return;
+    try {
+        m_report.ExportToPdf(file);
+    } catch (const vz::Error& e) {
+        QMessageBox::warning(this, QStringLiteral("Hata"), e.Message());
+    }
+}
+
+void ShowReportPreview(report::TReport& report, QWidget* parent)
+{
+    TReportPreviewForm form(report, parent);
+    form.exec();
+}
+
+} // namespace pos

@@ -1,0 +1,129 @@
+#include "AccountEntries.h"
+
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+#include "data/TableModel.h"
+
+#include <QtEndian>
+
+namespace vz {
+
+bool TryReadAmount(const QString& text, long double& value)
+{
+    QString t = text.trimmed();
+    const int commas = t.count(QLatin1Char(','));
+    const int dots = t.count(QLatin1Char('.'));
+    if (commas + dots > 1)
+        return false;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty() || !IsNumeric(t))
+        return false;
+    return TryStrToFloat(t, value, FixedFormat());
+}
+
+long double AmountOrZero(const QString& text)
+{
+    long double value = 0;
+    return TryReadAmount(text, value) ? value : 0;
+}
+
+stream::CariGirisStream OdemeAlStream(const TOdemeAlGirdisi& g)
+{
+    const QDateTime bugun(g.Zaman.date(), QTime(0, 0));
+    const double gun = DateTimeToDays(bugun);
+    const double simdi = DateTimeToDays(g.Zaman);
+    const double nakit = static_cast<double>(g.Nakit);
+    const double visa = static_cast<double>(g.Visa);
+    const int n = (g.Nakit > 0 ? 1 : 0) + (g.Visa > 0 ? 1 : 0);
+
+    stream::CariGirisStream c;
+    stream::TCariGirisBaslik& h = c.Baslik;
+    h.HAREKETSAYISI = n;
+    h.ACIKLAMA = g.Aciklama;
+    h.BELGENO = QString(g.BelgeNo).remove(QLatin1Char('\''));
+    h.TARIH = gun;
+    h.CARIID = g.CariID;
+    h.PERSONELID = g.Personel;
+    h.DOVIZID = 0;
+    h.KUR = 1;
+    h.TUTARI = nakit + visa;
+    h.CARIDOVIZTUTARI = nakit + visa;
+    h.OZELKOD1 = QStringLiteral("KVR TERVO");
+    h.KAYITTARIHI = simdi;
+    h.YIL = g.Zaman.date().year();
+    h.AY = g.Zaman.date().month();
+    h.KASA = g.Kasa;
+
+    auto detail = [&](double tutar, int siraNo, qint32 islem) {
+        stream::TCariGirisDetay d;
+        d.VADE = gun;
+        d.TUTAR = tutar;
+        d.DOVIZID = 0;
+        d.KUR = 1;
+        d.SIRANO = siraNo;
+        d.ISLEM = islem;
+        c.Detaylar << d;
+    };
+    if (g.Nakit > 0)
+        detail(nakit, 1, stream::islemNakit);
+    if (g.Visa > 0) {
+        detail(visa, n, stream::islemKart);
+        stream::TVisaGiris v;
+        v.BANKAKODU = g.BankaKodu;
+        v.BANKA = 0;
+        v.SONKULLANMATARIHI = gun;
+        v.ISLEMTARIHI = gun;
+        v.TUTARI = visa;
+        v.TAKSITSAYISI = 1;
+        v.KAYITTARIHI = simdi;
+        v.SIRANO = n;
+        c.Visalar << v;
+    }
+    return c;
+}
+
+QByteArray KasaIslemRecord(const QDateTime& tarih, int kasa, int islem, const QString& aciklama, double tutar)
+{
+    stream::TKasaIslem k;
+    k.TARIH = DateTimeToDays(tarih);
+    k.KASA = kasa;
+    k.ISLEM = islem;
+    k.PARABIRIMI = 0;
+    k.TUTAR = tutar;
+    QByteArray bytes = stream::encodeRecord(k);
+
+    // The slot holds 64 units and a closing zero; the shared converter would drop a text of 64 units.
+    constexpr int kUnits = 64;
+    int count = qMin<int>(aciklama.size(), kUnits);
+    if (count < aciklama.size() && count > 0 && aciklama.at(count - 1).isHighSurrogate())
+        --count;
+    char* slot = bytes.data() + stream::offsetOf(stream::RecordLayout<stream::TKasaIslem>::Fields, 4);
+    for (int i = 0; i < count; ++i)
+        qToLittleEndian<quint16>(aciklama.at(i).unicode(), slot + i * 2);
+    return bytes;
+}
+
+std::unique_ptr<TBaseTable> KasaIslemScratchTable(int serverType)
+{
+    std::unique_ptr<TBaseTable> t;
+    if (serverType == 2)
+        t = std::make_unique<TFireBirdTable>();
+    else
+        t = std::make_unique<TMSSQLTable>();
+    t->Clear();
+    t->FieldList().Clear();
+    t->SetTableName(QStringLiteral("KASAISLEM"));
+    t->SetTempTable(true);
+    t->FieldList().AddField(QStringLiteral("ID"), ftAutoInc, fkData, 0, 0, QString(), true, true, true);
+    t->FieldList().AddField(QStringLiteral("KASA"), ftInteger, fkData, 64, 0, QStringLiteral("0"), false, false);
+    t->FieldList().AddField(QStringLiteral("ISLEM"), ftInteger, fkData, 64, 0, QStringLiteral("0"), false, false);
+    t->CreateTableSQL(true);
+    return t;
+}
+
+QString KasaIslemDropText(const TBaseTable& table)
+{
+    return table.DropTableText();
+}
+
+} // namespace vz

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "SaleTotals.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace vz {
+
+class TTillDb;
+
+// The working sale tables TERVOTABLE (the lines of the open sale) and TERVOTEMPTABLE (a copy for
+// report printing): Firebird global temporary tables with a generator and trigger for the small
+// edition, connection-scoped "#" tables on SQL Server. The lines are kept in memory as the table's
+// client copy; every change is written through to the table.
+class TSaleTable
+{
+public:
+    TSaleTable(TTillDb& db, bool firebird);
+
+    bool Firebird() const { return FFirebird; }
+    // "TERVOTABLE" or "#TERVOTABLE".
+    QString TableName() const;
+    QString TempTableName() const;
+
+    // The texts that create and drop the tables, in the order they run.
+    static QStringList CreateStatements(bool firebird);
+    static QStringList DropStatements(bool firebird);
+
+    // Errors propagate: a till without its tables cannot sell.
+    void CreateTables();
+    // Never throws: a table that cannot be dropped is reported through `log` and the rest still go.
+    void DropTables(const std::function<void(const QString&)>& log);
+
+    // Reads the table again (the dataset's reopen).
+    void Reload();
+    const TSaleLines& Lines() const { return FLines; }
+    TSaleLines& Lines() { return FLines; }
+    int Count() const { return FLines.size(); }
+
+    // Inserts a new line; its ID comes from the table.
+    void Append(TSaleLine& line);
+    // Writes every column of the line at `index`.
+    void Post(int index);
+    // Writes NETFIYATI and KDVTUTARI of lines whose values differ from `before` (the recalculation),
+    // except the line `skip`, which the caller writes whole.
+    void PostComputed(const TSaleLines& before, int skip = -1);
+    void Delete(int index);
+    // Empties the table ("DELETE FROM" on Firebird, "TRUNCATE TABLE" on SQL Server).
+    void Clear();
+
+    // Index of the first line of that unit, item, size and colour, or -1.
+    int FindLine(int birimID, int stokID, int bedenID, int renkID) const;
+
+private:
+    QVariantMap values(const TSaleLine& line) const;
+
+    TTillDb& FDb;
+    bool FFirebird;
+    TSaleLines FLines;
+};
+
+} // namespace vz

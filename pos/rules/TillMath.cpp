@@ -1,0 +1,116 @@
+#include "TillMath.h"
+
+#include "data/Helpers.h"
+#include "data/NumberFormat.h"
+
+#include <array>
+#include <cmath>
+
+namespace vz {
+
+namespace {
+
+// 10^n as std::pow gives it, looked up: every amount of every recalculation goes through here.
+long double powerOfTen(int n)
+{
+    constexpr int kLow = -24, kHigh = 24;
+    static const auto table = [] {
+        std::array<long double, kHigh - kLow + 1> t {};
+        for (int i = kLow; i <= kHigh; ++i)
+            t[static_cast<size_t>(i - kLow)] = std::pow(10.0L, i);
+        return t;
+    }();
+    return n >= kLow && n <= kHigh ? table[static_cast<size_t>(n - kLow)] : std::pow(10.0L, n);
+}
+
+} // namespace
+
+long double RoundToDigits(int n, long double x)
+{
+    long double whole = 0;
+    const long double f = std::modf(x, &whole);
+    if (f == 0)
+        return x;
+    const long double scale = powerOfTen(n);
+    long double e = 0;
+    const long double sFraction = std::modf(f * scale, &e);
+    if (sFraction * powerOfTen(n - 1) > 4)
+        e += 1;
+    if (e == scale)
+        return whole + 1;
+    return whole + e / scale;
+}
+
+void ApplyPercent(long double& v, long double rate)
+{
+    if (rate * v != 0)
+        v = v - rate * v / 100;
+}
+
+QString BakiyeText(long double x)
+{
+    if (x == 0)
+        return FormatFloat(QStringLiteral(",0.00 -"), 0);
+    if (x > 0)
+        return FormatFloat(QStringLiteral(",0.00 B"), x);
+    return FormatFloat(QStringLiteral(",0.00 A"), -x);
+}
+
+bool ReadTypedAmount(const QString& text, long double& value)
+{
+    QString t = text.trimmed();
+    if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
+        return false;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return TryStrToFloat(t, value, FixedFormat());
+}
+
+long double TextToAmount(const QString& s)
+{
+    long double value = 0;
+    return ReadTypedAmount(s, value) ? value : 0;
+}
+
+TBarcodeEntry ParseBarcodeEntry(const QString& text)
+{
+    TBarcodeEntry entry;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("*"))
+        return entry;
+    int p = text.indexOf(QLatin1Char('x'));
+    if (p < 0)
+        p = text.indexOf(QLatin1Char('X'));
+    if (p < 0)
+        p = text.indexOf(QLatin1Char('*'));
+    if (p < 0) {
+        entry.Code = text;
+        entry.Valid = true;
+        return entry;
+    }
+    const QString prefix = text.left(p);
+    long double quantity = 1;
+    if (IsNumeric(prefix) && TryStrToFloat(prefix, quantity, FixedFormat()))
+        entry.Quantity = quantity;
+    entry.Code = text.mid(p + 1);
+    entry.Valid = !entry.Code.isEmpty();
+    return entry;
+}
+
+TLinePrices LinePrices(long double fiyati, bool kdvDahil, int kdv)
+{
+    long double p = fiyati;
+    if (kdvDahil)
+        p = p / ((kdv + 100) / 100.0L);
+    TLinePrices prices;
+    prices.Net = RoundToDigits(4, p);
+    prices.Gross = RoundToDigits(4, prices.Net * (kdv + 100) / 100);
+    prices.UnitVAT = RoundToDigits(4, prices.Net * kdv / 100);
+    return prices;
+}
+
+bool ExceedsStock(long double quantity, long double carpan, long double depo)
+{
+    return quantity * carpan > depo;
+}
+
+} // namespace vz

@@ -1,0 +1,238 @@
+// Hold and recall on a real embedded database: the open sale parked under its own header and brought
+// back whole, one winner when two tills recall the same sale, and nothing lost when parking fails.
+#include "pos/TillTestSupport.h"
+
+#include "data/Error.h"
+#include "data/db/Connection.h"
+#include "pos/rules/HoldRecall.h"
+#include "pos/rules/Sale.h"
+#include "pos/rules/SaleTable.h"
+#include "pos/rules/TillDb.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace vz;
+
+namespace {
+
+// A second till on the same database file, opened on the thread that uses it.
+struct OtherTill
+{
+    explicit OtherTill(FbTill& first)
+        : dm(open(first))
+    {
+    }
+    ~OtherTill() { delete dm; }
+    static TLindovaDM* open(FbTill& first) { return first.place.connect(); }
+    TLindovaDM* dm;
+    TModuleTillDb db { dm };
+    TSale sale { dm, db, true };
+    THoldRecall hold { sale, db, true };
+};
+
+class HoldOnFirebird : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 3);
+        till.addItem(3, "8690003", "Çay", "ADET", 100, 0, false, 50, 1, 10);
+        till.addAlternative(QStringLiteral("8690003K"), 3, 7, QStringLiteral("KIRMIZI"), 2, QStringLiteral("L"));
+        till.conn().ExecSQL(QStringLiteral("UPDATE TBLSTOKLAR SET MODELI = 'M-2024' WHERE KARTNO = 3"));
+        sale.ShowMessage = [this](const TTillMessage& m) { messages << m.Headline; };
+        sale.Settings.StokKartIndirim = true;
+        sale.Table().CreateTables();
+    }
+
+    void TearDown() override { sale.Table().DropTables({}); }
+
+    int count(const QString& sql) { return db.rows(sql).first().first().toInt(); }
+
+    THoldHeader header(const QString& aciklama = QStringLiteral("Masa 4"))
+    {
+        THoldHeader h;
+        h.Aciklama = aciklama;
+        h.FirmaAdi = sale.Customer().FirmaAdi;
+        h.CariID = sale.Customer().Card;
+        h.SiraNo = 7;
+        h.Tutari = sale.Totals().IskT;
+        h.Indirim = sale.Discounts.Isk;
+        h.Isk1 = sale.Discounts.Isk1;
+        h.Isk2 = sale.Discounts.Isk2;
+        return h;
+    }
+
+    // A sale with a line discount, a colour and size, a model and a customer with two rates.
+    void ringUp()
+    {
+        ASSERT_EQ(sale.EnterBarcode(QStringLiteral("2x8690001")), 0);
+        ASSERT_EQ(sale.EnterBarcode(QStringLiteral("8690003K")), 1);
+        ASSERT_EQ(sale.EnterBarcode(QStringLiteral("8690003")), 2);
+        ASSERT_TRUE(sale.SelectCustomer(4));
+    }
+
+    FbTill till;
+    TModuleTillDb db { till.dm };
+    TSale sale { till.dm, db, true };
+    THoldRecall hold { sale, db, true };
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(HoldOnFirebird, RecalledSaleComesBackWhole)
+{
+    ringUp();
+    const TSaleLines before = sale.Lines();
+    const long double total = sale.Totals().IskT;
+    ASSERT_DOUBLE_EQ(static_cast<double>(before.at(1).ISKONTO), 10);
+    ASSERT_EQ(before.at(1).RENK, QStringLiteral("KIRMIZI"));
+
+    const qint64 id = hold.Hold(header());
+    EXPECT_GT(id, 0);
+    const QVariantMap stored = db.rows(QStringLiteral("SELECT * FROM TBLKVRTERVOBASLIK")).first();
+    EXPECT_EQ(stored.value("ACIKLAMA").toString(), QStringLiteral("Masa 4"));
+    EXPECT_EQ(stored.value("FIRMAADI").toString(), QStringLiteral("Şirin Gıda"));
+    EXPECT_EQ(stored.value("CARIID").toInt(), 4);
+    EXPECT_EQ(stored.value("SIRANO").toInt(), 7);
+    EXPECT_NEAR(stored.value("TUTARI").toDouble(), static_cast<double>(total), 1e-4);
+    EXPECT_TRUE(stored.value("TARIH").toDateTime().isValid());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVODETAY WHERE BASLIKID = %1").arg(id)), 3);
+
+    // Another sale is open when the held one is recalled: it is replaced.
+    sale.ClearSale();
+    sale.EnterBarcode(QStringLiteral("8690001"));
+    ASSERT_TRUE(hold.Recall(id));
+
+    ASSERT_EQ(sale.Lines().size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const TSaleLine& a = before.at(i);
+        const TSaleLine& b = sale.Lines().at(i);
+        EXPECT_EQ(b.CINSI, a.CINSI) << i;
+        EXPECT_DOUBLE_EQ(static_cast<double>(b.MIKTARI), static_cast<double>(a.MIKTARI)) << i;
+        EXPECT_DOUBLE_EQ(static_cast<double>(b.ISKONTO), static_cast<double>(a.ISKONTO)) << i;
+        EXPECT_EQ(b.MODELI, a.MODELI) << i;
+        EXPECT_EQ(b.RENKID, a.RENKID) << i;
+        EXPECT_EQ(b.RENK, a.RENK) << i;
+        EXPECT_EQ(b.BEDENID, a.BEDENID) << i;
+        EXPECT_EQ(b.BEDEN, a.BEDEN) << i;
+        EXPECT_NEAR(static_cast<double>(b.NETFIYATI), static_cast<double>(a.NETFIYATI), 1e-6) << i;
+        EXPECT_NEAR(static_cast<double>(b.KDVDAHILTUTARI), static_cast<double>(a.KDVDAHILTUTARI), 1e-6) << i;
+    }
+    EXPECT_EQ(sale.Customer().Card, 4);
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Discounts.Isk1), 10);
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Discounts.Isk2), 5);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), static_cast<double>(total), 1e-6);
+    EXPECT_EQ(till.storedLines().size(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVOBASLIK")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVODETAY")), 0);
+
+    // Gone once recalled.
+    EXPECT_FALSE(hold.Recall(id));
+    EXPECT_EQ(sale.Lines().size(), before.size());
+}
+
+TEST_F(HoldOnFirebird, DocumentDiscountAndCashCustomerComeBack)
+{
+    sale.ClearSale();
+    sale.EnterBarcode(QStringLiteral("8690001"));
+    sale.ApplyDocumentDiscount(1.8);
+    const long double total = sale.Totals().IskT;
+    const qint64 id = hold.Hold(header());
+    sale.ClearSale();
+    ASSERT_TRUE(hold.Recall(id));
+    EXPECT_EQ(sale.Customer().Card, -1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Discounts.Isk), 1.8);
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), static_cast<double>(total), 1e-6);
+}
+
+// Another till's header with a higher key must not receive this till's lines.
+TEST_F(HoldOnFirebird, LinesGoUnderTheHeaderTheInsertMade)
+{
+    till.conn().ExecSQL(QStringLiteral("INSERT INTO TBLKVRTERVOBASLIK (ID, ACIKLAMA) VALUES (1000, 'Kasa 2')"));
+    ringUp();
+    const qint64 id = hold.Hold(header());
+    EXPECT_NE(id, 1000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVODETAY WHERE BASLIKID = %1").arg(id)), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVODETAY WHERE BASLIKID = 1000")), 0);
+}
+
+TEST_F(HoldOnFirebird, FailedHoldRaisesAndParksNothing)
+{
+    ringUp();
+    hold.EnsureLineColumns();
+    // The lines cannot be written.
+    till.conn().ExecSQL(QStringLiteral("ALTER TABLE TBLKVRTERVODETAY ADD CONSTRAINT NO_LINES CHECK (MIKTARI < 0)"));
+    const TSaleLines before = sale.Lines();
+    EXPECT_THROW(hold.Hold(header()), std::exception);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVOBASLIK")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVODETAY")), 0);
+    EXPECT_EQ(sale.Lines().size(), before.size());
+    EXPECT_EQ(till.storedLines().size(), before.size());
+}
+
+// Two tills recall the same held sale at once, several times over: exactly one gets it each time.
+TEST_F(HoldOnFirebird, TwoTillsRacingForOneHeldSaleOneWins)
+{
+    for (int round = 0; round < 3; ++round) {
+        ringUp();
+        const qint64 id = hold.Hold(header(QStringLiteral("Yarış %1").arg(round)));
+        sale.ClearSale();
+
+        std::atomic<int> ready { 0 };
+        std::atomic<int> wins { 0 };
+        std::atomic<int> linesWon { 0 };
+        std::atomic<int> errors { 0 };
+        auto contender = [&] {
+            try {
+                OtherTill other(till);
+                ++ready;
+                while (ready < 2)
+                    std::this_thread::yield();
+                if (other.hold.Recall(id)) {
+                    ++wins;
+                    linesWon += other.sale.Lines().size();
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+                ++errors;
+            }
+        };
+        std::thread a(contender);
+        std::thread b(contender);
+        a.join();
+        b.join();
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(wins, 1) << "round " << round;
+        EXPECT_EQ(linesWon, 3) << "round " << round;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TBLKVRTERVODETAY")), 0);
+    }
+}
+
+// A till that finds the held sale being claimed by another gets nothing and keeps its open sale.
+TEST_F(HoldOnFirebird, ClaimedElsewhereLeavesTheOpenSale)
+{
+    ringUp();
+    const qint64 id = hold.Hold(header());
+    sale.ClearSale();
+
+    db::Connection& rival = till.conn();
+    rival.StartTransaction();
+    rival.ExecSQL(QStringLiteral("DELETE FROM TBLKVRTERVOBASLIK WHERE ID = %1").arg(id));
+    std::atomic<int> result { -1 };
+    std::atomic<int> kept { -1 };
+    std::thread other([&] {
+        OtherTill t(till);
+        t.sale.EnterBarcode(QStringLiteral("8690001"));
+        result = t.hold.Recall(id) ? 1 : 0;
+        kept = t.sale.Lines().size();
+    });
+    QThread::msleep(400);
+    rival.Commit();
+    other.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(kept, 1);
+}

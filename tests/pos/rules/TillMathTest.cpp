@@ -1,0 +1,101 @@
+#include "pos/rules/TillMath.h"
+#include "data/NumberFormat.h"
+#include "pos/rules/SaleTotals.h"
+
+#include <gtest/gtest.h>
+
+using namespace vz;
+
+TEST(TillMath, RoundToDigits)
+{
+    struct Case
+    {
+        int n;
+        long double x, expected;
+    };
+    const Case cases[] = {
+        { 4, 2.00004L, 2.0001L },
+        { 4, 2.0000003L, 2 },
+        { 4, 1.99999L, 2 },
+        { 4, -1.23456L, -1.2345L },
+        { 2, 1.0049L, 1.01L },
+        { 2, 1.0041L, 1.01L },
+        { 2, 1.004L, 1.00L },
+        { 4, 85.5L, 85.5L },
+        { 4, 0.3, 0.3L }, // binary noise below the fourth decimal does not count
+        { 4, 7, 7 },
+        { 1, 2.99L, 2.9L },
+        { -2, 123.99L, 123 },
+        { 6, 0.1234565L, 0.123457L },
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(static_cast<double>(RoundToDigits(c.n, c.x)), static_cast<double>(c.expected), 1e-12)
+            << "n=" << c.n << " x=" << static_cast<double>(c.x);
+}
+
+TEST(TillMath, ApplyPercentAndTextHelpers)
+{
+    long double v = 100;
+    ApplyPercent(v, 10);
+    ApplyPercent(v, 5);
+    EXPECT_NEAR(static_cast<double>(v), 85.5, 1e-12);
+    long double zero = 0;
+    ApplyPercent(zero, 10);
+    EXPECT_EQ(zero, 0);
+
+    const FormatSettings saved = NumberFormat::current();
+    NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
+    EXPECT_EQ(BakiyeText(0), QStringLiteral("0,00 -"));
+    EXPECT_EQ(BakiyeText(1234.5L), QStringLiteral("1.234,50 B"));
+    EXPECT_EQ(BakiyeText(-12), QStringLiteral("12,00 A"));
+    // Typed amounts take either decimal separator, whatever the process-wide format; grouping is refused.
+    EXPECT_EQ(TextToAmount(QStringLiteral("1,5")), 1.5L);
+    EXPECT_EQ(TextToAmount(QStringLiteral("12.50")), 12.5L);
+    EXPECT_EQ(TextToAmount(QStringLiteral("1.234,5")), 0);
+    EXPECT_EQ(TextToAmount(QStringLiteral("abc")), 0);
+    EXPECT_EQ(TextToAmount(QStringLiteral(" 7 ")), 7);
+    EXPECT_EQ(TextToAmount(QString()), 0);
+    NumberFormat::set(saved);
+}
+
+TEST(TillMath, BarcodeEntryQuantityPrefix)
+{
+    struct Case
+    {
+        QString text;
+        bool valid;
+        double quantity;
+        QString code;
+    };
+    const Case cases[] = {
+        { "3x8690001", true, 3, "8690001" }, { "2.5*8690001", true, 2.5, "8690001" },
+        { "ax8690001", true, 1, "8690001" }, { "4X12", true, 4, "12" }, { "3x", false, 3, "" }, { "*", false, 1, "" },
+        { "   ", false, 1, "" }, { "8690001", true, 1, "8690001" },
+        { " 869 ", true, 1, " 869 " }, // without a separator the code is not trimmed
+        { "2,5x11", true, 1, "11" }, // the quantity is read with '.' only
+    };
+    for (const Case& c : cases) {
+        const TBarcodeEntry e = ParseBarcodeEntry(c.text);
+        EXPECT_EQ(e.Valid, c.valid) << qPrintable(c.text);
+        if (c.valid) {
+            EXPECT_DOUBLE_EQ(static_cast<double>(e.Quantity), c.quantity) << qPrintable(c.text);
+            EXPECT_EQ(e.Code, c.code) << qPrintable(c.text);
+        }
+    }
+}
+
+TEST(TillMath, LinePricesFromTheItemPrice)
+{
+    TLinePrices p = LinePrices(118, true, 18);
+    EXPECT_NEAR(static_cast<double>(p.Net), 100, 1e-12);
+    EXPECT_NEAR(static_cast<double>(p.Gross), 118, 1e-12);
+    EXPECT_NEAR(static_cast<double>(p.UnitVAT), 18, 1e-12);
+    p = LinePrices(10, false, 8);
+    EXPECT_NEAR(static_cast<double>(p.Gross), 10.8, 1e-12);
+    p = LinePrices(9.99L, true, 20); // 8.325 net
+    EXPECT_NEAR(static_cast<double>(p.Net), 8.325, 1e-12);
+    EXPECT_NEAR(static_cast<double>(p.Gross), 9.99, 1e-12);
+    EXPECT_TRUE(ExceedsStock(4, 1, 3));
+    EXPECT_FALSE(ExceedsStock(3, 1, 3));
+    EXPECT_TRUE(ExceedsStock(2, 12, 23));
+}
