@@ -852,6 +852,9 @@ void TTervoMainForm::OdemeAlKey()
         [this](const QString& headline, const QString& text) { Error(headline, text); });
     if (FSale->Customer().Card != -1)
         SelectCustomer(FSale->Customer().Card);
+    // The paying customer's statement follows, as after a sale on account.
+    if (cari > 0 && FClosing->Settings.EkstreGoster && FClosing->ShowStatement)
+        guarded([&] { FClosing->ShowStatement(cari); });
 }
 
 void TTervoMainForm::KasaIslemiKey()

@@ -11,6 +11,8 @@ class QLabel;
 class QModelIndex;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
+class QSoundEffect;
 class QTableView;
 class QTimer;
 
@@ -181,6 +183,13 @@ public:
     QPushButton* cmdAdmin = nullptr;
     QPushButton* cmdFirmaDegis = nullptr;
     QPushButton* cmdNewStok = nullptr;
+    // The error sound of a code that was not found ([TERVOYETKILER] HATASESCAL, HATASESDOSYASI), played
+    // without waiting for it; "Ses Kapat" ([USERCOMMANDS] STOPSOUND) stops it.
+    void PlayErrorSound();
+    void StopSound();
+    // In place of the sound device (tests): the file played, or an empty text when the sound stops.
+    std::function<void(const QString& file)> SoundHook;
+    QShortcut* cmdStopSound = nullptr;
     // ---- end of the other commands ----
 
 protected:
@@ -230,6 +239,7 @@ private:
 
     // The other commands' buttons, added to the command buttons' sections.
     QList<QPushButton*> createOtherCommands();
+    QSoundEffect* FSound = nullptr;
 };
 
 } // namespace vz

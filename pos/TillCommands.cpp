@@ -9,12 +9,17 @@
 #include "pos/SaleModel.h"
 #include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/BelgeNotuForm.h"
+#include "pos/dialogs/SettingsKeys.h"
 #include "pos/rules/BackOfficeModules.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/SaleTable.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSoundEffect>
+#include <QUrl>
 
 namespace vz {
 
@@ -45,7 +50,40 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     FCommandButtons << qMakePair(QStringLiteral("GUNSONU"), cmdGunSonu)
                     << qMakePair(QStringLiteral("BELGENOTU"), cmdBelgeNotu)
                     << qMakePair(QStringLiteral("ADMIN"), cmdAdmin);
+    FSale->PlayErrorSound = [this] { PlayErrorSound(); };
+    cmdStopSound = new QShortcut(
+        TextToShortCut(FSettings->ReadString(QStringLiteral("USERCOMMANDS"), QStringLiteral("STOPSOUND"), QString())),
+        this);
+    connect(cmdStopSound, &QShortcut::activated, this, [this] { StopSound(); });
     return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok };
+}
+
+void TTervoMainForm::PlayErrorSound()
+{
+    const QString yetki = QStringLiteral("TERVOYETKILER");
+    if (!FSettings->ReadBool(yetki, QStringLiteral("HATASESCAL"), false))
+        return;
+    const QString file = FSettings->ReadString(yetki, QStringLiteral("HATASESDOSYASI"), QString());
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    if (SoundHook) {
+        SoundHook(file);
+        return;
+    }
+    if (!FSound)
+        FSound = new QSoundEffect(this);
+    FSound->setSource(QUrl::fromLocalFile(file));
+    FSound->play();
+}
+
+void TTervoMainForm::StopSound()
+{
+    if (SoundHook) {
+        SoundHook(QString());
+        return;
+    }
+    if (FSound)
+        FSound->stop();
 }
 
 void TTervoMainForm::CikisKey()

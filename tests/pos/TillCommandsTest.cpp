@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,40 @@ TEST_F(TillCommands, SettingsKeyCopiesTheOpenSaleForTheDesigner)
     EXPECT_EQ(count("SELECT COUNT(*) FROM TERVOTEMPTABLE"), 4);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT ID) FROM TERVOTEMPTABLE"), 4);
     EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A code that is not found plays the configured sound file first; "Ses Kapat" stops it.
+TEST_F(TillCommands, ErrorSoundOfAnUnknownCode)
+{
+    const QString wav = till.folder.write("hata.wav", QByteArray("RIFF"));
+    const struct
+    {
+        QByteArray settings;
+        bool plays;
+    } cases[] = {
+        { "[TERVOYETKILER]\r\nHATASESCAL=1\r\nHATASESDOSYASI=" + wav.toUtf8() + "\r\n", true },
+        { "[TERVOYETKILER]\r\nHATASESCAL=0\r\nHATASESDOSYASI=" + wav.toUtf8() + "\r\n", false },
+        { "[TERVOYETKILER]\r\nHATASESCAL=1\r\nHATASESDOSYASI=" + wav.toUtf8() + ".yok\r\n", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings.toStdString());
+        open(c.settings + "[USERCOMMANDS]\r\nSTOPSOUND=Shift+Ctrl+S\r\n");
+        QStringList played;
+        window->SoundHook = [&](const QString& file) { played << file; };
+        answer = false; // no new card
+        scan("0000000");
+        EXPECT_EQ(played, c.plays ? QStringList({ wav }) : QStringList());
+        EXPECT_EQ(window->cmdStopSound->key(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+        emit window->cmdStopSound->activated();
+        EXPECT_EQ(played.last(), QString());
+        delete window;
+        window = nullptr;
+        till.dm = till.place.connect();
+    }
 }
 
 } // namespace
