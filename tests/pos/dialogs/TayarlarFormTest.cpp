@@ -398,6 +398,28 @@ TEST(TayarlarForm, FailedUpdateConnectionRestoresTheWindow)
     EXPECT_TRUE(file.errors.isEmpty());
 }
 
+// The master data of the remote back office reach the till's database; the window comes back.
+TEST(TayarlarForm, DataUpdateCopiesIntoTheLocalDatabase)
+{
+    RecordingShop shop;
+    LindovaFolder remoteFolder;
+    {
+        std::unique_ptr<TLindovaDM> remote(remoteFolder.connect());
+        remote->conn->ExecSQL("INSERT INTO TBLBANKALAR (KARTNO, BANKAKODU, BANKAADI, DELETED) VALUES (40, 'MRK', "
+                              "'MERKEZ BANKASI', 0)");
+        remote->conn->Close();
+    }
+    SettingsFile file("[REMOTESERVER]\r\nDATABASE=MERKEZ\r\n");
+    auto form = file.open(shop.dm);
+    form->QuestionHook = [](const QString&, const QString&) { return true; };
+    form->CreateRemote = [&] { return TvzUniversalDataMod::Create<TLindovaDM>(nullptr, remoteFolder.folder.path()); };
+    form->GuncelleBtn->click();
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join("\n").toStdString();
+    EXPECT_EQ(shop.value("SELECT BANKAADI FROM TBLBANKALAR WHERE KARTNO = 40").toString(), "MERKEZ BANKASI");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->FUpdatePanel, nullptr);
+}
+
 TEST(TayarlarForm, QuickMenuAddAndDeleteOnTheDatabase)
 {
     RecordingShop shop;
