@@ -1,62 +1,6 @@
 #include "backoffice/DocumentStreams.h"
 
-#include "data/Helpers.h"
-
-#include <algorithm>
-#include <cstring>
-
 namespace vz::stream {
-
-void writeText(char* slot, int units, const QString& text, TextRule rule)
-{
-    if (units == kText65Units) {
-        vz::text65 field;
-        StrToShortWideArray(text, field);
-        std::memcpy(slot, field.bytes, sizeof field.bytes);
-        return;
-    }
-    vz::text256 field;
-    if (rule == TextRule::Converter) {
-        StrToWideArray(text, field);
-    } else {
-        std::memset(field.bytes, 0, sizeof field.bytes);
-        int count = std::min<int>(text.size(), kText256Units - 1);
-        // Never keep half of a surrogate pair.
-        if (count < text.size() && count > 0 && text.at(count - 1).isHighSurrogate())
-            --count;
-        for (int i = 0; i < count; ++i)
-            qToLittleEndian<quint16>(text.at(i).unicode(), field.bytes + i * 2);
-    }
-    std::memcpy(slot, field.bytes, sizeof field.bytes);
-}
-
-QString readText(const char* slot, int units)
-{
-    QString text;
-    for (int i = 0; i < units; ++i) {
-        const quint16 unit = qFromLittleEndian<quint16>(slot + i * 2);
-        if (unit == 0)
-            break;
-        text.append(QChar(unit));
-    }
-    return text;
-}
-
-void writeF64(char* at, double value)
-{
-    quint64 bits;
-    static_assert(sizeof bits == sizeof value);
-    std::memcpy(&bits, &value, sizeof bits);
-    qToLittleEndian<quint64>(bits, at);
-}
-
-double readF64(const char* at)
-{
-    const quint64 bits = qFromLittleEndian<quint64>(at);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/RecordLayout.h"
+#include "data/RecordLayout.h"
 
 #include <QVector>
 #include <optional>

@@ -16,35 +16,42 @@ using namespace posting;
 
 using sqltext::quoted;
 
-void TvzVeskoraDataMod::addNewStok(const TStokKart& C)
+QStringList TvzVeskoraDataMod::NewStokBatch(const TStokKart& C, bool fromTerminal) const
 {
+    // A terminal's card is taken as sent: its name as NVARCHAR(50) and no text cut.
+    auto cut = [fromTerminal](const QString& text, int length) { return fromTerminal ? text : text.left(length); };
     const QString stok = QStringLiteral("INSERT INTO TBLSTOKLAR(CINSI, STOKKODU, KOD1, KOD2, KOD3, KOD4, KOD5, KDV, "
                                         "KDVDAHIL, ANABIRIM, KARTNO, ALTSEVIYE, USTSEVIYE, GIREN, CIKAN, ISTIHBARAT, "
                                         "KAYITTARIHI, DELETED, RESIM, STOKTIPI, SATF1DTARIH, SATF2DTARIH, SATF3DTARIH, "
                                         "SATF4DTARIH, ETKENMADDE, TEDARIKCI, MALIYET, GRUPADI, ISLEMUYARISI, "
-                                        "UYARIACIKLAMA, KDVGRUBU) SELECT CONVERT(NVARCHAR(100), ")
-        + quoted(C.FCinsi.left(100)) + QStringLiteral("), ") + quoted(C.FStokKodu.left(50)) + QStringLiteral(", ")
-        + quoted(C.FKod1.left(64)) + QStringLiteral(", ") + quoted(C.FKod2.left(64)) + QStringLiteral(", ")
-        + quoted(C.FKod3.left(64)) + QStringLiteral(", ") + quoted(C.FKod4.left(64)) + QStringLiteral(", ")
-        + quoted(C.FKod5.left(64)) + QStringLiteral(", ") + num(C.FKDV) + QStringLiteral(", ")
+                                        "UYARIACIKLAMA, KDVGRUBU) SELECT CONVERT(NVARCHAR(")
+        + (fromTerminal ? QStringLiteral("50") : QStringLiteral("100")) + QStringLiteral("), ")
+        + quoted(cut(C.FCinsi, 100)) + QStringLiteral("), ") + quoted(cut(C.FStokKodu, 50)) + QStringLiteral(", ")
+        + quoted(cut(C.FKod1, 64)) + QStringLiteral(", ") + quoted(cut(C.FKod2, 64)) + QStringLiteral(", ")
+        + quoted(cut(C.FKod3, 64)) + QStringLiteral(", ") + quoted(cut(C.FKod4, 64)) + QStringLiteral(", ")
+        + quoted(cut(C.FKod5, 64)) + QStringLiteral(", ") + num(C.FKDV) + QStringLiteral(", ")
         + (C.FKDVDahil ? QStringLiteral("1") : QStringLiteral("0"))
         + QStringLiteral(", @BK, @SK, 0, 0, 0, 0, NULL, GETDATE(), 0, NULL, 0, GETDATE(), GETDATE(), GETDATE(), "
                          "GETDATE(), ")
-        + quoted(C.FGrup.left(50)) + QStringLiteral(", 0, 0, ") + quoted(C.FAltGrup.left(32))
+        + quoted(cut(C.FGrup, 50)) + QStringLiteral(", 0, 0, ") + quoted(cut(C.FAltGrup, 32))
         + QStringLiteral(", '', '', 0");
     const QString birim = QStringLiteral("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, KAYITTARIHI, BARKOD, BIRIMADI, "
                                          "CARPAN, EN, BOY, YUKSEKLIK, SATISFIYATI1, SATISFIYATI2, SATISFIYATI3, "
                                          "SATISFIYATIPB1, SATISFIYATIPB2, SATISFIYATIPB3, ALISFIYATI1, ALISFIYATI2, "
                                          "ALISFIYATI3, ALISFIYATI4, ALISFIYATIPB1, ALISFIYATIPB2, ALISFIYATIPB3, "
                                          "ALISFIYATIPB4) SELECT @BK, @SK, GETDATE(), ")
-        + quoted(C.FBarkod.left(40)) + QStringLiteral(", ") + quoted(C.FBirimAdi.left(16))
+        + quoted(cut(C.FBarkod, 40)) + QStringLiteral(", ") + quoted(cut(C.FBirimAdi, 16))
         + QStringLiteral(", 1, 0, 0, 0, ") + FloatToStr(C.FSatisFiyati, FixedFormat())
         + QStringLiteral(", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0");
     // The keys are read inside the batch that inserts, so item and unit arrive together or not at all.
-    const QStringList batch { QStringLiteral("Declare @SK Int, @BK Int"),
+    return { QStringLiteral("Declare @SK Int, @BK Int"),
         QStringLiteral("Set @SK = COALESCE((Select MAX(KARTNO) FROM TBLSTOKLAR), 0) + 1"),
         QStringLiteral("Set @BK = COALESCE((Select MAX(KARTNO) FROM TBLBIRIMLEREX), 0) + 1"), stok, birim };
-    ExecQuery(batch.join(QStringLiteral("\r\n")), false);
+}
+
+void TvzVeskoraDataMod::addNewStok(const TStokKart& C)
+{
+    ExecQuery(NewStokBatch(C, false).join(QStringLiteral("\r\n")), false);
 }
 
 QString TvzVeskoraDataMod::NewCariSQL(const TCariKart& C, bool minKartNo, const QString& now) const

@@ -15,6 +15,9 @@ namespace vz {
 namespace stream {
 struct TFaturaBaslik;
 struct TFaturaHareket;
+struct RecordDef;
+class TRecord;
+class TColumnSource;
 } // namespace stream
 
 // Rows of a statement in the server's column order.
@@ -180,6 +183,49 @@ public:
     void uygulmaPuanKullan(int CariID, double PuanTutari, int PuanAdet) override;
     void uygulamaKalanPuan(int cariID, int& puanToplam, double& TutarToplam) override;
 
+    // ---- Terminal exchange (VeskoraTerminal.cpp) -----------------------------------------------------
+    void StartSend(QIODevice& S) override;
+    void CreateStokStream(QIODevice& S, const QString& uS) override;
+    void CreateBirimStream(QIODevice& S, const QString& uS) override;
+    void CreateCariStream(QIODevice& S, const QString& uS) override;
+    void CreateDepoStream(QIODevice& S) override;
+    void CreatePersonelStream(QIODevice& S) override;
+    void CreateBayrakKodStream(QIODevice& S) override;
+    void CreateBankalarStream(QIODevice& S) override;
+    void CreateCariSubelerStream(QIODevice& S) override;
+    void CreateKasalarStream(QIODevice& S) override;
+    void CreateStokHareketTanimStream(QIODevice& S) override;
+    void CreateMuadilKodStream(QIODevice& S) override;
+    void CreateRenkStream(QIODevice& S) override;
+    void CreateDesenStream(QIODevice& S) override;
+    void CreateDovizStream(QIODevice& S) override;
+    void CreatePictureStream(QIODevice& S, const QString& uS) override;
+    void CreateEnvanterStream(QIODevice& S) override;
+    void BorcVadesiStream(QIODevice& S) override;
+    void CreateEkstreStream(int CariID, QIODevice& S) override;
+    void CreateDetayEkstreStream(int CariID, QIODevice& S) override;
+    void CreateFaturaDetayStream(int T, int IslemNo, QIODevice& S) override;
+    void createVadesiGecenFaturaStream(int C, QIODevice& M) override;
+    void createStokSatisFiyatlariStream(int CariID, int BirimID, QIODevice& S) override;
+    void ReadYeniCari(QIODevice& S, QIODevice& OStream) override;
+    void ReadYeniStok(QIODevice& S, QIODevice& OStream) override;
+    void ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& BirimNo) override;
+    void stokFiyatDegistir(int StokID, int BirimID, QIODevice& OStream) override;
+    void talepToDepoHareket(int ID) override;
+    void createTalepFatura(int DepoID, int PersonelID, QIODevice& S) override;
+    void createSatisRaporu(const QDateTime& T1, const QDateTime& T2, int DepoID, int PersonelID, QIODevice& S) override;
+    QString CreateAracYuklemeListSQL() override;
+    QString talepBaslikSQL() override;
+    QString talepDetaySQL() override;
+    QString GPSDataSQL() override;
+    QString ziyaretSQL() override;
+    QString LOGDataSQL() override;
+    QString listFaturaBaslikSQL(const QDateTime& T) override;
+    QString listFaturaDetaySQL(int ID, int kodID) override;
+    void addKoliListSQL(QStringList& FSQL, int KN) override;
+    // The staff rows of CreatePersonelStream with their prefixes and last document numbers.
+    static QString PersonelStreamSQL();
+
     // ---- Numbering, reservations and postings (VeskoraPosting.cpp) ------------------------------------
 
     // The next document number of a module, with its prefix, in single quotes ('B0000124').
@@ -231,6 +277,14 @@ public:
     bool FConnectDirect = false;
 
 protected:
+    // The batch of a new item with its one unit; the keys are the batch variables @SK and @BK.
+    QStringList NewStokBatch(const TStokKart& C, bool fromTerminal) const;
+    // One record per row of `sql` into `S` (filled from the columns of the same name unless `fill`
+    // says otherwise), the stream set back to its start after it with `rewind`.
+    void WriteRecordRows(QIODevice& S, const QString& sql, const stream::RecordDef& def, bool rewind,
+        const std::function<void(const stream::TColumnSource&, stream::TRecord&)>& fill = nullptr);
+    // Quantities sold per item unit by a depot and staff member on the days `dateCondition` keeps.
+    static QString SatisMiktarSQL(const QString& dateCondition, int DepoID, int PersonelID);
     // The INSERT of a new customer card made at the till; `now` is the dialect's current moment.
     QString NewCariSQL(const TCariKart& C, bool minKartNo, const QString& now) const;
     explicit TvzVeskoraDataMod(QObject* owner);

@@ -6,6 +6,7 @@
 #include "data/NumberFormat.h"
 #include "data/ProgramFolder.h"
 #include "data/SqlTrail.h"
+#include "data/SqliteDataMod.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 #include "data/db/Script.h"
@@ -250,6 +251,23 @@ void TvzUniversalDataMod::SaveData()
     ini.writeString(QStringLiteral("DATABASE"), QStringLiteral("DONEM"), FDonem);
 }
 
+int TvzUniversalDataMod::LocalDesignCount()
+{
+    TsqliteDM local(this);
+    local.ConnectToDB(FExeDir + QStringLiteral("VESKORA.DB"));
+    const int count = local.DizaynCount();
+    local.tempQ->Close();
+    local.conn->Close();
+    return count;
+}
+
+bool TvzUniversalDataMod::ReadDepoKasa(int PID, int& DepoID, int& KasaID)
+{
+    TsqliteDM local(this);
+    local.ConnectToDB(FExeDir + QStringLiteral("VESKORA.DB"));
+    return local.ReadDepoKasa(PID, DepoID, KasaID);
+}
+
 void TvzUniversalDataMod::SetQuerySQL(const QString& qName, const QString& SQL)
 {
     report->SetQuerySQL(qName, SQL);
@@ -258,10 +276,9 @@ void TvzUniversalDataMod::SetQuerySQL(const QString& qName, const QString& SQL)
 void TvzUniversalDataMod::setUseAracYukleme(bool value)
 {
     FUseAracYukleme = value;
-    const QStringList args = QCoreApplication::arguments();
-    // The vehicle-loading tables are kept up to date by the extra-table catalogue, not part of this build.
+    const QStringList args = commandLine();
     if (value && args.size() > 1 && args.at(1) == QLatin1String("1"))
-        throw Error(QStringLiteral("Araç yükleme tabloları bu sürümde kontrol edilemiyor."));
+        runExtraTables(FDatabaseName, GetTablePrefixForAracYukleme());
 }
 
 // ---- Query helpers, batch execution and trail ------------------------------------------------------------

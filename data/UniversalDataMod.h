@@ -24,6 +24,10 @@ namespace report {
 class TReport;
 }
 
+namespace catalogue {
+class Link;
+}
+
 namespace vz {
 
 class IniFile;
@@ -85,6 +89,10 @@ public:
     bool ExecScript(const QString& script);
 
     QString DriverName() const;
+    // Questions to the local SQLite file VESKORA.DB in the program folder; each opens it (creating and
+    // completing its tables) and closes it again. Errors reach the caller.
+    int LocalDesignCount();
+    bool ReadDepoKasa(int PID, int& DepoID, int& KasaID);
     QString tempName(const QString& TN) const;
     void SaveData();
     // Sets the SQL of a named query of the design loaded into `report`; a name the design does not
@@ -188,6 +196,8 @@ public:
     virtual void ReadLOG(QIODevice& S);
     virtual void ReadGelenHavale(QIODevice& S);
     virtual void ReadAracYukleme(QIODevice& S);
+    // A napkin order: its PDF from the design "siparis.fr3" under Siparisler/<order folder>/.
+    void ReadMendilSiparis(QIODevice& S);
     virtual void ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& BirimNo);
     virtual void ReadYeniStok(QIODevice& S, QIODevice& OStream);
     virtual void ReadYeniCari(QIODevice& S, QIODevice& OStream);
@@ -453,11 +463,31 @@ public:
 protected:
     explicit TvzUniversalDataMod(QObject* owner);
 
+    // ---- Pieces of the terminal readers (TerminalExchange.cpp) ----------------------------------------
+    // The readers write Firebird's forms on the small edition's database.
+    bool firebirdForms();
+    // The mobile-event row of a received record, in the module's dialect, to run in the reader's batch.
+    QString eventRowSQL(int modul, int personel, int Cari, const QDateTime& Tarih);
+    // The next key of a Firebird table's generator <table>_GEN.
+    qint64 nextGeneratorKey(const QString& table);
+    // Saves the batch under SQL/RUN and runs it; a failure is saved under SQL/HATA and raised again.
+    void runEventBatch(const QStringList& batch, int personel);
+    // A visit's note: each line quoted, joined by a carriage return.
+    static QString ZiyaretNoteSQL(const QString& note, bool firebird);
+
     // The one point where ExecQuery hands a text to the server: opens `query` as a result set, or
     // executes it. A module that talks to a server in another way overrides it.
     virtual void RunStatement(db::Query& query, bool open);
+    // The program's command line, whose switches start the extra-table upkeep.
+    virtual QStringList commandLine() const;
+    // The connection the extra-table upkeep runs its statements on: the module's own.
+    virtual std::unique_ptr<catalogue::Link> extraTableLink();
 
 private:
+    // Checks every extra table in the dialect of the module's connection (Firebird for the small
+    // edition, SQL Server for the others).
+    void runExtraTables(const QString& dbName, const QString& prefix);
+
     bool FCallerTransaction = false;
     void settleTransactions();
     void openMode(const QString& SQLStr, db::Query& query);

@@ -3,10 +3,13 @@
 #include "data/UniversalDataMod.h"
 
 #include "data/Error.h"
+#include "data/ExchangeRecords.h"
+#include "data/TablolarDatabase.h"
+#include "data/db/Connection.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QFileDevice>
+#include <QIODevice>
+#include <QMutexLocker>
 #include <QtEndian>
 
 namespace vz {
@@ -16,24 +19,6 @@ namespace {
 [[noreturn]] void abstractOperation()
 {
     throw AbstractError();
-}
-
-// Operations the base implements with the terminal streams and the extra-table catalogue,
-// which this build does not carry yet: they fail loudly instead of pretending to work.
-[[noreturn]] void notAvailable(const char* operation)
-{
-    throw Error(QStringLiteral("%1 işlemi bu sürümde kullanılamıyor.").arg(QLatin1String(operation)));
-}
-
-// Empties an answer stream so the answer starts at its beginning.
-void emptyStream(QIODevice& stream)
-{
-    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
-        buffer->buffer().clear();
-    } else if (auto* file = qobject_cast<QFileDevice*>(&stream)) {
-        file->resize(0);
-    }
-    stream.seek(0);
 }
 
 void writeInt32(QIODevice& stream, qint32 value)
@@ -81,16 +66,55 @@ int TvzUniversalDataMod::serverType()
     return 0;
 }
 
+QStringList TvzUniversalDataMod::commandLine() const
+{
+    return QCoreApplication::arguments();
+}
+
 void TvzUniversalDataMod::checkExtraTable()
 {
-    const QStringList args = QCoreApplication::arguments();
+    const QStringList args = commandLine();
     if (args.size() > 1 && args.at(1) == QLatin1String("-U"))
         createExtraTables(args.size() > 2 && args.at(2) == QLatin1String("-D"));
 }
 
-void TvzUniversalDataMod::createExtraTables(bool)
+void TvzUniversalDataMod::createExtraTables(bool addDonem)
 {
-    notAvailable("createExtraTables");
+    runExtraTables(conn->ParamValue(QStringLiteral("DATABASE")), GetTablePrefix(addDonem, true));
+    AfterExtraTables();
+}
+
+void TvzUniversalDataMod::runExtraTables(const QString& dbName, const QString& prefix)
+{
+    QMutexLocker lock(&FConnLock);
+    const bool firebird = conn->DriverName().compare(QLatin1String("FB"), Qt::CaseInsensitive) == 0;
+    std::unique_ptr<TBaseTable> table;
+    std::unique_ptr<extra::TTablolarDatabase> catalogue;
+    if (firebird) {
+        table = std::make_unique<TFireBirdTable>();
+        catalogue = std::make_unique<extra::TFireBirdTables>();
+    } else {
+        table = std::make_unique<TMSSQLTable>();
+        catalogue = std::make_unique<extra::TMSSQLTables>();
+        // The ERP's own databases take the server's collation.
+        if (QString::fromLatin1(metaObject()->className()).contains(QLatin1String("LOGO")))
+            table->SetCollateString(QString());
+    }
+    catalogue->FDBName = dbName;
+    catalogue->FSubeTableName = FSubeTableName;
+    catalogue->FTablePrefix = prefix;
+    std::unique_ptr<catalogue::Link> link = extraTableLink();
+    link->connect();
+    catalogue->ReadSchemaName(*link);
+    catalogue->CheckTables(*link, *table);
+    // Rows that leave ID out take it from the table's generator.
+    if (firebird)
+        static_cast<extra::TFireBirdTables&>(*catalogue).CreateGenerators(*link);
+}
+
+std::unique_ptr<catalogue::Link> TvzUniversalDataMod::extraTableLink()
+{
+    return catalogue::linkOn(*conn);
 }
 QString TvzUniversalDataMod::GetTablePrefixForAracYukleme()
 {
@@ -133,10 +157,6 @@ void TvzUniversalDataMod::CreatePersonelStream(QIODevice&)
 {
     abstractOperation();
 }
-void TvzUniversalDataMod::CreateBayrakKodStream(QIODevice&)
-{
-    notAvailable("CreateBayrakKodStream");
-}
 void TvzUniversalDataMod::CreateMuadilKodStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateRenkStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateDesenStream(QIODevice&) { }
@@ -150,10 +170,6 @@ void TvzUniversalDataMod::CreateBankalarStream(QIODevice&)
 void TvzUniversalDataMod::CreateKasalarStream(QIODevice&)
 {
     abstractOperation();
-}
-void TvzUniversalDataMod::CreateVISAKartStream(QIODevice&)
-{
-    notAvailable("CreateVISAKartStream");
 }
 void TvzUniversalDataMod::CreateCariSubelerStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateEkstreStream(int, QIODevice&)
@@ -170,20 +186,8 @@ void TvzUniversalDataMod::EndRead() { }
 void TvzUniversalDataMod::CreateFaturaStream(QIODevice&, const QString&) { }
 void TvzUniversalDataMod::CreateEnvanterStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateFaturaDetayStream(int, int, QIODevice&) { }
-void TvzUniversalDataMod::CreateUrunKisitlamaStream(QIODevice&)
-{
-    notAvailable("CreateUrunKisitlamaStream");
-}
 void TvzUniversalDataMod::CreateStokHareketTanimStream(QIODevice&) { }
 void TvzUniversalDataMod::createVadesiGecenFaturaStream(int, QIODevice&) { }
-void TvzUniversalDataMod::createBarkodPrintStream(int, QIODevice&)
-{
-    notAvailable("createBarkodPrintStream");
-}
-void TvzUniversalDataMod::createDizaynImageStream(QIODevice&)
-{
-    notAvailable("createDizaynImageStream");
-}
 void TvzUniversalDataMod::createStokSatisFiyatlariStream(int, int, QIODevice&) { }
 void TvzUniversalDataMod::createBekleyenSiparis(QIODevice&) { }
 
@@ -197,31 +201,7 @@ void TvzUniversalDataMod::ReadFatura(TFaturaTip, QIODevice&)
 {
     abstractOperation();
 }
-void TvzUniversalDataMod::ReadSayim(const QString&, QIODevice&)
-{
-    notAvailable("ReadSayim");
-}
-void TvzUniversalDataMod::ReadTalep(QIODevice&)
-{
-    notAvailable("ReadTalep");
-}
-void TvzUniversalDataMod::ReadZiyaret(QIODevice&)
-{
-    notAvailable("ReadZiyaret");
-}
-void TvzUniversalDataMod::ReadGPSData(QIODevice&)
-{
-    notAvailable("ReadGPSData");
-}
-void TvzUniversalDataMod::ReadLOG(QIODevice&)
-{
-    notAvailable("ReadLOG");
-}
 void TvzUniversalDataMod::ReadGelenHavale(QIODevice&) { }
-void TvzUniversalDataMod::ReadAracYukleme(QIODevice&)
-{
-    notAvailable("ReadAracYukleme");
-}
 
 void TvzUniversalDataMod::ReadYeniStokLocal(QIODevice&, qint64& StokNo, qint64& BirimNo)
 {
@@ -231,13 +211,13 @@ void TvzUniversalDataMod::ReadYeniStokLocal(QIODevice&, qint64& StokNo, qint64& 
 
 void TvzUniversalDataMod::ReadYeniStok(QIODevice&, QIODevice& OStream)
 {
-    emptyStream(OStream);
+    stream::EmptyStream(OStream);
     writeInt32(OStream, -1);
 }
 
 void TvzUniversalDataMod::ReadYeniCari(QIODevice&, QIODevice& OStream)
 {
-    emptyStream(OStream);
+    stream::EmptyStream(OStream);
     writeInt32(OStream, -1);
 }
 
@@ -249,10 +229,6 @@ void TvzUniversalDataMod::ReadCariIslem(int, QIODevice&)
 void TvzUniversalDataMod::ReadKasaIslem(QIODevice&) { }
 void TvzUniversalDataMod::readStokHareketFromStream(TStokHareketTip, QIODevice&) { }
 void TvzUniversalDataMod::readSevkiyat(QIODevice&) { }
-void TvzUniversalDataMod::createGunSonu(int, QIODevice&, QIODevice&)
-{
-    notAvailable("createGunSonu");
-}
 void TvzUniversalDataMod::talepToDepoHareket(int) { }
 void TvzUniversalDataMod::createTalepFatura(int, int, QIODevice&) { }
 void TvzUniversalDataMod::createSatisRaporu(const QDateTime&, const QDateTime&, int, int, QIODevice&) { }

@@ -100,6 +100,50 @@ protected:
     virtual void ReadSiparis(TFaturaTip tip, QIODevice& S);
 
 public:
+    // Collections and depot transfers (LOGOCollections.cpp).
+    void ReadCariIslem(int tip, QIODevice& S) override;
+    void ReadDepoHareket(TDepoHareketTip tip, QIODevice& S) override;
+    // What a trail file keeps of a card number: the first six and the last four digits.
+    static QString MaskCardNo(const QString& cardNo);
+
+    // Orders and the e-invoice log (LOGOOrders.cpp, which also holds the body of ReadSiparis above).
+    void ReadEFatura(TFaturaTip tip, QIODevice& S, const QString& ETTN) override;
+    bool EFaturaExists(int modul, int cariID, const QString& BNo) override;
+    // The e-invoice log's module id of a document kind (0 for kinds without one).
+    static int EFaturaModulID(TFaturaTip tip);
+    // An order line's VAT base: quantity times price less each discount, taken on what the earlier left.
+    static double SiparisSatirMatrah(const stream::TFaturaHareket& line);
+    static QString SiparisDeclarations();
+
+    // Exchange streams and other offered operations (LOGOExchange.cpp).
+    void StartSend(QIODevice& S) override;
+    void ReadSayim(const QString& Adi, QIODevice& S) override;
+    void talepToDepoHareket(int ID) override;
+    void checkBarkod(const QString& Barkod, const QString& BirimAdi, const QString& StokKodu, const QString& Cinsi,
+        double Carpan, bool AnaBirim) override;
+    void createBekleyenSiparis(QIODevice& O) override;
+    void readSevkiyat(QIODevice& O) override;
+    QString checkEFaturaEmptySQL(const QString& MN, const QString& DN) override;
+    void updateTahsilatCari(const QString& TName) override;
+    void updateEFatura(bool isSatis, const QString& TN, const QString& DN, const QString& FNC, const QString& FN0,
+        const QString& FN1, const QString& FN8, const QString& FN10, const QString& FN18, const QString& FN20,
+        const QString& FTNC, const QString& FTN1, const QString& FTN8, const QString& FTN10, const QString& FTN18,
+        const QString& FTN20) override;
+    void saveStok(const QString& TN) override;
+    QString StartSendSQL();
+    QString BekleyenSiparisSQL();
+    // A name sent by a terminal, made fit to be part of a file name inside its folder.
+    static QString SafeFileName(const QString& name);
+
+protected:
+    void RunCollectionBatch(const QStringList& batch, const QStringList& trail, int PersonelID, const QString& suffix);
+    QString TransferRow(const logo::TRowLayout& layout, const QString& table, const logo::TRowValues& values) const;
+    // Imported e-invoice headers of `table` (a checked name) matched to the ERP's customers.
+    void MatchEFaturaCari(const QString& table);
+
+public:
+    // ---- End of the second LOGO work package's section ----------------------------------------------
+
     // ---- Shared helpers -----------------------------------------------------------------------------
 
     // Rows of `sql` and the first value of the first row (`def` when none or NULL), through the port.

@@ -96,11 +96,6 @@ private:
 
 } // namespace
 
-void TvzLOGODataMod::ReadSiparis(TFaturaTip, QIODevice&)
-{
-    throw AbstractError();
-}
-
 void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
 {
     if (tip == ftAlinanSiparis || tip == ftVerilenSiparis) {

@@ -1,0 +1,176 @@
+// The readers of terminal records where the small edition inherits them: rows written for real into
+// the embedded Firebird database the setup step built, lines tied to their own head, a failed reader
+// that keeps nothing, the restriction stream and a napkin order's PDF.
+#include "support/lindova/LindovaTestSupport.h"
+
+#include "data/Error.h"
+#include "data/ExchangeRecords.h"
+#include "data/Helpers.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vz::stream;
+
+namespace {
+
+const QDateTime kWhen(QDate(2026, 12, 17), QTime(10, 20, 30));
+
+template <class Read> void feed(const QByteArray& bytes, Read read)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    read(buffer);
+}
+
+QByteArray ziyaret(const QString& note)
+{
+    TZiyaretRecord R;
+    R.setI32("PERSONEL", 5);
+    R.setI32("CARIID", 7);
+    R.setDate("TARIH", kWhen);
+    R.setText("ACIKLAMA", note);
+    return R.bytes();
+}
+
+} // namespace
+
+TEST(LindovaTerminal, VisitPositionAndLogRowsWithTheirEventRows)
+{
+    LindovaFixture f;
+    feed(ziyaret("Ali'nin dükkanı\nikinci satır"), [&](QIODevice& s) { f.dm->ReadZiyaret(s); });
+    EXPECT_EQ(f.value("SELECT ACIKLAMA FROM TBLVZZIYARET WHERE PERSONEL = 5 AND CARIID = 7").toString(),
+        QString("Ali'nin dükkanı\rikinci satır"));
+    EXPECT_EQ(f.value("SELECT TARIH FROM TBLVZZIYARET").toDateTime(), kWhen);
+
+    TGPSDataRecord gps;
+    gps.setDate("TARIH", kWhen);
+    gps.setI32("PLASIYER", 5);
+    gps.setI32("CARIID", 7);
+    gps.setF64("LONGITUDE", 29.123456);
+    gps.setF64("LATITUDE", 41.5);
+    gps.setText("ADRES", "Atatürk Cd. 'B'");
+    feed(gps.bytes(), [&](QIODevice& s) { f.dm->ReadGPSData(s); });
+    EXPECT_EQ(f.value("SELECT ADRES FROM TBLGPSDATA WHERE PLASIYER = 5").toString(), "Atatürk Cd. 'B'");
+    EXPECT_NEAR(f.value("SELECT LONGITUDE FROM TBLGPSDATA").toDouble(), 29.1235, 1e-9); // DECIMAL(18, 4)
+
+    TLOGRecord log;
+    log.setDate("TARIH", kWhen);
+    log.setI32("ISLEM", 3);
+    log.setI32("MODUL", 14);
+    log.setI32("PLASIYER", 5);
+    log.setI32("CARIID", 7);
+    log.setF64("ISLEMTUTARI", 1250.5);
+    feed(log.bytes(), [&](QIODevice& s) { f.dm->ReadLOG(s); });
+    EXPECT_DOUBLE_EQ(f.value("SELECT ISLEMTUTARI FROM TBLLOG WHERE MODUL = 14").toDouble(), 1250.5);
+
+    // One event row per record, under its own event id.
+    for (int modul : { 9999, 9998, 9997 })
+        EXPECT_EQ(f.value(QString("SELECT COUNT(*) FROM TBLVZONLINEDATA WHERE MODUL = %1 AND PERSONEL = 5 AND CARIID "
+                                  "= 7")
+                              .arg(modul))
+                      .toInt(),
+            1)
+            << modul;
+}
+
+TEST(LindovaTerminal, AFailedVisitKeepsNeitherItsRowNorItsEventRow)
+{
+    LindovaFixture f;
+    f.exec("DROP TABLE TBLVZONLINEDATA");
+    EXPECT_THROW(feed(ziyaret("not"), [&](QIODevice& s) { f.dm->ReadZiyaret(s); }), vz::Error);
+    EXPECT_EQ(f.value("SELECT COUNT(*) FROM TBLVZZIYARET").toInt(), 0);
+}
+
+TEST(LindovaTerminal, RequestAndLoadLinesBelongToTheirOwnHead)
+{
+    LindovaFixture f;
+    // A newer head with a higher key already stands in the table: lines looking for MAX(ID) would land there.
+    f.exec("INSERT INTO TBLTALEPBASLIK(ID, TARIH, PLASIYER, SENDSERVER) VALUES(1000, '2026-01-01', 9, 0)");
+    f.exec("INSERT INTO TBLARACYUKLEMEBASLIK(ID, SOFOR, PLAKA, CEPTEL, CIKISTARIHI) VALUES(1000, 'X', 'Y', 'Z', "
+           "'2026-01-01 00:00:00')");
+
+    TTalepBaslikRecord head;
+    head.setDate("TARIH", kWhen);
+    head.setI32("PLASIYER", 5);
+    QByteArray talep = head.bytes();
+    for (int i = 1; i <= 2; ++i) {
+        TTalepDetayRecord line;
+        line.setI32("STOKID", 100 + i);
+        line.setI32("BIRIMID", 200 + i);
+        line.setF64("MIKTAR", 2.5 * i);
+        talep += line.bytes();
+    }
+    feed(talep + QByteArray(15, '\1'), [&](QIODevice& s) { f.dm->ReadTalep(s); }); // a cut third line is not read
+    const int talepID = f.value("SELECT ID FROM TBLTALEPBASLIK WHERE PLASIYER = 5").toInt();
+    EXPECT_NE(talepID, 1000);
+    EXPECT_EQ(f.value(QString("SELECT COUNT(*) FROM TBLTALEPDETAY WHERE BASLIKID = %1").arg(talepID)).toInt(), 2);
+    EXPECT_DOUBLE_EQ(f.value("SELECT SUM(MIKTAR) FROM TBLTALEPDETAY").toDouble(), 7.5);
+
+    TAracYuklemeBaslikRecord arac;
+    arac.setText("SOFOR", "O'Neil");
+    arac.setText("PLAKA", "34 ABC 12");
+    arac.setDate("CIKISTARIHI", kWhen);
+    QByteArray load = arac.bytes();
+    TAracYuklemeDetayRecord line;
+    line.setI32("EXTERNALID", 301);
+    line.setF64("MIKTAR", 1.25);
+    load += line.bytes();
+    feed(load, [&](QIODevice& s) { f.dm->ReadAracYukleme(s); });
+    const int aracID = f.value("SELECT ID FROM TBLARACYUKLEMEBASLIK WHERE SOFOR = 'O''Neil'").toInt();
+    EXPECT_NE(aracID, 1000);
+    EXPECT_EQ(f.value("SELECT BASLIKID FROM TBLARACYUKLEMEDETAY WHERE EXTERNALID = 301").toInt(), aracID);
+}
+
+TEST(LindovaTerminal, RestrictionStreamKeepsAValueThatFillsItsColumn)
+{
+    LindovaFixture f;
+    const QString full(64, QLatin1Char('R'));
+    f.exec("INSERT INTO TBLURUNKISITLAMA(FILTREALANI, MAXIMUMMIKTAR, FILTREDEGERI) VALUES(2, 12.5, '" + full + "')");
+    QBuffer s;
+    s.open(QIODevice::ReadWrite);
+    f.dm->CreateUrunKisitlamaStream(s);
+    ASSERT_EQ(s.data().size(), 144);
+    EXPECT_EQ(s.pos(), 144); // left after the last record
+    const TUrunKisitlamaRecord R(s.data().constData());
+    EXPECT_EQ(R.i32("FILTREALANI"), 2);
+    EXPECT_EQ(R.text("FILTREDEGERI"), full);
+    EXPECT_DOUBLE_EQ(R.f64("MAXIMUMMIKTAR"), 12.5);
+}
+
+TEST(LindovaTerminal, NapkinOrderPdfInItsOwnFolder)
+{
+    LindovaFixture f;
+    TMendilSiparisRecord R;
+    R.setI32("ID", 3);
+    R.setDate("TARIH", kWhen);
+    R.setDate("BASKITARIHI", kWhen);
+    R.setText("FIRMAADI", "../Kır Pastanesi");
+    R.setText("SIPARISDIZINI", "..\\..\\Windows");
+    R.setText("ISINADI", "Peçete baskısı");
+    R.setF64("HIJYENIKMENDIL", 500);
+    // No design, no order.
+    feed(R.bytes(), [&](QIODevice& s) { f.dm->ReadMendilSiparis(s); });
+    EXPECT_FALSE(QDir(f.place.folder.file("Siparisler")).exists());
+
+    f.place.folder.write("siparis.fr3",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VeskoraReport version=\"1\" name=\"Sipariş\">\n"
+        "<Page width=\"210\" height=\"297\" marginLeft=\"10\" marginTop=\"10\" marginRight=\"10\" "
+        "marginBottom=\"10\"/>\n"
+        "<Queries><Query name=\"siparisQ\"><SQL>SELECT 1 AS ID FROM RDB$DATABASE</SQL></Query></Queries>\n"
+        "<Bands><Band kind=\"MasterData\" name=\"Satir\" height=\"10\" dataset=\"siparisQ\">"
+        "<Text name=\"Firma\" left=\"0\" top=\"0\" width=\"100\" height=\"8\">[siparisQ.\"FIRMAADI\"] "
+        "[siparisQ.\"ISINADI\"]</Text></Band></Bands>\n</VeskoraReport>\n");
+    feed(R.bytes(), [&](QIODevice& s) { f.dm->ReadMendilSiparis(s); });
+    feed(R.bytes(), [&](QIODevice& s) { f.dm->ReadMendilSiparis(s); });
+    const QString folder = f.place.folder.file("Siparisler/_.._Windows");
+    const QStringList pdfs = QDir(folder).entryList(QDir::Files, QDir::Name);
+    const QString day = QDate::currentDate().toString("dd_MM_yyyy");
+    EXPECT_EQ(pdfs, QStringList({ "_Kır Pastanesi_" + day + ".PDF", "_Kır Pastanesi_" + day + "_1.PDF" }));
+    QFile pdf(folder + "/" + pdfs.value(0));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
