@@ -9,6 +9,7 @@
 #include "pos/ClosingWiring.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
+#include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/BeklemeyeAlForm.h"
 #include "pos/dialogs/BekleyenlerFrm.h"
 #include "pos/dialogs/DialogSupport.h"
@@ -461,29 +462,7 @@ void TTervoMainForm::buildWidgets()
     root->addLayout(right, 1);
 
     AskAmount = [this](const QString& caption, long double& value) { return ShowMiktar(this, caption, value); };
-    AskAdminPassword = [this](QString& name, QString& password) {
-        QDialog dialog(this);
-        dialog.setWindowTitle(QStringLiteral("Kullanıcı Şifresi"));
-        auto* form = new QFormLayout(&dialog);
-        auto* nameBox = new QLineEdit(&dialog);
-        auto* passBox = new QLineEdit(&dialog);
-        passBox->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("Yönetici Adı"), nameBox);
-        form->addRow(QStringLiteral("Yönetici Şifresi"), passBox);
-        auto* buttons = new QDialogButtonBox(&dialog);
-        buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
-        buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        name.clear();
-        password.clear();
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        name = nameBox->text();
-        password = passBox->text();
-        return true;
-    };
+    AskAdminPassword = [this](QString& name, QString& password) { return vz::AskAdminPassword(name, password, this); };
 }
 
 void TTervoMainForm::showTotals(int line)
