@@ -9,6 +9,7 @@
 #include "pos/ClosingWiring.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
+#include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/BeklemeyeAlForm.h"
 #include "pos/dialogs/BekleyenlerFrm.h"
 #include "pos/dialogs/DialogSupport.h"
@@ -376,7 +377,7 @@ void TTervoMainForm::buildWidgets()
     auto makeButton = [this](const QString& caption, const char* name) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setMinimumHeight(56);
+        b->setMinimumHeight(50);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
@@ -412,10 +413,7 @@ void TTervoMainForm::buildWidgets()
     connect(cmdVISAKapat, &QPushButton::clicked, this, [this] { VISAKapatKey(); });
     connect(cmdKaydet, &QPushButton::clicked, this, [this] { KaydetKey(); });
     connect(cmdKaydetYazdir, &QPushButton::clicked, this, [this] { KaydetYazdirKey(); });
-    connect(cmdCikis, &QPushButton::clicked, this, [this] {
-        if (AskForQuit())
-            close();
-    });
+    connect(cmdCikis, &QPushButton::clicked, this, [this] { CikisKey(); });
     auto* commands = new QGridLayout;
     QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdBeklemeyeAl, cmdBekleyenler,
         cmdAyarlar, cmdNakitKapat, cmdVISAKapat, cmdKaydet, cmdKaydetYazdir, cmdCikis };
@@ -444,6 +442,8 @@ void TTervoMainForm::buildWidgets()
         { QStringLiteral("CEKMECE"), cmdCekmece }, { QStringLiteral("NAKIT"), cmdNakitKapat },
         { QStringLiteral("VISA"), cmdVISAKapat }, { QStringLiteral("KAYDET"), cmdKaydet },
         { QStringLiteral("KAYDETYAZDIR"), cmdKaydetYazdir } };
+    for (QPushButton* b : createOtherCommands())
+        commands->addWidget(b);
     createDevicesAndMenu();
     QList<QWidget*> placed;
     while (QLayoutItem* item = commands->takeAt(0)) {
@@ -462,29 +462,7 @@ void TTervoMainForm::buildWidgets()
     root->addLayout(right, 1);
 
     AskAmount = [this](const QString& caption, long double& value) { return ShowMiktar(this, caption, value); };
-    AskAdminPassword = [this](QString& name, QString& password) {
-        QDialog dialog(this);
-        dialog.setWindowTitle(QStringLiteral("Kullanıcı Şifresi"));
-        auto* form = new QFormLayout(&dialog);
-        auto* nameBox = new QLineEdit(&dialog);
-        auto* passBox = new QLineEdit(&dialog);
-        passBox->setEchoMode(QLineEdit::Password);
-        form->addRow(QStringLiteral("Yönetici Adı"), nameBox);
-        form->addRow(QStringLiteral("Yönetici Şifresi"), passBox);
-        auto* buttons = new QDialogButtonBox(&dialog);
-        buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
-        buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        name.clear();
-        password.clear();
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        name = nameBox->text();
-        password = passBox->text();
-        return true;
-    };
+    AskAdminPassword = [this](QString& name, QString& password) { return vz::AskAdminPassword(name, password, this); };
 }
 
 void TTervoMainForm::showTotals(int line)
@@ -721,9 +699,26 @@ void TTervoMainForm::AyarlarKey()
     }
     if (!ShowSettings)
         return;
+    // The designer opened from the settings works on the invoice design with sample values and the
+    // open sale's lines.
+    // (Before the login's report module exists there is no design to work on.)
+    if (TReceiptReport* report = pos::DM ? FClosing->Report : nullptr) {
+        const QList<QPair<const char*, QVariant>> samples = { { "CARIKARTNO", 1 }, { "KARTNO", 1 },
+            { "BELGENO", QStringLiteral("12345") }, { "ODEMEKARTNO", 1 }, { "NAKIT", 0 }, { "VISA", 0 },
+            { "ISKONTOTOPLAMI", 0 }, { "PARAUZERI", 0 }, { "FIRMAKODU", QStringLiteral("PEŞİN") },
+            { "FIRMAADI", QStringLiteral("PEŞİN") }, { "FIRMAUNVANI", QStringLiteral("PEŞİN") },
+            { "FATURABELGENO", QStringLiteral("FATBELGENO") }, { "TAHSILATBELGENO", QStringLiteral("TAHSILATBELGENO") },
+            { "FATURABARKOD", QStringLiteral("12345678990") } };
+        guarded([&] {
+            for (const auto& [name, value] : samples)
+                report->SetVariable(QLatin1String(name), value);
+        });
+    }
+    guarded([this] { FTillDb->execScript(FClosing->SpareCopyStatements().last()); });
     // Batches queued while the settings are open wait until the window has closed.
     FExecuteThread->Suspend();
     guarded([this] { ShowSettings(FDataMod); });
+    FClosing->LoadDefaultDesign();
     FExecuteThread->Resume();
 }
 
@@ -836,6 +831,9 @@ void TTervoMainForm::OdemeAlKey()
         [this](const QString& headline, const QString& text) { Error(headline, text); });
     if (FSale->Customer().Card != -1)
         SelectCustomer(FSale->Customer().Card);
+    // The paying customer's statement follows, as after a sale on account.
+    if (cari > 0 && FClosing->Settings.EkstreGoster && FClosing->ShowStatement)
+        guarded([&] { FClosing->ShowStatement(cari); });
 }
 
 void TTervoMainForm::KasaIslemiKey()

@@ -11,6 +11,8 @@ class QLabel;
 class QModelIndex;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
+class QSoundEffect;
 class QTableView;
 class QTimer;
 
@@ -160,6 +162,36 @@ public:
     QPushButton* cmdCekmece = nullptr;
     // ---- end of devices and product menu ----
 
+    // ---- The till's other commands ----
+    // "Çıkış": refused with lines; on "Evet" the login again ([TERVOYETKILER] SHOWLOGINONEXIT) or the end.
+    void CikisKey();
+    void GunSonuKey();
+    void BelgeNotuKey();
+    // "Yön. Ekr.": the admin tables over the module.
+    void AdminKey();
+    // Company and period change (not in the small edition).
+    void FirmaDegisKey();
+    // A new stock card without a code.
+    void NewStokKey();
+    // The login again after "Çıkış"; true when it was confirmed.
+    std::function<bool()> RunLogin;
+    // In place of the note and admin windows (tests).
+    std::function<bool(QString& note)> AskBelgeNotu;
+    std::function<void(TvzUniversalDataMod* module)> ShowAdmin;
+    QPushButton* cmdGunSonu = nullptr;
+    QPushButton* cmdBelgeNotu = nullptr;
+    QPushButton* cmdAdmin = nullptr;
+    QPushButton* cmdFirmaDegis = nullptr;
+    QPushButton* cmdNewStok = nullptr;
+    // The error sound of a code that was not found ([TERVOYETKILER] HATASESCAL, HATASESDOSYASI), played
+    // without waiting for it; "Ses Kapat" ([USERCOMMANDS] STOPSOUND) stops it.
+    void PlayErrorSound();
+    void StopSound();
+    // In place of the sound device (tests): the file played, or an empty text when the sound stops.
+    std::function<void(const QString& file)> SoundHook;
+    QShortcut* cmdStopSound = nullptr;
+    // ---- end of the other commands ----
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -204,6 +236,10 @@ private:
     TProductMenu* FProductMenu = nullptr;
     bool FPoleErrorShown = false;
     QList<QPair<QString, QPushButton*>> FCommandButtons;
+
+    // The other commands' buttons, added to the command buttons' sections.
+    QList<QPushButton*> createOtherCommands();
+    QSoundEffect* FSound = nullptr;
 };
 
 } // namespace vz

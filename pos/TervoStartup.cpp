@@ -31,6 +31,15 @@ TStartupHooks TervoHooks(const TTervoStart& start)
     hooks.BackOfficeKind = vz::ReadBackOfficeKind(*settings);
     const int kind = hooks.BackOfficeKind;
 
+    auto runLogin = [kind, settings](QWidget* mainForm) {
+        auto* till = static_cast<vz::TTervoMainForm*>(mainForm);
+        TloginForm login(till->DataMod(), kind);
+        login.SetSettings(settings);
+        login.SetErrorBox([till](const QString& headline, const QString& text) { till->Error(headline, text); });
+        CentreOnScreen(login);
+        return login.exec() == QDialog::Accepted;
+    };
+
     hooks.CreateMainForm = [=]() -> QWidget* {
         std::unique_ptr<vz::TvzUniversalDataMod> module(vz::CreateBackOfficeModule(kind, nullptr, folder));
         if (!module)
@@ -50,17 +59,17 @@ TStartupHooks TervoHooks(const TTervoStart& start)
                 if (auto* dialog = qobject_cast<QDialog*>(window.get()))
                     dialog->exec();
             };
+        // "Çıkış" with [TERVOYETKILER] SHOWLOGINONEXIT: the login again, for whoever takes the till over.
+        form->RunLogin = [runLogin, form] {
+            if (!runLogin(form))
+                return false;
+            form->PersonelID = LoginPersonelID;
+            return true;
+        };
         return form;
     };
     hooks.DataModOf = [](QWidget* form) { return static_cast<vz::TTervoMainForm*>(form)->DataMod(); };
-    hooks.RunLogin = [kind, settings](QWidget* mainForm) {
-        auto* till = static_cast<vz::TTervoMainForm*>(mainForm);
-        TloginForm login(till->DataMod(), kind);
-        login.SetSettings(settings);
-        login.SetErrorBox([till](const QString& headline, const QString& text) { till->Error(headline, text); });
-        CentreOnScreen(login);
-        return login.exec() == QDialog::Accepted;
-    };
+    hooks.RunLogin = runLogin;
     hooks.LoggedIn = [settings, folder](QWidget* mainForm) {
         auto* till = static_cast<vz::TTervoMainForm*>(mainForm);
         till->PersonelID = LoginPersonelID;
@@ -123,6 +132,21 @@ void InstallReportHooks()
               rdm.setDefaultConnection(dataMod->conn.get());
               rdm.showDetayEkstre(cariID, tarih1.startOfDay(), tarih2.startOfDay());
           };
+}
+
+void DesignWithSamples(QWidget* parent)
+{
+    if (!DM)
+        return;
+    report::TReport& rp = *DM->report;
+    rp.ClearVariables();
+    const QList<QPair<const char*, QVariant>> samples = { { "CARIKARTNO", 1 }, { "KARTNO", 1 }, { "ODEMEKARTNO", 1 },
+        { "NAKIT", 0 }, { "VISA", 0 }, { "FIRMAKODU", QString() }, { "FIRMAADI", QString() },
+        { "FIRMAUNVANI", QString() }, { "BAKIYE", 0 }, { "ISKONTOTOPLAMI", 10 }, { "PARAUZERI", 20 },
+        { "FATURABELGENO", QStringLiteral("'FATURANO'") }, { "TAHSILATBELGENO", QStringLiteral("'TAHSILATNO'") } };
+    for (const auto& [name, value] : samples)
+        rp.SetVariable(QLatin1String(name), value);
+    DM->DesignReport(parent);
 }
 
 } // namespace pos

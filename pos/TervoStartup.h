@@ -38,5 +38,8 @@ TStartupHooks TervoHooks(const TTervoStart& start);
 void PrintOdemeMakbuzu(const vz::TOdemeMakbuzu& m);
 // The report layer's hooks of the till's windows: the collection slip and the detailed statement.
 void InstallReportHooks();
+// The settings window's "Rapor Dizayn": the designer on the report module's report, its variables
+// cleared and given sample values. Nothing without a report module.
+void DesignWithSamples(QWidget* parent);
 
 } // namespace pos

@@ -1,11 +1,11 @@
 // vzTervo: the touch-screen till. Start-up, login and the settings-only mode ("-r") run through
 // pos::RunTervo over the till's own hooks.
-#include "SettingsPlaceholder.h"
 #include "pos/Startup.h"
 #include "pos/TervoStartup.h"
+#include "pos/dialogs/TayarlarForm.h"
+#include "pos/report/TervoDM.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -22,7 +22,16 @@ int main(int argc, char** argv)
     pos::ArmWindowGrab();
     pos::TTervoStart start;
     start.Arguments = app.arguments();
-    start.CreateSettingsForm
-        = [](vz::TvzUniversalDataMod* module) -> QWidget* { return CreateSettingsPlaceholder(module); };
-    return pos::RunTervo(app, app.arguments(), pos::TervoHooks(start));
+    // The till's "Ayarlar" has checked the administrator already; the window belongs to the till.
+    start.CreateSettingsForm = [](vz::TvzUniversalDataMod* module) -> QWidget* {
+        auto* form = new vz::TayarlarForm(module, nullptr, QApplication::activeWindow());
+        if (pos::DM)
+            form->DesignReport = [form] { pos::DesignWithSamples(form); };
+        return form;
+    };
+    pos::TStartupHooks hooks = pos::TervoHooks(start);
+    // Alone ("-r"), the window shows credentials and runs the update: the administrator first.
+    hooks.CreateSettingsForm
+        = [](vz::TvzUniversalDataMod* module) -> QWidget* { return vz::CreateSettingsOnlyForm(module); };
+    return pos::RunTervo(app, app.arguments(), hooks);
 }

@@ -1,0 +1,170 @@
+// The till's commands that open the other windows of the program or ask the module for one
+// operation: day end, document note, admin tables, company change, new stock card and exit.
+#include "pos/TervoMainForm.h"
+
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "data/UniversalDataMod.h"
+#include "pos/ProductButtons.h"
+#include "pos/SaleModel.h"
+#include "pos/dialogs/AdminForm.h"
+#include "pos/dialogs/BelgeNotuForm.h"
+#include "pos/dialogs/SettingsKeys.h"
+#include "pos/rules/BackOfficeModules.h"
+#include "pos/rules/SaleClosing.h"
+#include "pos/rules/SaleTable.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace vz {
+
+QList<QPushButton*> TTervoMainForm::createOtherCommands()
+{
+    auto makeButton = [this](const QString& caption, const char* name) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumHeight(50);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    cmdGunSonu = makeButton(QStringLiteral("Gün Sonu"), "cmdGunSonu");
+    cmdBelgeNotu = makeButton(QStringLiteral("Belge Notu"), "cmdBelgeNotu");
+    cmdAdmin = makeButton(QStringLiteral("Yön. Ekr."), "cmdAdmin");
+    cmdFirmaDegis = makeButton(QStringLiteral("Firma Değiştir"), "cmdFirmaDegis");
+    cmdNewStok = makeButton(QStringLiteral("Yeni Stok"), "cmdNewStok");
+    connect(cmdGunSonu, &QPushButton::clicked, this, [this] { GunSonuKey(); });
+    connect(cmdBelgeNotu, &QPushButton::clicked, this, [this] { BelgeNotuKey(); });
+    connect(cmdAdmin, &QPushButton::clicked, this, [this] { AdminKey(); });
+    connect(cmdFirmaDegis, &QPushButton::clicked, this, [this] { FirmaDegisKey(); });
+    connect(cmdNewStok, &QPushButton::clicked, this, [this] { NewStokKey(); });
+    // The small edition keeps one company and period.
+    cmdFirmaDegis->setVisible(FBackOfficeKind != 45);
+    // A new card for a code that was not found is offered by the barcode box; the key itself has no
+    // place among the command buttons.
+    cmdNewStok->setVisible(false);
+    FCommandButtons << qMakePair(QStringLiteral("GUNSONU"), cmdGunSonu)
+                    << qMakePair(QStringLiteral("BELGENOTU"), cmdBelgeNotu)
+                    << qMakePair(QStringLiteral("ADMIN"), cmdAdmin);
+    FSale->PlayErrorSound = [this] { PlayErrorSound(); };
+    cmdStopSound = new QShortcut(
+        TextToShortCut(FSettings->ReadString(QStringLiteral("USERCOMMANDS"), QStringLiteral("STOPSOUND"), QString())),
+        this);
+    connect(cmdStopSound, &QShortcut::activated, this, [this] { StopSound(); });
+    return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok };
+}
+
+void TTervoMainForm::PlayErrorSound()
+{
+    const QString yetki = QStringLiteral("TERVOYETKILER");
+    if (!FSettings->ReadBool(yetki, QStringLiteral("HATASESCAL"), false))
+        return;
+    const QString file = FSettings->ReadString(yetki, QStringLiteral("HATASESDOSYASI"), QString());
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    if (SoundHook) {
+        SoundHook(file);
+        return;
+    }
+    if (!FSound)
+        FSound = new QSoundEffect(this);
+    FSound->setSource(QUrl::fromLocalFile(file));
+    FSound->play();
+}
+
+void TTervoMainForm::StopSound()
+{
+    if (SoundHook) {
+        SoundHook(QString());
+        return;
+    }
+    if (FSound)
+        FSound->stop();
+}
+
+void TTervoMainForm::CikisKey()
+{
+    if (HasLines(false)) {
+        Error(QStringLiteral("Hatalı İşlem"), QStringLiteral("Fatura Kapatılmadan Çıkış Yapılamaz"));
+        return;
+    }
+    if (!AskFor(QStringLiteral("Danışma"), QStringLiteral("Program Sonlanacaktır\r\n\r\nEmin misiniz?\r\n")))
+        return;
+    if (FSettings->ReadBool(QStringLiteral("TERVOYETKILER"), QStringLiteral("SHOWLOGINONEXIT"), false) && RunLogin) {
+        hide();
+        bool confirmed = false;
+        guarded([&] { confirmed = RunLogin(); });
+        if (confirmed) {
+            showMaximized();
+            raise();
+            activateWindow();
+            barkod->setFocus();
+            return;
+        }
+    }
+    close();
+}
+
+void TTervoMainForm::GunSonuKey()
+{
+    if (!AskFor(QStringLiteral("Dikkat"),
+            QStringLiteral("İşlemleriniz Bu An İçin Kapatılacaktır\r\nBundan Sonraki İşlemleriniz Diğer Kapatmaya "
+                           "İlave Edilecektir\r\nEmin misiniz?")))
+        return;
+    bool saved = false;
+    guarded([&] {
+        FDataMod->saveGunSonu();
+        saved = true;
+    });
+    if (saved)
+        ShowMessageBox(
+            QStringLiteral("Bilgi"), QStringLiteral("İşlem Tamamlandı"), QStringLiteral("Gün Sonu Kaydedildi"));
+}
+
+void TTervoMainForm::BelgeNotuKey()
+{
+    QString note = FClosing->BelgeNotu;
+    if (AskBelgeNotu ? AskBelgeNotu(note) : ShowBelgeNotu(this, note))
+        FClosing->BelgeNotu = note;
+    barkod->setFocus();
+}
+
+void TTervoMainForm::AdminKey()
+{
+    if (ShowAdmin) {
+        ShowAdmin(FDataMod);
+        return;
+    }
+    ShowAdminForm(FDataMod, FBackOfficeKind, this,
+        [this](const QString& headline, const QString& text) { Error(headline, text); });
+}
+
+void TTervoMainForm::FirmaDegisKey()
+{
+    if (FBackOfficeKind == 45)
+        return;
+    if (HasLines(false)) {
+        Error(QStringLiteral("Hatalı İşlem"), QStringLiteral("Fatura Kapatılmadan Firma Değiştirilemez"));
+        return;
+    }
+    guarded([this] {
+        if (!FDataMod->Login())
+            return;
+        // The new company's period has its own working tables and product groups.
+        FSale->Table().CreateTables();
+        FProductMenu->FillGroupBar();
+        FSale->ClearSale();
+        FModel->Refresh();
+    });
+}
+
+void TTervoMainForm::NewStokKey()
+{
+    guarded([this] { NewStokCard(QString()); });
+}
+
+} // namespace vz

@@ -1,0 +1,219 @@
+// The till's other command keys offscreen on the small edition's database: exit, the login again,
+// day end, document note, admin tables, new stock card and what "Ayarlar" prepares for the designer.
+#include "TillTestSupport.h"
+
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "pos/TervoMainForm.h"
+#include "pos/rules/SaleClosing.h"
+#include "pos/rules/TillDb.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vz;
+
+namespace {
+
+class TillCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override { till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 3); }
+    void TearDown() override
+    {
+        delete window;
+        till.dm = nullptr; // the window owned the module
+    }
+    void open(const QByteArray& settings = QByteArray())
+    {
+        ini = std::make_unique<TIniReaderWriter>(till.folder.write(QStringLiteral("TILL.DAT"), settings));
+        window = new TTervoMainForm(till.dm, 45, *ini);
+        window->MessageHook
+            = [this](const QString& instruction, const QString& headline, const QString& text, bool question) {
+                  shown << instruction + "|" + headline + "|" + text;
+                  return question && answer;
+              };
+        window->show();
+    }
+    void scan(const QString& text)
+    {
+        window->barkod->setText(text);
+        window->BarcodeEnter();
+    }
+    int count(const QString& sql)
+    {
+        TModuleTillDb db(window->DataMod());
+        return db.rows(sql).first().first().toInt();
+    }
+
+    FbTill till;
+    std::unique_ptr<TIniReaderWriter> ini;
+    TTervoMainForm* window = nullptr;
+    QStringList shown;
+    bool answer = true;
+};
+
+TEST_F(TillCommands, ExitIsRefusedWhileASaleIsOpen)
+{
+    open();
+    scan("8690001");
+    window->cmdCikis->click();
+    EXPECT_EQ(shown, QStringList({ "Hata|Hatalı İşlem|Fatura Kapatılmadan Çıkış Yapılamaz" }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Sale().Table().Count(), 1);
+}
+
+TEST_F(TillCommands, ExitAsksAndEndsOrShowsTheLoginAgain)
+{
+    const struct
+    {
+        const char* settings;
+        bool answer;
+        int loginAnswer; // -1: the login is not asked
+        bool visibleAfter;
+    } cases[] = {
+        { "", false, -1, true },
+        { "", true, -1, false },
+        { "[TERVOYETKILER]\r\nSHOWLOGINONEXIT=1\r\n", true, 1, true },
+        { "[TERVOYETKILER]\r\nSHOWLOGINONEXIT=1\r\n", true, 0, false },
+        { "[TERVOYETKILER]\r\nSHOWLOGINONEXIT=1\r\n", false, -1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + (c.answer ? " yes" : " no"));
+        open(c.settings);
+        shown.clear();
+        answer = c.answer;
+        int logins = 0;
+        bool hiddenDuringLogin = false;
+        window->RunLogin = [&] {
+            ++logins;
+            hiddenDuringLogin = !window->isVisible();
+            return c.loginAnswer == 1;
+        };
+        window->cmdCikis->click();
+        EXPECT_EQ(shown, QStringList({ "Danışma|Danışma|Program Sonlanacaktır\r\n\r\nEmin misiniz?\r\n" }));
+        EXPECT_EQ(logins, c.loginAnswer < 0 ? 0 : 1);
+        if (logins)
+            EXPECT_TRUE(hiddenDuringLogin);
+        EXPECT_EQ(window->isVisible(), c.visibleAfter);
+        delete window;
+        window = nullptr;
+        till.dm = till.place.connect();
+    }
+}
+
+TEST_F(TillCommands, DayEndAsksThenSaves)
+{
+    open();
+    const int before = count("SELECT COUNT(*) FROM TBLGUNSONU");
+    answer = false;
+    window->cmdGunSonu->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TBLGUNSONU"), before);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith("Danışma|Dikkat|İşlemleriniz Bu An İçin Kapatılacaktır\r\n"));
+    answer = true;
+    shown.clear();
+    window->cmdGunSonu->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TBLGUNSONU"), before + 1);
+    EXPECT_EQ(shown.last(), "Bilgi|İşlem Tamamlandı|Gün Sonu Kaydedildi");
+}
+
+TEST_F(TillCommands, NoteAdminAndNewStockKeys)
+{
+    open("[TERVOGENEL]\r\nFILTREDEGER=MARKET\r\n");
+    // The note goes into the next document; a cancelled note window keeps the one there was.
+    window->AskBelgeNotu = [](QString& note) {
+        note = "Kapıya teslim";
+        return true;
+    };
+    window->cmdBelgeNotu->click();
+    EXPECT_EQ(window->Closing().BelgeNotu, "Kapıya teslim");
+    window->AskBelgeNotu = [](QString& note) {
+        note = "boşa";
+        return false;
+    };
+    window->cmdBelgeNotu->click();
+    EXPECT_EQ(window->Closing().BelgeNotu, "Kapıya teslim");
+
+    TvzUniversalDataMod* adminModule = nullptr;
+    window->ShowAdmin = [&](TvzUniversalDataMod* m) { adminModule = m; };
+    window->cmdAdmin->click();
+    EXPECT_EQ(adminModule, window->DataMod());
+
+    // The small edition keeps one company: no change key.
+    EXPECT_TRUE(window->cmdFirmaDegis->isHidden());
+
+    TStokKart given;
+    window->ShowNewStok = [&](const TStokKart& card) {
+        given = card;
+        return false;
+    };
+    window->cmdNewStok->click();
+    EXPECT_EQ(given.FCinsi, "");
+    EXPECT_EQ(given.FBarkod, "");
+    EXPECT_EQ(given.FKDV, 20);
+    EXPECT_EQ(given.FGrup, "MARKET");
+}
+
+// "Ayarlar" hands the designer the open sale: its lines are added to the spare table, each time.
+TEST_F(TillCommands, SettingsKeyCopiesTheOpenSaleForTheDesigner)
+{
+    open();
+    scan("8690001");
+    scan("2x8690001");
+    till.addItem(2, "8690002", "Su", "ADET", 5, 18, true, 3);
+    scan("8690002");
+    window->AskAdminPassword = [](QString& name, QString& password) {
+        name = "korys";
+        password = "qwz708";
+        return true;
+    };
+    int opened = 0;
+    window->ShowSettings = [&](TvzUniversalDataMod*) { ++opened; };
+    window->AyarlarKey();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TERVOTEMPTABLE"), 2);
+    window->AyarlarKey();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TERVOTEMPTABLE"), 4);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT ID) FROM TERVOTEMPTABLE"), 4);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("\n").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A code that is not found plays the configured sound file first; "Ses Kapat" stops it.
+TEST_F(TillCommands, ErrorSoundOfAnUnknownCode)
+{
+    const QString wav = till.folder.write("hata.wav", QByteArray("RIFF"));
+    const struct
+    {
+        QByteArray settings;
+        bool plays;
+    } cases[] = {
+        { "[TERVOYETKILER]\r\nHATASESCAL=1\r\nHATASESDOSYASI=" + wav.toUtf8() + "\r\n", true },
+        { "[TERVOYETKILER]\r\nHATASESCAL=0\r\nHATASESDOSYASI=" + wav.toUtf8() + "\r\n", false },
+        { "[TERVOYETKILER]\r\nHATASESCAL=1\r\nHATASESDOSYASI=" + wav.toUtf8() + ".yok\r\n", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings.toStdString());
+        open(c.settings + "[USERCOMMANDS]\r\nSTOPSOUND=Shift+Ctrl+S\r\n");
+        QStringList played;
+        window->SoundHook = [&](const QString& file) { played << file; };
+        answer = false; // no new card
+        scan("0000000");
+        EXPECT_EQ(played, c.plays ? QStringList({ wav }) : QStringList());
+        EXPECT_EQ(window->cmdStopSound->key(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+        emit window->cmdStopSound->activated();
+        EXPECT_EQ(played.last(), QString());
+        delete window;
+        window = nullptr;
+        till.dm = till.place.connect();
+    }
+}
+
+} // namespace
