@@ -47,6 +47,11 @@ public:
     virtual TSqlRows rows(const QString& sql) = 0;
 };
 
+// One record per row of `rows` into `S`, filled from the columns of the same name unless `fill` says
+// otherwise (the shared writer of the back offices' master-data and statement streams).
+void WriteRowRecords(QIODevice& S, const TSqlRows& rows, const stream::RecordDef& def,
+    const std::function<void(const stream::TColumnSource&, stream::TRecord&)>& fill = nullptr);
+
 // The port over a module's own connection and its shared query (`tempQ`), under the connection lock.
 std::unique_ptr<TVeskoraSqlPort> MakeConnectionPort(TvzUniversalDataMod& module);
 

@@ -76,10 +76,9 @@ QString priceText(double v)
 
 // ---- Master-data and statement streams ---------------------------------------------------------------
 
-void TvzVeskoraDataMod::WriteRecordRows(QIODevice& S, const QString& sql, const RecordDef& def, bool rewind,
+void WriteRowRecords(QIODevice& S, const TSqlRows& rows, const RecordDef& def,
     const std::function<void(const TColumnSource&, TRecord&)>& fill)
 {
-    const TSqlRows rows = OpenRows(sql);
     for (int i = 0; i < rows.size(); ++i) {
         TRecord R(def);
         const TRowColumns columns(rows, i);
@@ -89,6 +88,12 @@ void TvzVeskoraDataMod::WriteRecordRows(QIODevice& S, const QString& sql, const 
             FillRecord(columns, R);
         WriteToStream(S, R.bytes());
     }
+}
+
+void TvzVeskoraDataMod::WriteRecordRows(QIODevice& S, const QString& sql, const RecordDef& def, bool rewind,
+    const std::function<void(const TColumnSource&, TRecord&)>& fill)
+{
+    WriteRowRecords(S, OpenRows(sql), def, fill);
     if (rewind)
         RewindStream(S);
 }

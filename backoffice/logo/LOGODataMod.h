@@ -132,6 +132,23 @@ public:
     void saveStok(const QString& TN) override;
     QString StartSendSQL();
     QString BekleyenSiparisSQL();
+
+    // Master-data and statement streams for terminals (LOGOStreams.cpp).
+    void CreateStokStream(QIODevice& S, const QString& uS) override;
+    void CreateBirimStream(QIODevice& S, const QString& uS) override;
+    void CreateCariStream(QIODevice& S, const QString& uS) override;
+    void CreateDepoStream(QIODevice& S) override;
+    void CreatePersonelStream(QIODevice& S) override;
+    void CreateBankalarStream(QIODevice& S) override;
+    void CreateKasalarStream(QIODevice& S) override;
+    void CreateEkstreStream(int CariID, QIODevice& S) override;
+    void CreateFaturaDetayStream(int T, int IslemNo, QIODevice& S) override;
+    void CreateEnvanterStream(QIODevice& S) override;
+    void createSatisRaporu(const QDateTime& T1, const QDateTime& T2, int DepoID, int PersonelID, QIODevice& S) override;
+    void createTalepFatura(int DepoID, int PersonelID, QIODevice& S) override;
+    // The statement's name and kind of an account line's code (module × 100 + transaction code); false
+    // for a code without one.
+    static bool EkstreIslem(int code, QString& name, int& kind);
     // A name sent by a terminal, made fit to be part of a file name inside its folder.
     static QString SafeFileName(const QString& name);
 
@@ -140,6 +157,12 @@ protected:
     QString TransferRow(const logo::TRowLayout& layout, const QString& table, const logo::TRowValues& values) const;
     // Imported e-invoice headers of `table` (a checked name) matched to the ERP's customers.
     void MatchEFaturaCari(const QString& table);
+    // One record per row of `sql` into `S`: each field from the column of its name when the row has one,
+    // 0 or empty otherwise; then `fill`, when given. The stream is set back to its start with `rewind`.
+    void WriteStreamRows(QIODevice& S, const QString& sql, const stream::RecordDef& def, bool rewind,
+        const std::function<void(const stream::TColumnSource&, stream::TRecord&)>& fill = nullptr);
+    // The period table or, when the ERP keeps its totals as views (FLogoGO2 off), the view LV_<f>_<p>_<table>.
+    QString PeriodTotals(const QString& table) const;
 
 public:
     // ---- End of the second LOGO work package's section ----------------------------------------------

@@ -7,6 +7,7 @@
 #include "backoffice/logo/LOGODataMod.h"
 #include "backoffice/logo/LOGOExchangeRecords.h"
 #include "data/Error.h"
+#include "data/ExchangeRecords.h"
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/db/Query.h"
@@ -209,14 +210,14 @@ void TvzLOGODataMod::StartSend(QIODevice& S)
     } else {
         r.BAYRAKKODSAYISI = 3;
     }
-    r.DIZAYNSAYISI = 0;
+    r.DIZAYNSAYISI = LocalDesignCount();
     r.KREDIKARTFIYATDEGISTIR = FKrediKartTahsilatFiyatDegistir ? 1 : 0;
     r.KREDIKARTFIYATGRUBU = FKrediKartTahsilatFiyatGrubu;
     r.GPSDOGRULAMA = FGPSDogrulama;
     r.BORCVADESI = FBorcVadesi ? 1 : 0;
     r.BORCVADEGUNU = FBorcVadeGunu;
     r.KREDIKARTKOMISYON = static_cast<double>(StrToFloat(FKrediKartKomisyon));
-    S.write(encodeRecord(r));
+    WriteToStream(S, encodeRecord(r));
 }
 
 // ---- Open order lines ------------------------------------------------------------------------------------
@@ -256,7 +257,7 @@ void TvzLOGODataMod::createBekleyenSiparis(QIODevice& O)
         // Quantities of weighed or measured goods have fractions: what is left keeps them.
         r.KALAN = rows.value(i, QStringLiteral("AMOUNT")).toDouble()
             - rows.value(i, QStringLiteral("SHIPPEDAMOUNT")).toDouble();
-        O.write(encodeRecord(r));
+        WriteToStream(O, encodeRecord(r));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "backoffice/logo/LOGODataMod.h"
 
 #include "backoffice/SqlText.h"
+#include "backoffice/logo/LOGOSqlPieces.h"
 
 #include <array>
 
@@ -44,15 +45,12 @@ QString logIslemAdiCase()
     return text + QStringLiteral(" ELSE 'BİLİNMİYOR' END AS ISLEMADI");
 }
 
-// ---- Common pieces ----
+} // namespace
 
-struct TLogoTables
-{
-    QString Firm; // LG_<f>_
-    QString Period; // LG_<f>_<p>_
-};
+// ---- Common pieces (shared with the exchange streams) ----
 
-// Customers the till lists: no group cards, active, not the ERP's first (system) card.
+namespace logo {
+
 const QString kCariListed = QStringLiteral("C.CARDTYPE <> 22 AND C.ACTIVE = 0 AND C.LOGICALREF > 1");
 
 QString bakiye()
@@ -72,8 +70,6 @@ QString onHand(const TLogoTables& t)
         + QStringLiteral("STINVTOT WHERE STOCKREF = Stok.LOGICALREF AND INVENNO < 0), 0)");
 }
 
-// The price of an item unit from the ERP's price list: kind 1 purchase, 2 sale; a VAT-inclusive price
-// is brought to its net first; 0 when there is none.
 QString price(const TLogoTables& t, int kind, int priority)
 {
     return QStringLiteral("ISNULL((SELECT TOP 1 ROUND(CASE WHEN P.INCVAT = 1 THEN P.PRICE / ((100.0 + ISNULL(Stok.VAT, "
@@ -96,7 +92,9 @@ QString barcodeJoin(const TLogoTables& t)
                          "Stok.LOGICALREF");
 }
 
-} // namespace
+} // namespace logo
+
+using namespace logo;
 
 // ---- Customers -------------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "backoffice/logo/LOGOExchangeRecords.h"
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/db/Connection.h"
 #include "data/db/Query.h"
 
 #include <QBuffer>
@@ -226,8 +227,15 @@ TEST(LOGOStartSend, TheSummaryCountsTheErpsCardsAndCarriesTheSettings)
         f.dm->FKrediKartKomisyon = QStringLiteral("2.5");
         f.dm->FBorcVadesi = true;
         f.dm->FBorcVadeGunu = 30;
-        if (withFlags)
+        if (withFlags) {
             f.folder.write("BAYRAKKOD.TXT", "A\r\nB\r\nC\r\nD\r\nE\r\n");
+            // Two print designs in the program folder's local database.
+            f.dm->LocalDesignCount();
+            db::Connection local({ "DriverID=SQLite", "Database=" + f.folder.file("VESKORA.DB") });
+            local.Open();
+            local.ExecSQL("INSERT INTO TBLPRINTER (PRNTYPE, PRNDATA) VALUES (1, 'Fiş')");
+            local.ExecSQL("INSERT INTO TBLPRINTER (PRNTYPE, PRNDATA) VALUES (2, 'Fatura')");
+        }
         const QString sql = f.dm->StartSendSQL();
         EXPECT_TRUE(sql.contains("FROM LG_001_CLCARD WHERE CARDTYPE <> 22 AND CITY = 'ANKARA') AS CARI"));
         EXPECT_TRUE(sql.contains("FROM L_CAPIWHOUSE WHERE FIRMNR = 1) AS DEPO"));
@@ -247,6 +255,7 @@ TEST(LOGOStartSend, TheSummaryCountsTheErpsCardsAndCarriesTheSettings)
         EXPECT_EQ(s->KASASAYISI, 6);
         EXPECT_EQ(s->BANKASAYISI, 7);
         EXPECT_EQ(s->BAYRAKKODSAYISI, withFlags ? 5 : 3);
+        EXPECT_EQ(s->DIZAYNSAYISI, withFlags ? 2 : 0);
         EXPECT_EQ(s->SABIT1, 1);
         EXPECT_EQ(s->BORCVADESI, 1);
         EXPECT_EQ(s->BORCVADEGUNU, 30);
