@@ -175,6 +175,14 @@ TEST_F(SaleOnFirebird, WeighedLinesKeepTheirRealQuantity)
     sale.Weigh = [](long double&) { return false; }; // cancelled: the typed quantity stays
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("2x8690002")), 2);
     EXPECT_NEAR(stored(2, "MIKTARI"), 2, 1e-9);
+    // A scale below its tare adds nothing.
+    sale.Weigh = [](long double& w) {
+        w = -0.5L;
+        return true;
+    };
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("8690002")), -1);
+    EXPECT_EQ(till.storedLines().size(), 3);
+    EXPECT_EQ(messages.last(), QStringLiteral("Geçersiz Ağırlık"));
 }
 
 TEST_F(SaleOnFirebird, StockLimitRefusesAndKeepsTheLine)
@@ -247,6 +255,28 @@ TEST_F(SaleOnFirebird, DropErrorsAreLoggedNotThrown)
     EXPECT_EQ(second.size(), 3);
     EXPECT_TRUE(second.first().contains(QStringLiteral("DROP TRIGGER TERVOTABLE_ID")));
     sale.Table().CreateTables(); // for the fixture's own drop
+}
+
+TEST_F(SaleOnFirebird, QuantitiesAndDiscountsOutOfBoundsAreRefusedAndChangeNothing)
+{
+    for (const char* text : { "-5x8690003", "1e4000x8690003", "99999999999999999999x8690003", "0x8690003" })
+        EXPECT_EQ(sale.EnterBarcode(QString::fromLatin1(text)), -1) << text;
+    EXPECT_EQ(messages, QStringList(4, QStringLiteral("Geçersiz Miktar")));
+    EXPECT_TRUE(till.storedLines().isEmpty());
+
+    ASSERT_EQ(sale.EnterBarcode(QStringLiteral("8690003")), 0); // 100, no VAT
+    messages.clear();
+    EXPECT_FALSE(sale.SetQuantity(0, 100000));
+    EXPECT_TRUE(sale.SetQuantity(0, 2));
+    EXPECT_NEAR(stored(0, "MIKTARI"), 2, 1e-9);
+
+    // More than the sale comes to would leave a total below 0 to pay.
+    EXPECT_FALSE(sale.ApplyDocumentDiscount(200.01L));
+    EXPECT_FALSE(sale.ApplyDocumentDiscount(-1));
+    EXPECT_EQ(messages, QStringList({ "Geçersiz Miktar", "İndirim Tutarı Geçersiz", "İndirim Tutarı Geçersiz" }));
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 200, 1e-9);
+    EXPECT_TRUE(sale.ApplyDocumentDiscount(200));
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 0, 1e-9);
 }
 
 TEST_F(SaleOnFirebird, CustomerRatesAndCardPrices)
