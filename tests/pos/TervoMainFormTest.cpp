@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +168,23 @@ TEST_F(TillWindow, SettingsLockColumnsAndHideKeys)
     EXPECT_TRUE(window->urunlerView->isColumnHidden(TSaleModel::Plus));
     QTest::mouseClick(window->plusBtn, Qt::LeftButton);
     EXPECT_EQ(cell(0, TSaleModel::Miktari), QStringLiteral("2,00"));
+}
+
+TEST_F(TillWindow, TheItemNameTakesTheWidthTheEmptyColumnsDoNotNeed)
+{
+    open();
+    scan(QStringLiteral("8690001"));
+    QCoreApplication::processEvents();
+    const QTableView* view = window->urunlerView;
+    const int name = view->columnWidth(TSaleModel::Cinsi);
+    for (int c = TSaleModel::Minus; c < TSaleModel::ColumnCount; ++c)
+        if (!view->isColumnHidden(c))
+            EXPECT_GT(name, view->columnWidth(c)) << c;
+    for (int c : { TSaleModel::Modeli, TSaleModel::Renk, TSaleModel::Beden }) {
+        const QString caption = view->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(view->columnWidth(c), view->horizontalHeader()->fontMetrics().horizontalAdvance(caption)) << c;
+        EXPECT_LE(view->columnWidth(c), view->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 24) << c;
+    }
 }
 
 TEST_F(TillWindow, QueuedPostingsRunAndShutdownKeepsTheTablesForTheNextStart)
