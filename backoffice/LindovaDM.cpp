@@ -8,6 +8,7 @@
 #include "data/IniFile.h"
 #include "data/NumberFormat.h"
 #include "data/TableModel.h"
+#include "data/Win1254.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 #include "schema/FireBirdTables.h"
@@ -338,8 +339,25 @@ QString TLindovaDM::CreateStoklarSQL(const QString& G)
     return withoutIndexHints(TvzVeskoraDataMod::CreateStoklarSQL(G));
 }
 
+namespace {
+// Whether a code can stand in the barcode columns at all: the code page's characters, no control
+// characters, and no longer than the longest barcode column (TBLBIRIMMUADILKOD's 64).
+bool storableBarcode(const QString& code)
+{
+    if (code.size() > 64)
+        return false;
+    for (const QChar c : code)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            return false;
+    return decodeWindows1254(encodeWindows1254(code)) == code;
+}
+} // namespace
+
 int TLindovaDM::FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar)
 {
+    // A code no card can hold is simply not found: the engine's own complaint never reaches the cashier.
+    if (!storableBarcode(Barkod))
+        return -1;
     QString code = Barkod;
     static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}"));
     if (Barkod.size() > 2 && twoDigits.match(Barkod).hasMatch()) {

@@ -352,6 +352,27 @@ protected:
     LindovaFixture f;
 };
 
+TEST_F(LindovaLookup, CodesNoCardCanHoldAreUnknownWithoutAnEngineError)
+{
+    const QString codes[]
+        = { QString("869") + QChar(0) + "0001", QString("869") + QChar(0x85), QString::fromUtf8("869中"),
+              QString::fromUtf8("869😀"), QString(5000, QLatin1Char('8')), QString(65, QLatin1Char('8')), "8690001\r" };
+    for (const QString& code : codes) {
+        int stokID = 0;
+        double miktar = 1;
+        try {
+            EXPECT_EQ(f.dm->FindBirimKartNo(code, stokID, miktar), -1) << code.size();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << code.size() << ": " << e.what();
+        }
+    }
+    // Turkish letters are the code page's own and are looked up.
+    int stokID = 0;
+    double miktar = 1;
+    EXPECT_EQ(f.dm->FindBirimKartNo(QString::fromUtf8("ÇĞİÖŞÜ"), stokID, miktar), -1);
+    EXPECT_EQ(f.dm->FindBirimKartNo(QString(64, QLatin1Char('8')), stokID, miktar), -1);
+}
+
 TEST_F(LindovaLookup, ItemLookupsOfTheTill)
 {
     const vz::TSqlRows stoklar = rows(f.dm->CreateStoklarSQL("SICAK"));
