@@ -28,7 +28,10 @@ LindovaFolder::LindovaFolder(const QByteArray& extraSettings, bool withDatabase)
     const TempFolder& built = builtInstallation();
     if (withDatabase)
         QFile::copy(built.file(QStringLiteral("VESKORA.FDB")), folder.file(QStringLiteral("VESKORA.FDB")));
-    folder.write(QStringLiteral("VESKORA.DAT"), built.read(QStringLiteral("VESKORA.DAT")) + "\r\n" + extraSettings);
+    QByteArray settings = built.read(QStringLiteral("VESKORA.DAT")) + "\r\n" + extraSettings;
+    if (!extraSettings.contains("[SERIPORT]"))
+        settings += "\r\n[SERIPORT]\r\nCOM1=" + serialLine.slavePath().toUtf8() + "\r\n";
+    folder.write(QStringLiteral("VESKORA.DAT"), settings);
 }
 
 vz::TLindovaDM* LindovaFolder::connect() const

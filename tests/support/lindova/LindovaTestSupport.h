@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backoffice/LindovaDM.h"
+#include "support/PseudoTerminal.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
@@ -20,6 +21,9 @@ struct LindovaFolder
     vz::TLindovaDM* connect() const;
 
     TempFolder folder;
+    // COM1, the till's default pole-display port, is a line of the folder's own unless the settings name
+    // [SERIPORT] themselves: a test never opens the machine's serial port, so test runs can share a machine.
+    PseudoTerminal serialLine;
 };
 
 // A connected module on a fresh copy of the built database.
