@@ -3,6 +3,7 @@
 #include "SettingsPlaceholder.h"
 #include "pos/Startup.h"
 #include "pos/TervoStartup.h"
+#include "widgets/ControlTexts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     if (qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    // The own grid, filter and date controls' texts, before any window is made.
+    vz::ControlText::Register();
 
     pos::ArmWindowGrab();
     pos::TTervoStart start;
