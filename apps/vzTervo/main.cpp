@@ -4,6 +4,7 @@
 #include "pos/TervoStartup.h"
 #include "pos/dialogs/TayarlarForm.h"
 #include "pos/report/TervoDM.h"
+#include "widgets/ControlTexts.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     if (qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    // The own grid, filter and date controls' texts, before any window is made.
+    vz::ControlText::Register();
 
     pos::ArmWindowGrab();
     pos::TTervoStart start;

@@ -1,0 +1,336 @@
+#include "pos/dialogs/EtiketYazdirForm.h"
+
+#include "data/Error.h"
+#include "data/Settings.h"
+#include "data/UniversalDataMod.h"
+#include "data/report/Report.h"
+#include "pos/dialogs/SelectForm.h"
+#include "widgets/ControlTexts.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace vz {
+
+namespace {
+
+struct TListColumn
+{
+    const char* field;
+    const char* caption;
+};
+
+// The list's shown columns; ID, BIRIMID and STOKID stay hidden.
+const TListColumn kColumns[] = { { "EKLE", "Seç" }, { "STOKKODU", "Stok Kodu" }, { "CINSI", "Cinsi" },
+    { "BIRIMADI", "Birim" }, { "BARKOD", "Barkod" }, { "SATISFIYATI1", "Fiyatı" }, { "ADET", "Adet" } };
+constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
+constexpr int kSec = 0;
+constexpr int kAdet = kColumnCount - 1;
+
+} // namespace
+
+// The rows of ETIKETSTOK; a tick or a count is written to the table as soon as it changes.
+class TEtiketListModel : public QAbstractTableModel
+{
+public:
+    TEtiketListModel(TLabelTables& tables, QObject* parent)
+        : QAbstractTableModel(parent)
+        , FTables(tables)
+    {
+    }
+
+    void load()
+    {
+        beginResetModel();
+        FRows = FTables.ListRows();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows.size(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumnCount; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumnCount)
+            return QString::fromUtf8(kColumns[section].caption);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == kSec)
+            f |= Qt::ItemIsUserCheckable;
+        if (index.column() == kAdet)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const QVariant v = FRows.value(index.row(), QLatin1String(kColumns[index.column()].field));
+        if (index.column() == kSec)
+            return role == Qt::CheckStateRole ? QVariant(v.toInt() == 1 ? Qt::Checked : Qt::Unchecked) : QVariant();
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            if (QLatin1String(kColumns[index.column()].field) == QLatin1String("SATISFIYATI1"))
+                return QString::number(v.toDouble(), 'f', 2);
+            return v;
+        }
+        if (role == Qt::TextAlignmentRole && index.column() >= kColumnCount - 2)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        const int id = FRows.value(index.row(), QStringLiteral("ID")).toInt();
+        if (index.column() == kSec && role == Qt::CheckStateRole)
+            FTables.SetTicked(id, value.toInt() == Qt::Checked);
+        else if (index.column() == kAdet && role == Qt::EditRole)
+            FTables.SetCount(id, LabelCountOf(value.toString()));
+        else
+            return false;
+        load();
+        return true;
+    }
+
+private:
+    TLabelTables& FTables;
+    TSqlRows FRows;
+};
+
+TetiketYazdirForm::TetiketYazdirForm(TvzUniversalDataMod* conn, TBaseReaderWriter& settings, QWidget* owner)
+    : QDialog(owner)
+    , FConn(conn)
+    , FSettings(settings)
+    , report(std::make_unique<report::TReport>())
+{
+    setWindowTitle(QStringLiteral("Etiket Yazdır"));
+    setObjectName(QStringLiteral("etiketYazdirForm"));
+    resize(900, 600);
+    FTables = std::make_unique<TLabelTables>(
+        *conn, conn->DriverName().compare(QLatin1String("FB"), Qt::CaseInsensitive) == 0);
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(QStringLiteral("Dizayn Dosyası"), this), 0, 0);
+    etiketDizayn = new QLineEdit(this);
+    etiketDizayn->setObjectName(QStringLiteral("etiketDizayn"));
+    dizaynBtn = new QPushButton(QStringLiteral("..."), this);
+    // Enter in the barcode box adds the item; it must not open the file chooser.
+    dizaynBtn->setAutoDefault(false);
+    dizaynBtn->setObjectName(QStringLiteral("dizaynBtn"));
+    auto* designRow = new QHBoxLayout;
+    designRow->addWidget(etiketDizayn, 1);
+    designRow->addWidget(dizaynBtn);
+    top->addLayout(designRow, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("Yazıcı"), this), 1, 0);
+    etiketYazici = new QComboBox(this);
+    etiketYazici->setObjectName(QStringLiteral("etiketYazici"));
+    etiketYazici->setEditable(false);
+    top->addWidget(etiketYazici, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("Barkod"), this), 2, 0);
+    barkodEdit = new QLineEdit(this);
+    barkodEdit->setObjectName(QStringLiteral("barkodEdit"));
+    barkodEdit->installEventFilter(this);
+    auto* barcodeRow = new QHBoxLayout;
+    barcodeRow->addWidget(barkodEdit, 1);
+    barcodeRow->addWidget(new QLabel(QStringLiteral("Adet"), this));
+    adet = new QLineEdit(QStringLiteral("1"), this);
+    adet->setObjectName(QStringLiteral("adet"));
+    adet->setMaximumWidth(80);
+    barcodeRow->addWidget(adet);
+    top->addLayout(barcodeRow, 2, 1);
+
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("grid"));
+    FModel = new TEtiketListModel(*FTables, this);
+    grid->setModel(FModel);
+    ShowNoDataText(grid);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+    auto button = [this](const char* name, const QString& caption, std::function<void()> step) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumHeight(48);
+        connect(b, &QPushButton::clicked, this, [this, step] { guarded(step); });
+        return b;
+    };
+    stokSecBtn = button("stokSecBtn", QStringLiteral("Stok Seç"), [this] { StokSec(); });
+    secilenleriBtn = button("secilenleriBtn", QStringLiteral("Seçilenleri Temizle"), [this] { SecilenleriTemizle(); });
+    hepsiniBtn = button("hepsiniBtn", QStringLiteral("Hepsini Temizle"), [this] { HepsiniTemizle(); });
+    yazdirBtn = button("yazdirBtn", QStringLiteral("Yazdır"), [this] { Yazdir(); });
+    kapatBtn = button("kapatBtn", QStringLiteral("Kapat"), [this] { close(); });
+    connect(dizaynBtn, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Dizayn Dosyası"), etiketDizayn->text(),
+            QStringLiteral("Dizayn Dosyaları (*.fr3);;Tüm Dosyalar (*)"));
+        if (!file.isEmpty())
+            etiketDizayn->setText(file);
+    });
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : { stokSecBtn, secilenleriBtn, hepsiniBtn })
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(yazdirBtn);
+    buttons->addWidget(kapatBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+}
+
+TetiketYazdirForm::~TetiketYazdirForm()
+{
+    if (FTablesMade)
+        FTables->DropWorkTables();
+}
+
+void TetiketYazdirForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    guarded([this] { formShow(); });
+}
+
+void TetiketYazdirForm::formShow()
+{
+    etiketYazici->clear();
+    etiketYazici->addItems(QPrinterInfo::availablePrinterNames());
+    etiketDizayn->setText(FSettings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), QString()));
+    const QString saved = FSettings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), QString());
+    int at = etiketYazici->findText(saved);
+    if (at < 0)
+        at = etiketYazici->findText(QPrinterInfo::defaultPrinterName());
+    etiketYazici->setCurrentIndex(at);
+    FTablesMade = true;
+    FTables->CreateWorkTables();
+    RefreshList();
+    barkodEdit->setFocus();
+}
+
+bool TetiketYazdirForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == barkodEdit && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            guarded([this] { AddByBarcode(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TetiketYazdirForm::guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Error& e) {
+        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), e.Message());
+    } catch (const std::exception& e) {
+        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
+    }
+}
+
+void TetiketYazdirForm::RefreshList()
+{
+    FModel->load();
+}
+
+void TetiketYazdirForm::AddByBarcode()
+{
+    const QString code = barkodEdit->text().trimmed();
+    barkodEdit->clear();
+    int stokID = 0;
+    double miktar = 1; // a scale barcode's weight is not a label count
+    const int unit = code.isEmpty() ? -1 : FConn->FindBirimKartNo(code, stokID, miktar);
+    if (unit > 0 && FTables->AddStockRow(unit, stokID, LabelCountOf(adet->text()))) {
+        RefreshList();
+        return;
+    }
+    if (unit <= 0)
+        ShowErrorBox(ErrorBox, QStringLiteral("Hatalı Giriş"), QStringLiteral("Ürün Bulunamadı"));
+}
+
+void TetiketYazdirForm::StokSec()
+{
+    int unit = -1;
+    int stock = -1;
+    if (PickStock) {
+        if (!PickStock(unit, stock))
+            return;
+    } else {
+        QVariant key = -1;
+        QVariant second = -1;
+        if (!ShowSelectForm(this, FConn, FConn->selectBirimSQL(), QStringLiteral("Stok Seçin"),
+                QStringLiteral("STOKKODU;CINSI;DEPO;BIRIMADI"),
+                QStringLiteral("Stok Kodu;Ürün Cinsi;Depo Mik.;Birim Adı"), QStringLiteral("BIRIMKARTNO"), key, second,
+                slStok, &FSettings, ErrorBox))
+            return;
+        unit = key.toInt();
+        stock = second.toInt();
+    }
+    if (stock < 1)
+        stock = FConn->FindStokKartNo(unit);
+    FTables->AddStockRow(unit, stock, LabelCountOf(adet->text()));
+    RefreshList();
+}
+
+void TetiketYazdirForm::SecilenleriTemizle()
+{
+    FTables->ClearList(true);
+    RefreshList();
+}
+
+void TetiketYazdirForm::HepsiniTemizle()
+{
+    FTables->ClearList(false);
+    RefreshList();
+}
+
+TLabelPrintHooks TetiketYazdirForm::hooks()
+{
+    TLabelPrintHooks h;
+    h.ErrorBox = [this](const QString& headline, const QString& text) { ShowErrorBox(ErrorBox, headline, text); };
+    h.Message = [this](const QString& text) {
+        if (Message)
+            Message(text);
+        else
+            QMessageBox::warning(this, windowTitle(), text);
+    };
+    h.Output = Output;
+    return h;
+}
+
+void TetiketYazdirForm::Yazdir()
+{
+    FSettings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), etiketDizayn->text());
+    FSettings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), etiketYazici->currentText());
+    PrintLabelDesign(
+        *report, *FConn, etiketDizayn->text(), etiketYazici->currentText(), [this] { FTables->FillLabelTable(); },
+        hooks());
+    RefreshList();
+}
+
+void ShowEtiketYazdir(QWidget* owner, TvzUniversalDataMod* dm, const TErrorBox& errorBox, TBaseReaderWriter* settings)
+{
+    QWidget* parent = owner ? owner : QApplication::activeWindow();
+    TetiketYazdirForm form(dm, SettingsOrApp(settings), parent);
+    form.ErrorBox = errorBox;
+    form.exec();
+}
+
+} // namespace vz

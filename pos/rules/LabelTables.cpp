@@ -1,0 +1,299 @@
+#include "LabelTables.h"
+
+#include "data/Error.h"
+#include "data/Helpers.h"
+#include "data/TableModel.h"
+#include "data/UniversalDataMod.h"
+#include "data/db/Connection.h"
+#include "data/db/PreparedStatement.h"
+#include "data/db/Query.h"
+#include "data/report/Report.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace vz {
+
+namespace {
+
+const QString kList = QStringLiteral("ETIKETSTOK");
+const QString kLabels = QStringLiteral("STOKLAR");
+
+// Replacing, never plain creating: a generator or trigger left by a till that ended without closing
+// the window must not stop the window from opening again. The list table is made anew first, which
+// takes its old trigger with it, so nothing depends on the generator when it is made anew.
+const QString kGenerator = QStringLiteral("RECREATE SEQUENCE gen_ETIKET_id");
+const QString kGeneratorReset = QStringLiteral("SET GENERATOR gen_ETIKET_id TO 0");
+const QString kTrigger
+    = QStringLiteral("CREATE OR ALTER TRIGGER ETIKETSTOK_ID FOR ETIKETSTOK \r\n ACTIVE BEFORE INSERT "
+                     "POSITION 0 \r\n AS \r\n BEGIN \r\n   if (NEW.ID is NULL) then NEW.ID = "
+                     "GEN_ID(gen_ETIKET_id, 1); \r\n END");
+
+QString num(qint64 n)
+{
+    return QString::number(n);
+}
+
+} // namespace
+
+TSqlRows ReadRows(TvzUniversalDataMod& dm, const QString& sql)
+{
+    if (auto* veskora = qobject_cast<TvzVeskoraDataMod*>(&dm))
+        return veskora->OpenRows(sql);
+    std::unique_ptr<db::Query> q = dm.CreateQ();
+    dm.openQ(sql, q.get());
+    TSqlRows rows;
+    rows.Columns = q->FieldNames();
+    for (q->First(); !q->Eof(); q->Next()) {
+        QVariantList row;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            row << q->Fields(i).Value();
+        rows.Rows << row;
+    }
+    dm.closeQ(q.get());
+    return rows;
+}
+
+int LabelCountOf(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 1;
+}
+
+TLabelTables::TLabelTables(TvzUniversalDataMod& dm, bool firebird)
+    : FDM(dm)
+    , FFirebird(firebird)
+{
+    if (firebird)
+        FTable = std::make_unique<TFireBirdTable>();
+    else
+        FTable = std::make_unique<TMSSQLTable>();
+}
+
+TLabelTables::~TLabelTables() = default;
+
+QString TLabelTables::ListName() const
+{
+    return FTable->getTableName(kList, true);
+}
+
+QString TLabelTables::LabelsName() const
+{
+    return FTable->getTableName(kLabels, true);
+}
+
+void TLabelTables::CreateLabelQueue(bool withStockColumns)
+{
+    FStockColumns = withStockColumns;
+    TBaseTable& t = *FTable;
+    t.FieldList().Reset();
+    t.SetTableName(kLabels);
+    t.SetTempTable(true);
+    if (withStockColumns) {
+        for (const char* name : { "STOKID", "BIRIMID" })
+            t.FieldList().AddField(QLatin1String(name), ftInteger, fkData, 0, 0, QStringLiteral("0"), false, false);
+        for (const char* name : { "ADET", "FIYAT", "KDV" })
+            t.FieldList().AddField(QLatin1String(name), ftFloat, fkData, 0, 0, QStringLiteral("0"), false, false);
+    } else {
+        t.FieldList().AddField(QStringLiteral("BIRIMID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
+    }
+    t.CreateTableSQL(true);
+    FDM.ExecQuery(t.Text(), false);
+}
+
+void TLabelTables::CreateWorkTables()
+{
+    CreateLabelQueue(false);
+    TBaseTable& t = *FTable;
+    t.FieldList().Reset();
+    t.SetTableName(kList);
+    t.SetTempTable(true);
+    TBaseFieldList& f = t.FieldList();
+    f.AddField(QStringLiteral("ID"), ftAutoInc, fkData, 0, 0, QString(), true, true, true);
+    f.AddField(QStringLiteral("EKLE"), ftSmallint, fkData, 0, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("BIRIMID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("STOKID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
+    for (const char* name : { "STOKKODU", "CINSI", "BIRIMADI", "BARKOD" })
+        f.AddField(QLatin1String(name), ftString, fkData, 64, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("SATISFIYATI1"), ftSingle, fkData, 0, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("ADET"), ftInteger, fkData, 0, 0, QString(), true, true);
+    t.CreateTableSQL(true);
+    FDM.ExecQuery(t.Text(), false);
+
+    if (FFirebird) {
+        FDM.ExecQuery(kGenerator, false);
+        FDM.ExecQuery(kGeneratorReset, false);
+        FDM.ExecQuery(kTrigger, false);
+    }
+}
+
+void TLabelTables::DropWorkTables()
+{
+    QStringList statements { FTable->DropTableTextWithName(kList, true), FTable->DropTableTextWithName(kLabels, true) };
+    if (FFirebird)
+        statements << QStringLiteral("DROP SEQUENCE gen_ETIKET_id");
+    for (const QString& sql : statements) {
+        try {
+            FDM.ExecQuery(sql, false);
+        } catch (const std::exception&) {
+            // The next window replaces whatever is left.
+        }
+    }
+}
+
+bool TLabelTables::AddStockRow(int unitKey, int stockKey, int count)
+{
+    const TSqlRows found = ReadRows(FDM, FDM.FindTERVOStokSQL(unitKey, stockKey, 1));
+    if (found.isEmpty())
+        return false;
+    auto text = [&found](const char* column) { return QuotedStr(found.value(0, QLatin1String(column)).toString()); };
+    const QString sql = QStringLiteral("INSERT INTO ") + ListName()
+        + QStringLiteral(" (EKLE, BIRIMID, STOKID, STOKKODU, CINSI, BIRIMADI, BARKOD, SATISFIYATI1, ADET) VALUES (0, ")
+        + num(found.value(0, QStringLiteral("BIRIMKARTNO")).toLongLong()) + QStringLiteral(", ")
+        + num(found.value(0, QStringLiteral("STOKKARTNO")).toLongLong()) + QStringLiteral(", ") + text("STOKKODU")
+        + QStringLiteral(", ") + text("CINSI") + QStringLiteral(", ") + text("BIRIMADI") + QStringLiteral(", ")
+        + text("BARKOD") + QStringLiteral(", ") + FloatToSQL(found.value(0, QStringLiteral("FIYATI")).toDouble())
+        + QStringLiteral(", ") + num(count) + QStringLiteral(")");
+    FDM.ExecQuery(sql, false);
+    return true;
+}
+
+void TLabelTables::ClearList(bool tickedOnly)
+{
+    FDM.ExecQuery(
+        QStringLiteral("DELETE FROM ") + ListName() + (tickedOnly ? QStringLiteral(" WHERE EKLE = 1") : QString()),
+        false);
+}
+
+void TLabelTables::SetTicked(int id, bool ticked)
+{
+    FDM.ExecQuery(QStringLiteral("UPDATE ") + ListName() + QStringLiteral(" SET EKLE = ") + num(ticked ? 1 : 0)
+            + QStringLiteral(" WHERE ID = ") + num(id),
+        false);
+}
+
+void TLabelTables::SetCount(int id, int count)
+{
+    FDM.ExecQuery(QStringLiteral("UPDATE ") + ListName() + QStringLiteral(" SET ADET = ") + num(count)
+            + QStringLiteral(" WHERE ID = ") + num(id),
+        false);
+}
+
+TSqlRows TLabelTables::ListRows()
+{
+    return ReadRows(FDM, QStringLiteral("SELECT * FROM ") + ListName() + QStringLiteral(" ORDER BY ID"));
+}
+
+int TLabelTables::FillLabelTable()
+{
+    const TSqlRows list = ListRows();
+    QList<int> units;
+    for (int r = 0; r < list.size(); ++r) {
+        const QString adet = list.value(r, QStringLiteral("ADET")).toString();
+        const int count = adet.isEmpty() ? 1 : adet.toInt();
+        const int unit = list.value(r, QStringLiteral("BIRIMID")).toInt();
+        for (int i = 0; i < count; ++i)
+            units << unit;
+    }
+    FillLabelRows(units);
+    return units.size();
+}
+
+void TLabelTables::FillLabelRows(const QList<int>& units)
+{
+    if (!FFirebird) {
+        FDM.ExecQuery(QStringLiteral("DELETE FROM ") + LabelsName(), false);
+        QString text;
+        for (int unit : units) {
+            if (!text.isEmpty())
+                text += QStringLiteral(" UNION ALL \r");
+            text += QStringLiteral(" SELECT ") + num(unit);
+        }
+        if (!text.isEmpty())
+            FDM.ExecQuery(QStringLiteral("INSERT INTO ") + LabelsName()
+                    + (FStockColumns ? QStringLiteral(" (BIRIMID)") : QString()) + QLatin1Char(' ') + text,
+                false);
+        return;
+    }
+
+    // Firebird takes no statement of hundreds of unions: one prepared insert per label, one transaction.
+    QMutexLocker lock(&FDM.connectionLock());
+    db::Connection& conn = *FDM.conn;
+    conn.StartTransaction();
+    try {
+        db::Query(&conn).ExecSQL(QStringLiteral("DELETE FROM ") + LabelsName());
+        {
+            db::PreparedStatement insert(
+                conn, QStringLiteral("INSERT INTO ") + LabelsName() + QStringLiteral(" (BIRIMID) VALUES (:BIRIMID)"));
+            for (int unit : units)
+                insert.Exec({ unit });
+        }
+        if (!FDM.callerTransaction())
+            conn.Commit();
+    } catch (...) {
+        if (conn.InTransaction() && !FDM.callerTransaction())
+            conn.Rollback();
+        throw;
+    }
+}
+
+bool LoadLabelDesign(report::TReport& report, const QString& name, const TLabelPrintHooks& hooks)
+{
+    QString file = name;
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".fr3");
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        report.Clear();
+        if (!name.isEmpty() && hooks.ErrorBox)
+            hooks.ErrorBox(QStringLiteral("Hatalı İşlem"), QStringLiteral("Rapor Dosyası Bulunamadı"));
+        return false;
+    }
+    try {
+        report.LoadFromFile(file);
+    } catch (const Error& e) {
+        // A design that cannot be read is not a design: say why instead of printing nothing.
+        report.Clear();
+        if (hooks.ErrorBox)
+            hooks.ErrorBox(QStringLiteral("Hatalı İşlem"), e.Message());
+        return false;
+    }
+    return true;
+}
+
+bool PrintLabelDesign(report::TReport& report, TvzUniversalDataMod& dm, const QString& design, const QString& printer,
+    const std::function<void()>& fill, const TLabelPrintHooks& hooks)
+{
+    auto message = [&hooks](const QString& text) {
+        if (hooks.Message)
+            hooks.Message(text);
+    };
+    try {
+        if (!LoadLabelDesign(report, design, hooks)) {
+            message(QStringLiteral("Rapor Yüklenemedi"));
+            return false;
+        }
+        if (!report.HasQuery(QStringLiteral("stokQ")))
+            return false;
+        report.SetDefaultConnection(dm.conn.get());
+        report.SetPrinterName(printer);
+        report.SetShowPrintDialog(false);
+        fill();
+        if (!report.PrepareReport()) {
+            message(report.Errors().join(QStringLiteral("\r\n")));
+            return false;
+        }
+        if (hooks.Output)
+            hooks.Output(report);
+        else
+            report.Print();
+        return true;
+    } catch (const Error& e) {
+        message(e.Message());
+    } catch (const std::exception& e) {
+        message(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace vz
