@@ -51,8 +51,6 @@ public:
     QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo) override;
     QString FiyatGorSQL(int BirimID, int StokID, int DepoID) override;
     QString hizliMenuSQL() override;
-    QString TERVOSatisChartSQL(const QDateTime& T1, const QDateTime& T2) override;
-    QString TERVOTahsilatChartSQL(const QDateTime& T1, const QDateTime& T2) override;
     QString TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2) override;
     QString SelectBankaSQL() override;
     QString SelectDepoSQL() override;
@@ -83,10 +81,6 @@ protected:
     explicit TLindovaDM(QObject* owner);
     friend class TvzUniversalDataMod; // Create<T>()
 
-private:
-    // " BETWEEN '<T1>' AND '<T2>'" in this module's date format.
-    QString dateRange(const QDateTime& T1, const QDateTime& T2);
-
     // ==== Postings in their Firebird forms (LindovaPosting.cpp) ======================================
 
 public:
@@ -109,6 +103,8 @@ protected:
     QString YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID) override;
     // 'yyyy-mm-dd' and 'yyyy-mm-dd hh:nn:ss'.
     QString SQLDateLiteral(bool WithTime, const QDateTime& D) const override;
+    // EXTRACT(Hour FROM x) where SQL Server writes DATEPART.
+    QString hourSQL(const QString& column) override;
     // The next free card-payment portfolio number after the highest one stored.
     qint64 NextVisaPortfoyNo();
     // Saves a posting's batch under SQL/RUN (with `saveAgain` a second time, over the same file) and runs
