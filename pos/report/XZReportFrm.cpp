@@ -127,7 +127,6 @@ TxzReportFrm::TxzReportFrm(QWidget* parent)
     grid->setModel(proxy);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSortingEnabled(true);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
