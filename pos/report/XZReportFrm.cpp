@@ -44,6 +44,61 @@ QString money(double v)
 
 } // namespace
 
+void TXZGridModel::setRows(const QStringList& fields, QList<QVariantList> rows)
+{
+    beginResetModel();
+    FFields = fields;
+    FCaptions = fields;
+    FRows = std::move(rows);
+    endResetModel();
+}
+
+int TXZGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FRows.size());
+}
+
+int TXZGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FFields.size());
+}
+
+QVariant TXZGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const QVariant& v = value(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return GridDisplayText(v);
+    case Qt::UserRole:
+        return v;
+    case Qt::TextAlignmentRole: {
+        const int t = v.typeId();
+        const bool number = t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong;
+        return int(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TXZGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FCaptions.size())
+        return FCaptions.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TXZGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= FCaptions.size())
+        return false;
+    FCaptions[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
 TxzReportFrm::TxzReportFrm(QWidget* parent)
     : QDialog(parent)
 {
@@ -118,7 +173,7 @@ TxzReportFrm::TxzReportFrm(QWidget* parent)
     findBox->setPlaceholderText(QStringLiteral("Ara..."));
     findBox->hide();
     gl->addWidget(findBox);
-    model = new QStandardItemModel(this);
+    model = new TXZGridModel(this);
     proxy = new QSortFilterProxyModel(this);
     proxy->setSourceModel(model);
     proxy->setFilterKeyColumn(-1);
@@ -307,21 +362,17 @@ void TxzReportFrm::RunAnalysis(int kind, const QDateTime& start, const QDateTime
     const TXZAnalysis a = XZAnalysis(kind, FBase, *FDM, start, end);
     auto q = FDM->CreateQ();
     FDM->openQ(a.SQL, q.get());
-    model->clear();
-    QStringList names = q->FieldNames();
-    model->setColumnCount(names.size());
+    const QStringList names = q->FieldNames();
+    QList<QVariantList> rows;
+    rows.reserve(q->RecordCount());
     for (q->First(); !q->Eof(); q->Next()) {
-        QList<QStandardItem*> row;
-        for (int c = 0; c < names.size(); ++c) {
-            const QVariant v = q->Fields(c).Value();
-            auto* item = new QStandardItem(GridDisplayText(v));
-            item->setData(v, Qt::UserRole);
-            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row << item;
-        }
-        model->appendRow(row);
+        QVariantList row;
+        row.reserve(names.size());
+        for (int c = 0; c < names.size(); ++c)
+            row << q->Fields(c).Value();
+        rows << row;
     }
+    model->setRows(names, std::move(rows));
     FDM->closeQ(q.get());
     FFields = names;
     BuildGridColumns(a.ColumnCaptions, a.ColumnFields);
@@ -361,7 +412,7 @@ void TxzReportFrm::BuildGridColumns(const QString& captions, const QString& fiel
             continue;
         QString caption = caps.value(i);
         caption.replace(QLatin1String("\\n"), QLatin1String("\n"));
-        model->setHeaderData(c, Qt::Horizontal, caption);
+        model->setHeaderData(c, Qt::Horizontal, caption, Qt::EditRole);
         grid->setColumnHidden(c, !(suffix.isEmpty() || suffix == QLatin1String("1")));
         header->moveSection(header->visualIndex(c), visual++);
     }
@@ -443,8 +494,8 @@ void TxzReportFrm::FillChartFromRows(const QString& title)
     const int cinsi = FFields.indexOf(QStringLiteral("CINSI"));
     const int miktari = FFields.indexOf(QStringLiteral("MIKTARI"));
     for (int r = 0; r < model->rowCount(); ++r) {
-        labels << model->index(r, cinsi).data().toString();
-        values << model->index(r, miktari).data(Qt::UserRole).toDouble();
+        labels << GridDisplayText(model->value(r, cinsi));
+        values << model->value(r, miktari).toDouble();
     }
     if (model->rowCount() > 0)
         grid->selectRow(0);
@@ -535,7 +586,7 @@ TGridTable TxzReportFrm::GridTable() const
         const int c = header->logicalIndex(v);
         if (!grid->isColumnHidden(c)) {
             columns << c;
-            t.Captions << model->headerData(c, Qt::Horizontal).toString();
+            t.Captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         }
     }
     for (int r = 0; r < proxy->rowCount(); ++r) {

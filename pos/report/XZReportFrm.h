@@ -3,6 +3,7 @@
 #include "pos/report/GridExport.h"
 #include "pos/report/XZReportQueries.h"
 
+#include <QAbstractTableModel>
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
@@ -35,6 +36,28 @@ class TGR32WGBox;
 } // namespace vz
 
 namespace pos {
+
+// The list's rows as the statement gave them: values kept, shown formatted as the grid shows them.
+class TXZGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setRows(const QStringList& fields, QList<QVariantList> rows);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(
+        int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    const QVariant& value(int row, int column) const { return FRows.at(row).at(column); }
+
+private:
+    QStringList FFields;
+    QStringList FCaptions;
+    QList<QVariantList> FRows;
+};
 
 // The full-screen report of the till's day: the X report (since the last day end) or the Z report (one
 // closed day, or all time), four summary boxes, one of six analyses as a list with column totals, and an
@@ -89,7 +112,7 @@ public:
     QAction* fitAction = nullptr;
     QList<QAction*> saveActions;
 
-    QStandardItemModel* model = nullptr;
+    TXZGridModel* model = nullptr;
     QSortFilterProxyModel* proxy = nullptr;
     QDateTime FXDate;
     TXZBaseStatements FBase;
