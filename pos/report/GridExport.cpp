@@ -48,6 +48,7 @@ bool writeXlsx(const TGridTable& table, const QString& path, QString* error)
     format_set_num_format(money, "#,##0.00");
     for (int c = 0; c < table.Captions.size(); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), table.Captions.at(c).toUtf8().constData(), bold);
+    const int first = table.Captions.isEmpty() ? 0 : 1;
     for (int r = 0; r < table.Rows.size(); ++r) {
         const QVariantList& row = table.Rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
@@ -55,10 +56,10 @@ bool writeXlsx(const TGridTable& table, const QString& path, QString* error)
             if (v.isNull())
                 continue;
             if (isNumber(v))
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), money);
+                worksheet_write_number(sheet, lxw_row_t(r + first), lxw_col_t(c), v.toDouble(), money);
             else
                 worksheet_write_string(
-                    sheet, lxw_row_t(r + 1), lxw_col_t(c), GridDisplayText(v).toUtf8().constData(), nullptr);
+                    sheet, lxw_row_t(r + first), lxw_col_t(c), GridDisplayText(v).toUtf8().constData(), nullptr);
         }
     }
     const lxw_error result = workbook_close(book);
@@ -82,6 +83,8 @@ QString GridExportKindName(TGridExportKind kind)
         return QStringLiteral("XML");
     case TGridExportKind::Text:
         return QStringLiteral("TXT");
+    case TGridExportKind::Csv:
+        return QStringLiteral("CSV");
     }
     return QString();
 }
@@ -133,10 +136,13 @@ bool ExportGridTable(const TGridTable& table, TGridExportKind kind, const QStrin
         out.setEncoding(QStringConverter::Utf8);
         if (kind == TGridExportKind::Html) {
             out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Rapor</title></head><body>\n<table "
-                   "border=\"1\">\n<tr>";
-            for (const QString& c : table.Captions)
-                out << "<th>" << c.toHtmlEscaped() << "</th>";
-            out << "</tr>\n";
+                   "border=\"1\">\n";
+            if (!table.Captions.isEmpty()) {
+                out << "<tr>";
+                for (const QString& c : table.Captions)
+                    out << "<th>" << c.toHtmlEscaped() << "</th>";
+                out << "</tr>\n";
+            }
             for (const QVariantList& row : table.Rows) {
                 out << "<tr>";
                 for (const QVariant& v : row)
@@ -145,9 +151,31 @@ bool ExportGridTable(const TGridTable& table, TGridExportKind kind, const QStrin
                 out << "</tr>\n";
             }
             out << "</table>\n</body></html>\n";
+        } else if (kind == TGridExportKind::Csv) {
+            auto cell = [](QString t) {
+                if (t.contains(QLatin1Char(';')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
+                    t = QLatin1Char('"') + t.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+                return t;
+            };
+            QList<QStringList> lines;
+            if (!table.Captions.isEmpty())
+                lines << table.Captions;
+            for (const QVariantList& row : table.Rows) {
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << GridDisplayText(v);
+                lines << cells;
+            }
+            for (const QStringList& line : lines) {
+                QStringList cells;
+                for (const QString& c : line)
+                    cells << cell(c);
+                out << cells.join(QLatin1Char(';')) << "\r\n";
+            }
         } else {
             // Tab-separated columns, one line per row, captions first.
-            out << table.Captions.join(QLatin1Char('\t')) << "\r\n";
+            if (!table.Captions.isEmpty())
+                out << table.Captions.join(QLatin1Char('\t')) << "\r\n";
             for (const QVariantList& row : table.Rows) {
                 QStringList cells;
                 for (const QVariant& v : row)

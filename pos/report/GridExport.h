@@ -7,7 +7,8 @@
 
 namespace pos {
 
-// A grid's visible contents for saving: captions and rows of values (numbers stay numbers).
+// A grid's visible contents for saving: captions (none: no caption row) and rows of values (numbers stay
+// numbers).
 struct TGridTable
 {
     QStringList Captions;
@@ -20,7 +21,8 @@ enum class TGridExportKind
     Excel,
     Html,
     Xml,
-    Text
+    Text,
+    Csv // ";"-separated, quoted where needed
 };
 
 // The kind's name in the save dialog ("XLSX", "HTML", "XML", "TXT"); the extension is its lower case.
