@@ -35,6 +35,10 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Önizleme"));
     resize(900, 700);
+    // The pages' picture is the window's first label (its openers look for it so): the scroll area comes
+    // first, and the page number sits in a box of its own.
+    m_pages = new QLabel(this);
+    m_scroll = new QScrollArea(this);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     auto addButton = [&](const QString& name, const QString& text, auto slot) {
@@ -71,8 +75,12 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
     addButton(QStringLiteral("btnKucult"), QStringLiteral("Uzaklaştır"), [this] { setZoom(m_zoom / 1.25); });
     addButton(QStringLiteral("btnIlk"), QStringLiteral("|<"), [this] { goToPage(0); });
     addButton(QStringLiteral("btnOnceki"), QStringLiteral("<"), [this] { goToPage(m_page - 1); });
-    m_pageLabel = new QLabel(this);
-    bar->addWidget(m_pageLabel);
+    auto* pageBox = new QWidget(this);
+    auto* pageLayout = new QHBoxLayout(pageBox);
+    pageLayout->setContentsMargins(4, 0, 4, 0);
+    m_pageLabel = new QLabel(pageBox);
+    pageLayout->addWidget(m_pageLabel);
+    bar->addWidget(pageBox);
     addButton(QStringLiteral("btnSonraki"), QStringLiteral(">"), [this] { goToPage(m_page + 1); });
     addButton(QStringLiteral("btnSon"), QStringLiteral(">|"), [this] { goToPage(pageCount() - 1); });
     m_editButton = addButton(QStringLiteral("btnDuzenle"), QStringLiteral("Düzenle"), [this] {
@@ -83,9 +91,7 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
     addButton(QStringLiteral("btnKapat"), QStringLiteral("Kapat"), [this] { accept(); });
     layout->addLayout(bar);
 
-    m_pages = new QLabel(this);
     m_pages->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_pages);
     m_scroll->setWidgetResizable(true);
     m_scroll->setBackgroundRole(QPalette::Dark);

@@ -43,7 +43,7 @@ TReportScrollBox::TReportScrollBox(QWidget* owner)
 
 void TReportScrollBox::CreateReportBtns(bool isAdmin, const QImage& image)
 {
-    int x = 3, y = 3;
+    int x = 3, y = 3, right = 0;
     const int width = this->width();
     for (const TReportEntry& e : ReportEntries()) {
         if (e.AdminOnly && !isAdmin)
@@ -81,9 +81,10 @@ void TReportScrollBox::CreateReportBtns(bool isAdmin, const QImage& image)
         f.setBold(true);
         label->setFont(f);
         layout->addWidget(label);
+        right = std::max(right, x + 200);
         x += 200 + 10;
     }
-    FContent->resize(std::max(width, 3 + 200), y + 125 + 3);
+    FContent->resize(right + 3, y + 125 + 3);
 }
 
 void TReportScrollBox::ReportButtonClick(QPushButton* sender)

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -143,7 +145,8 @@ TxzReportFrm::TxzReportFrm(QWidget* parent)
         auto* box = new vz::TGR32WGBox(this);
         box->SetFooterText(footers.at(i));
         box->SetSimgeChar(QLatin1Char('$'));
-        box->SetFiligranChar(QChar(0xFC)); // "ü" of the symbol font
+        // The watermark is a picture of the symbol font; without that font it would print a plain letter.
+        box->SetFiligranChar(QFontDatabase::hasFamily(QStringLiteral("Webdings")) ? QChar(0xFC) : QChar());
         vz::TWGFont header = box->Ayarlar().Header();
         header.Font.setFamily(QStringLiteral("Kenyan Coffee Rg"));
         box->Ayarlar().SetHeader(header);
@@ -160,6 +163,7 @@ TxzReportFrm::TxzReportFrm(QWidget* parent)
     root->addLayout(boxRow);
 
     boxStrip = new QWidget(this);
+    boxStrip->setMinimumHeight(300);
     boxStrip->installEventFilter(this);
     gridPanel = new QWidget(boxStrip);
     auto* gl = new QVBoxLayout(gridPanel);
@@ -266,6 +270,9 @@ TxzReportFrm::~TxzReportFrm() = default;
 void TxzReportFrm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Full screen even where no window manager maximises it.
+    if (!FPrepared && parentWidget() && screen())
+        setGeometry(screen()->availableGeometry());
     if (!FPrepared)
         PrepareReport();
 }
@@ -480,7 +487,11 @@ void TxzReportFrm::FillChart(
     auto q = FDM->CreateQ();
     FDM->openQ(sql, q.get());
     for (q->First(); !q->Eof(); q->Next()) {
-        labels << GridDisplayText(q->FieldByName(QStringLiteral("SAAT")).Value());
+        // The hour as text: 9, not 9.00.
+        const QVariant hour = q->FieldByName(QStringLiteral("SAAT")).Value();
+        labels << (hour.typeId() == QMetaType::QTime || hour.typeId() == QMetaType::QString
+                ? GridDisplayText(hour)
+                : QString::number(hour.toDouble()));
         values << q->FieldByName(QStringLiteral("TUTAR")).AsFloat();
     }
     FDM->closeQ(q.get());

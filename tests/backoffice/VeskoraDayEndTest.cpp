@@ -101,7 +101,7 @@ TEST(LindovaDayEnd, DayEndsOfTheDay)
     }
     DayOfSales day;
     // The stored moment, to the millisecond.
-    EXPECT_EQ(day.dm->XDate(), DayOfSales::at(14, 0, 0, 500));
+    EXPECT_EQ(day.dm->XDate(), DayOfSales::at(14, 0, 40, 500));
     EXPECT_EQ(day.dm->prevZDate(day.dayEndB), DayOfSales::at(8, 0, 0));
     EXPECT_EQ(day.dm->prevZDate(day.dayEndA), vz::NoDayEnd());
     EXPECT_EQ(day.dm->prevZDate(999), vz::NoDayEnd());
@@ -135,7 +135,7 @@ TEST(LindovaDayEnd, SummaryCountsEachSaleInOneReport)
     ASSERT_EQ(hours.size(), 2);
     EXPECT_EQ(hours.value(0, "SAAT").toInt(), 9);
     EXPECT_NEAR(hours.value(0, "TUTAR").toDouble(), 66, 1e-6);
-    EXPECT_EQ(hours.value(1, "SAAT").toInt(), 13);
+    EXPECT_EQ(hours.value(1, "SAAT").toInt(), 14);
     const vz::TSqlRows collected = rowsOf(day.dm, day.dm->TERVOTahsilatChartSQL(b, farEnd) + " ORDER BY 1");
     ASSERT_EQ(collected.size(), 2);
     EXPECT_NEAR(collected.value(0, "TUTAR").toDouble() + collected.value(1, "TUTAR").toDouble(), 72, 1e-6);

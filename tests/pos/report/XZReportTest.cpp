@@ -179,6 +179,11 @@ TEST(XZReportWindow, ZReportOfADayEndAndItsSavedFiles)
     EXPECT_EQ(form.zTarihi->itemText(1), "16.12.2026 14:00");
 
     form.zTarihi->setCurrentIndex(1);
+    // The day end's stored moment ends the report, not the minute the list shows.
+    QDateTime start, end;
+    form.ReportRange(start, end);
+    EXPECT_EQ(start, DayOfSales::at(8, 0, 0));
+    EXPECT_EQ(end, DayOfSales::at(14, 0, 40, 500));
     form.islem->setCurrentIndex(xzSatislar);
     form.raporlaBtn->click();
     QCoreApplication::processEvents();

@@ -35,9 +35,9 @@ DayOfSales::DayOfSales()
 
     dayEndA = addDayEnd(at(8, 0, 0));
     postSale("B1", at(9, 15, 10), { { 1, 3, 10 }, { 2, 1, 25 } }, false);
-    postSale("B2", at(13, 59, 59), { { 1, 2, 10 } }, true);
-    dayEndB = addDayEnd(at(14, 0, 0, 500));
-    postSale("B3", at(14, 0, 30), { { 2, 2, 25 } }, false);
+    postSale("B2", at(14, 0, 40), { { 1, 2, 10 } }, true);
+    dayEndB = addDayEnd(at(14, 0, 40, 500));
+    postSale("B3", at(14, 1, 0), { { 2, 2, 25 } }, false);
     postSale("B4", at(15, 0, 0), { { 1, 1, 10 }, { 3, 0, 5 } }, false);
     exec("INSERT INTO TBLDELETELOG(TARIH, PERSONEL, TIP, TUTAR) VALUES('2026-12-16 15:10:00', 5, 0, 10)");
     exec("INSERT INTO TBLDELETELOG(TARIH, PERSONEL, TIP, TUTAR) VALUES('2026-12-16 15:10:00', 5, 1, 25)");

@@ -9,9 +9,9 @@
 //
 //   08:00:00      day end A
 //   09:15:10      sale 1, cash 66:   Çay 3 × 10, Kahve 1 × 25 (+20 % VAT), customer none
-//   13:59:59      sale 2, card 24:   Çay 2 × 10
-//   14:00:00.500  day end B
-//   14:00:30      sale 3, cash 60:   Kahve 2 × 25
+//   14:00:40      sale 2, card 24:   Çay 2 × 10 (after the minute the day-end list shows, in B's second)
+//   14:00:40.500  day end B
+//   14:01:00      sale 3, cash 60:   Kahve 2 × 25
 //   15:00:00      sale 4, cash 12:   Çay 1 × 10 and a line of Şeker with quantity 0
 //   15:10:00      two cancellations by Ayşe Kaya (a line of 10, a document of 25)
 //
