@@ -166,6 +166,8 @@ TEST(XZReportWindow, ZReportOfADayEndAndItsSavedFiles)
 {
     DayOfSales day;
     TxzReportFrm form;
+    QStringList errors;
+    form.OnError = [&](const QString& h, const QString& t) { errors << h + ": " + t; };
     form.FDM = day.dm;
     form.FReportType = 0;
     form.resize(1290, 800);
@@ -248,12 +250,15 @@ TEST(XZReportWindow, ZReportOfADayEndAndItsSavedFiles)
     form.raporlaBtn->click();
     EXPECT_EQ(form.boxes[0]->HeaderText(), vz::FormatFloat("#,#0.#0", 162));
     EXPECT_EQ(form.proxy->rowCount(), 6);
+    EXPECT_EQ(errors, QStringList());
 }
 
 TEST(XZReportWindow, XReportSinceTheLastDayEnd)
 {
     DayOfSales day;
     TxzReportFrm form;
+    QStringList errors;
+    form.OnError = [&](const QString& h, const QString& t) { errors << h + ": " + t; };
     form.FDM = day.dm;
     form.FReportType = 1;
     form.show();
@@ -270,6 +275,7 @@ TEST(XZReportWindow, XReportSinceTheLastDayEnd)
     form.raporlaBtn->click();
     EXPECT_FALSE(form.chartView->isVisible());
     EXPECT_EQ(form.proxy->rowCount(), 2);
+    EXPECT_EQ(errors, QStringList());
 }
 
 TEST(XZReportWindow, WithoutAModuleNothingRuns)
