@@ -501,40 +501,14 @@ QString TLindovaDM::hizliMenuSQL()
     return withoutIndexHints(TvzVeskoraDataMod::hizliMenuSQL());
 }
 
-QString TLindovaDM::dateRange(const QDateTime& T1, const QDateTime& T2)
+QString TLindovaDM::hourSQL(const QString& column)
 {
-    return QStringLiteral(" BETWEEN ") + IsoDateLiteral(false, T1) + QStringLiteral(" AND ")
-        + IsoDateLiteral(false, T2);
-}
-
-QString TLindovaDM::TERVOSatisChartSQL(const QDateTime& T1, const QDateTime& T2)
-{
-    return QStringLiteral("SELECT EXTRACT(Hour FROM KAYITTARIHI) AS SAAT, SUM(TUTARI) AS TUTAR FROM TBLSATFATBASLIK "
-                          "WHERE TARIH")
-        + dateRange(T1, T2) + QStringLiteral(" GROUP BY EXTRACT(Hour FROM KAYITTARIHI)");
-}
-
-QString TLindovaDM::TERVOTahsilatChartSQL(const QDateTime& T1, const QDateTime& T2)
-{
-    return QStringLiteral("SELECT EXTRACT(Hour FROM KAYITTARIHI) AS SAAT, SUM(TUTARI) AS TUTAR FROM TBLCARIGIRIS "
-                          "WHERE TARIH")
-        + dateRange(T1, T2) + QStringLiteral(" GROUP BY EXTRACT(Hour FROM KAYITTARIHI)");
+    return QStringLiteral("EXTRACT(Hour FROM ") + column + QLatin1Char(')');
 }
 
 QString TLindovaDM::TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2)
 {
-    const QString r = dateRange(T1, T2);
-    return QStringLiteral("SELECT (SELECT SUM(TUTARI) FROM TBLSATFATBASLIK WHERE TARIH") + r
-        + QStringLiteral(") AS SATIS, (SELECT SUM((COALESCE(H.FIYATI, 0) - CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN "
-                         "H.FIYATI ELSE H.MALIYET END) * H.MIKTARI - H.ISKONTOTOPLAMI) FROM TBLSATFATHAREKET H WHERE "
-                         "H.FATURAID IN (SELECT KARTNO FROM TBLSATFATBASLIK WHERE TARIH")
-        + r
-        + QStringLiteral(")) AS KAR, (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN "
-                         "(SELECT KARTNO FROM TBLCARIGIRIS WHERE TARIH")
-        + r
-        + QStringLiteral(")) AS NAKIT, (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 3 AND D.BASLIKID "
-                         "IN (SELECT KARTNO FROM TBLCARIGIRIS WHERE TARIH")
-        + r + QStringLiteral(")) AS VISA\r\n FROM RDB$DATABASE");
+    return TvzVeskoraDataMod::TERVOOzetSQL(T1, T2) + QStringLiteral("\r\n FROM RDB$DATABASE");
 }
 
 QString TLindovaDM::SelectBankaSQL()

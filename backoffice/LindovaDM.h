@@ -56,8 +56,6 @@ public:
     QString FindTERVOStokSQL(int BirimKNo, int StokId, int DepoNo) override;
     QString FiyatGorSQL(int BirimID, int StokID, int DepoID) override;
     QString hizliMenuSQL() override;
-    QString TERVOSatisChartSQL(const QDateTime& T1, const QDateTime& T2) override;
-    QString TERVOTahsilatChartSQL(const QDateTime& T1, const QDateTime& T2) override;
     QString TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2) override;
     QString SelectBankaSQL() override;
     QString SelectDepoSQL() override;
@@ -89,9 +87,6 @@ protected:
     friend class TvzUniversalDataMod; // Create<T>()
 
 private:
-    // " BETWEEN '<T1>' AND '<T2>'" in this module's date format.
-    QString dateRange(const QDateTime& T1, const QDateTime& T2);
-
     // The highest `value` over the rows of `table` that `where` keeps. The document tables grow all year,
     // so a table is read in full once and from then on only from the rows added since (by ID). The last
     // kRecentRows IDs are read again every time: another program's rows may commit after higher IDs, and
@@ -136,6 +131,8 @@ protected:
     QString YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID) override;
     // 'yyyy-mm-dd' and 'yyyy-mm-dd hh:nn:ss'.
     QString SQLDateLiteral(bool WithTime, const QDateTime& D) const override;
+    // EXTRACT(Hour FROM x) where SQL Server writes DATEPART.
+    QString hourSQL(const QString& column) override;
     // The next free card-payment portfolio number after the highest one stored.
     qint64 NextVisaPortfoyNo();
     // Saves a posting's batch under SQL/RUN (with `saveAgain` a second time, over the same file) and runs

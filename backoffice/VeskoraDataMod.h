@@ -20,6 +20,14 @@ class TRecord;
 class TColumnSource;
 } // namespace stream
 
+// The start of all time of the day reports: 1 January 1900, when no day end has been taken.
+QDateTime NoDayEnd();
+
+// The condition of the day reports on a date-time column: after T1, up to and including T2, both
+// written with `dateTimeFormat` (the module's formatDateTimeStr(true)) as quoted literals. The X/Z
+// window's lists and the module's summary use the same one, so they count the same documents.
+QString ReportRangeSQL(const QString& dateTimeFormat, const QString& column, const QDateTime& T1, const QDateTime& T2);
+
 // Rows of a statement in the server's column order.
 struct TSqlRows
 {
@@ -263,6 +271,16 @@ public:
     void ReadDepoHareket(TDepoHareketTip tip, QIODevice& S) override;
     void ReadGelenHavale(QIODevice& S) override;
 
+    // ---- Day end, X/Z report and the till's summary texts (VeskoraDayEnd.cpp) ----------------------------
+
+    QDateTime XDate() override;
+    QDateTime prevZDate(int I) override;
+    void XZRaporuSQL(QString& SatQ, QString& TahsilQ, QString& HarcamaQ, QString& cok10Q, QString& Az10Q,
+        QString& islemYokQ, QString& FaturaIptalQ) override;
+    QString TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2) override;
+    QString TERVOSatisChartSQL(const QDateTime& T1, const QDateTime& T2) override;
+    QString TERVOTahsilatChartSQL(const QDateTime& T1, const QDateTime& T2) override;
+
     // Rows of `sql` through the module's port (the shared query of the connection).
     TSqlRows OpenRows(const QString& sql);
     // The first column of the first row, or `def` when there is none or it is NULL.
@@ -290,6 +308,15 @@ protected:
         const std::function<void(const stream::TColumnSource&, stream::TRecord&)>& fill = nullptr);
     // Quantities sold per item unit by a depot and staff member on the days `dateCondition` keeps.
     static QString SatisMiktarSQL(const QString& dateCondition, int DepoID, int PersonelID);
+    // "+" on SQL Server, "||" elsewhere.
+    QString concatOperator() const;
+    // The condition that keeps `column` after T1 and up to T2, in the module's date-time format.
+    QString reportRangeSQL(const QString& column, const QDateTime& T1, const QDateTime& T2);
+    // The hour of a date-time column.
+    virtual QString hourSQL(const QString& column);
+    // Sums of TUTARI of a header table per hour of KAYITTARIHI within the range.
+    QString hourlySQL(const QString& table, const QDateTime& T1, const QDateTime& T2);
+
     // The INSERT of a new customer card made at the till; `now` is the dialect's current moment.
     QString NewCariSQL(const TCariKart& C, bool minKartNo, const QString& now) const;
     explicit TvzVeskoraDataMod(QObject* owner);

@@ -9,7 +9,7 @@ packages=(
     qt6-charts-dev qt6-multimedia-dev qt6-serialport-dev libqt6opengl6-dev qt6-l10n-tools qt6-translations-l10n
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     unixodbc-dev tdsodbc
-    zlib1g-dev libzint-dev
+    zlib1g-dev libzint-dev libxlsxwriter-dev python3-openpyxl
     libgtest-dev googletest
     xvfb xauth xdotool fonts-dejavu-core fonts-dejavu-extra
 )

@@ -67,6 +67,23 @@ QRectF toDevice(const QRectF& mm, double dotsPerMm)
 
 } // namespace
 
+double neededTextHeight(const PreparedItem& item)
+{
+    if (item.kind != ObjectKind::Text || item.text.isEmpty())
+        return 0;
+    constexpr double dotsPerMm = 300 / 25.4;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    device.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    QPainter painter(&device);
+    painter.setFont(fontOf(item));
+    int flags = int(item.align);
+    if (item.wordWrap)
+        flags |= Qt::TextWordWrap;
+    const QRectF area(0, 0, item.rect.width() * dotsPerMm, 1e7);
+    return painter.boundingRect(area, flags, item.text).height() / dotsPerMm;
+}
+
 QStringList PreparedPage::texts() const
 {
     QStringList out;

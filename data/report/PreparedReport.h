@@ -60,6 +60,10 @@ struct PreparedReport
     void printOn(QPagedPaintDevice& device) const;
 };
 
+// The height in millimetres a text item needs to print its whole text at its width (wrapped when the
+// item wraps), measured as drawPage draws it.
+double neededTextHeight(const PreparedItem& item);
+
 // Draws a barcode into `rect` (device pixels). Answers false with `error` set when the data
 // cannot be encoded in that symbology; nothing is drawn then.
 bool drawBarcode(QPainter& painter, const QRectF& rect, const QString& type, const QString& data, bool showText,

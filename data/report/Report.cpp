@@ -459,8 +459,10 @@ void TReport::layout(Context& ctx, int totalPages)
     double y = 0;
     bool bodyOnPage = false;
 
-    auto place = [&](const ReportBand& band, double top) {
-        PreparedPage& page = m_prepared.pages.last();
+    // The band's items as they print and the height the band takes: a wrapping text that needs more
+    // room than its object has grows downwards, and its band with it, so a long text prints whole.
+    auto build = [&](const ReportBand& band, double top, QList<PreparedItem>& items) {
+        double height = band.height;
         const int bandIndex = int(&band - m_design.bands.constData());
         for (int objectIndex = 0; objectIndex < band.objects.size(); ++objectIndex) {
             const ReportObject& o = band.objects[objectIndex];
@@ -489,8 +491,38 @@ void TReport::layout(Context& ctx, int totalPages)
                 item.text = ExpandText(o.text, ctx, o.format);
             else if (o.kind == ObjectKind::Barcode)
                 item.text = ExpandText(o.text, ctx).trimmed();
-            page.items.append(item);
+            items.append(item);
         }
+        // Objects that start below a grown text move down by its growth.
+        QList<QPair<double, double>> grown; // original bottom, growth
+        for (PreparedItem& item : items) {
+            if (item.kind != ObjectKind::Text || !item.wordWrap)
+                continue;
+            const double needed = neededTextHeight(item);
+            if (needed > item.rect.height() + 0.01) {
+                grown.append({ item.rect.bottom(), needed - item.rect.height() });
+                item.rect.setHeight(needed);
+            }
+        }
+        if (grown.isEmpty())
+            return height;
+        double maxShift = 0;
+        for (PreparedItem& item : items) {
+            double shift = 0;
+            for (const auto& g : grown)
+                if (item.rect.top() >= g.first - 0.01)
+                    shift = std::max(shift, g.second);
+            item.rect.translate(0, shift);
+            maxShift = std::max(maxShift, shift);
+            height = std::max(height, item.rect.bottom() - top);
+        }
+        return std::max(height, band.height + maxShift);
+    };
+    auto place = [&](const ReportBand& band, double top) {
+        QList<PreparedItem> items;
+        const double height = build(band, top, items);
+        m_prepared.pages.last().items.append(items);
+        return height;
     };
 
     auto startPage = [&]() {
@@ -501,39 +533,37 @@ void TReport::layout(Context& ctx, int totalPages)
         // The title opens the first page, above its page header.
         if (ctx.page == 1) {
             for (const ReportBand& b : m_design.bands) {
-                if (b.kind == BandKind::Title) {
-                    place(b, y);
-                    y += b.height;
-                }
+                if (b.kind == BandKind::Title)
+                    y += place(b, y);
             }
         }
         for (const ReportBand& b : m_design.bands) {
-            if (b.kind == BandKind::PageHeader) {
-                place(b, y);
-                y += b.height;
-            }
+            if (b.kind == BandKind::PageHeader)
+                y += place(b, y);
         }
     };
 
     auto endPage = [&]() {
         double fy = endless ? y : bottomLimit - footerHeight;
         for (const ReportBand& b : m_design.bands) {
-            if (b.kind == BandKind::PageFooter) {
-                place(b, fy);
-                fy += b.height;
-            }
+            if (b.kind == BandKind::PageFooter)
+                fy += place(b, fy);
         }
         if (endless)
             m_prepared.pages.last().size.setHeight(fy + ps.marginBottom);
     };
 
     auto body = [&](const ReportBand& band) {
-        if (!endless && bodyOnPage && y + band.height > bottomLimit - footerHeight) {
+        QList<PreparedItem> items;
+        double height = build(band, y, items);
+        if (!endless && bodyOnPage && y + height > bottomLimit - footerHeight) {
             endPage();
             startPage();
+            items.clear();
+            height = build(band, y, items);
         }
-        place(band, y);
-        y += band.height;
+        m_prepared.pages.last().items.append(items);
+        y += height;
         bodyOnPage = true;
     };
 

@@ -4,8 +4,12 @@
 #include "data/report/Report.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -13,6 +17,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -30,6 +35,10 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Önizleme"));
     resize(900, 700);
+    // The pages' picture is the window's first label (its openers look for it so): the scroll area comes
+    // first, and the page number sits in a box of its own.
+    m_pages = new QLabel(this);
+    m_scroll = new QScrollArea(this);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     auto addButton = [&](const QString& name, const QString& text, auto slot) {
@@ -41,16 +50,48 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
         return b;
     };
     addButton(QStringLiteral("btnYazdir"), QStringLiteral("Yazdır"), [this] { printReport(); });
+    QPushButton* exportButton = addButton(QStringLiteral("btnDisaAktar"), QStringLiteral("Dışa Aktar"), [] {});
+    auto* exportMenu = new QMenu(exportButton);
+    const QList<QPair<QString, TReportExportKind>> kinds = { { QStringLiteral("PDF Dosyası"), TReportExportKind::Pdf },
+        { QStringLiteral("Metin Dosyası"), TReportExportKind::Text },
+        { QStringLiteral("CSV Dosyası"), TReportExportKind::Csv },
+        { QStringLiteral("HTML Dosyası"), TReportExportKind::Html },
+        { QStringLiteral("PNG Resimleri"), TReportExportKind::Png },
+        { QStringLiteral("Excel Dosyası"), TReportExportKind::Excel } };
+    for (const auto& k : kinds) {
+        const TReportExportKind kind = k.second;
+        exportMenu->addAction(k.first, this, [this, kind] { exportTo(kind); });
+    }
+    exportButton->setMenu(exportMenu);
     addButton(QStringLiteral("btnPdf"), QStringLiteral("PDF Olarak Kaydet"), [this] { exportPdf(); });
+    addButton(QStringLiteral("btnBul"), QStringLiteral("Bul"), [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            this, QStringLiteral("Bul"), QStringLiteral("Aranacak metin"), QLineEdit::Normal, QString(), &ok);
+        if (ok && !text.isEmpty() && find(text, m_page + 1) < 0 && find(text, 0) < 0)
+            QMessageBox::information(this, QStringLiteral("Bul"), QStringLiteral("Aranan metin bulunamadı."));
+    });
     addButton(QStringLiteral("btnBuyut"), QStringLiteral("Yakınlaştır"), [this] { setZoom(m_zoom * 1.25); });
     addButton(QStringLiteral("btnKucult"), QStringLiteral("Uzaklaştır"), [this] { setZoom(m_zoom / 1.25); });
+    addButton(QStringLiteral("btnIlk"), QStringLiteral("|<"), [this] { goToPage(0); });
+    addButton(QStringLiteral("btnOnceki"), QStringLiteral("<"), [this] { goToPage(m_page - 1); });
+    auto* pageBox = new QWidget(this);
+    auto* pageLayout = new QHBoxLayout(pageBox);
+    pageLayout->setContentsMargins(4, 0, 4, 0);
+    m_pageLabel = new QLabel(pageBox);
+    pageLayout->addWidget(m_pageLabel);
+    bar->addWidget(pageBox);
+    addButton(QStringLiteral("btnSonraki"), QStringLiteral(">"), [this] { goToPage(m_page + 1); });
+    addButton(QStringLiteral("btnSon"), QStringLiteral(">|"), [this] { goToPage(pageCount() - 1); });
+    m_editButton = addButton(QStringLiteral("btnDuzenle"), QStringLiteral("Düzenle"), [this] {
+        if (OnEdit)
+            OnEdit();
+    });
     bar->addStretch();
     addButton(QStringLiteral("btnKapat"), QStringLiteral("Kapat"), [this] { accept(); });
     layout->addLayout(bar);
 
-    m_pages = new QLabel(this);
     m_pages->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_scroll = new QScrollArea(this);
     m_scroll->setWidget(m_pages);
     m_scroll->setWidgetResizable(true);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -103,6 +144,64 @@ void TReportPreviewForm::setZoom(double zoom)
 void TReportPreviewForm::refresh()
 {
     m_pages->setPixmap(QPixmap::fromImage(renderPages(m_report, kScreenDpi * m_zoom)));
+    m_pageTops.clear();
+    const report::PreparedReport& prepared = m_report.Prepared();
+    const double dotsPerMm = kScreenDpi * m_zoom / 25.4;
+    int y = 0;
+    for (const report::PreparedPage& page : prepared.pages) {
+        m_pageTops << y;
+        y += qMax(1, qRound(page.size.height() * dotsPerMm)) + kPageGap;
+    }
+    goToPage(m_page);
+}
+
+int TReportPreviewForm::pageCount() const
+{
+    return m_report.Prepared().pages.size();
+}
+
+void TReportPreviewForm::goToPage(int page)
+{
+    m_page = qBound(0, page, qMax(0, pageCount() - 1));
+    if (m_page < m_pageTops.size())
+        m_scroll->verticalScrollBar()->setValue(m_pageTops.at(m_page));
+    m_pageLabel->setText(QStringLiteral("Sayfa %1 / %2").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+}
+
+int TReportPreviewForm::find(const QString& text, int from)
+{
+    const report::PreparedReport& prepared = m_report.Prepared();
+    for (int i = qMax(0, from); i < prepared.pages.size(); ++i)
+        for (const QString& t : prepared.pages.at(i).texts())
+            if (t.contains(text, Qt::CaseInsensitive)) {
+                goToPage(i);
+                return i;
+            }
+    return -1;
+}
+
+void TReportPreviewForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_editButton->setVisible(bool(OnEdit));
+}
+
+bool TReportPreviewForm::exportTo(TReportExportKind kind)
+{
+    const QString title = QStringLiteral("Dışa Aktar");
+    const QString filter = ReportExportFilter(kind);
+    QString file
+        = AskFileName ? AskFileName(title, filter) : QFileDialog::getSaveFileName(this, title, QString(), filter);
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + ReportExportSuffix(kind);
+    QString error;
+    if (!ExportPreparedReport(m_report.Prepared(), kind, file, &error)) {
+        QMessageBox::warning(this, QStringLiteral("Hata"), error);
+        return false;
+    }
+    return true;
 }
 
 void TReportPreviewForm::printReport()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "pos/report/ReportExport.h"
+
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QScrollArea;
@@ -29,6 +32,19 @@ public:
     void printReport();
     // Asks for a file name and writes the pages as PDF.
     void exportPdf();
+    // Asks for a file name and writes the pages in `kind`; false when nothing was written.
+    bool exportTo(TReportExportKind kind);
+    // The first page from `from` on whose texts contain `text` (letter case ignored), shown; -1 when none.
+    int find(const QString& text, int from = 0);
+    // Brings page `page` (0-based) to the top of the view.
+    void goToPage(int page);
+    int currentPage() const { return m_page; }
+    int pageCount() const;
+
+    // The file a save asks for (tests); the save dialog when unset.
+    std::function<QString(const QString& title, const QString& filter)> AskFileName;
+    // "Düzenle": opens the design in the designer; the key is hidden when unset.
+    std::function<void()> OnEdit;
 
     // The report's pages drawn one under the other at `dpi`, with a grey gap between pages.
     // `markBand`/`markObject` outline every print of that design object (the designer's selection).
@@ -41,6 +57,13 @@ private:
     QScrollArea* m_scroll = nullptr;
     QLabel* m_pages = nullptr;
     double m_zoom = 1.0;
+    int m_page = 0;
+    QList<int> m_pageTops; // the pages' tops in the shown picture
+    QLabel* m_pageLabel = nullptr;
+    class QPushButton* m_editButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // Shows the prepared report in a modal preview window.

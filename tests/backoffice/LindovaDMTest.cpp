@@ -463,7 +463,7 @@ TEST_F(LindovaLookup, CustomerAndPickLists)
 TEST_F(LindovaLookup, SummaryAndChartsOfTheDay)
 {
     const QDateTime t1(QDate(2026, 3, 1), QTime(0, 0));
-    const QDateTime t2(QDate(2026, 3, 4), QTime(0, 0));
+    const QDateTime t2(QDate(2026, 3, 4), QTime(12, 0));
     const vz::TSqlRows ozet = rows(f.dm->TERVOOzetSQL(t1, t2));
     ASSERT_EQ(ozet.size(), 1);
     EXPECT_DOUBLE_EQ(ozet.value(0, "SATIS").toDouble(), 150);
@@ -477,5 +477,6 @@ TEST_F(LindovaLookup, SummaryAndChartsOfTheDay)
     EXPECT_DOUBLE_EQ(sales.value(0, "TUTAR").toDouble(), 150);
     const vz::TSqlRows collections = rows(f.dm->TERVOTahsilatChartSQL(t1, t2));
     EXPECT_EQ(collections.size(), 2);
-    EXPECT_TRUE(f.dm->TERVOTahsilatChartSQL(t1, t2).contains("'2026-03-01' AND '2026-03-04'"));
+    EXPECT_TRUE(f.dm->TERVOTahsilatChartSQL(t1, t2).contains(
+        "KAYITTARIHI > '2026-03-01 00:00:00' AND KAYITTARIHI <= '2026-03-04 12:00:00'"));
 }

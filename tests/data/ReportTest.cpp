@@ -5,6 +5,7 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "data/report/Designs.h"
 #include "data/report/Expression.h"
 #include "data/report/ScriptFunctions.h"
 #include "support/FirebirdDb.h"
@@ -596,4 +597,41 @@ TEST(ReportPrinting, UnknownPrintersAndUnpreparedReportsSayWhatToDo)
     } catch (const vz::Error& e) {
         EXPECT_EQ(e.Message(), "'Olmayan Yazıcı' yazıcısı bulunamadı.\r\nYazıcı ayarını kontrol edip tekrar deneyin.");
     }
+}
+
+// A receipt line whose item name needs three lines prints whole: the name grows, the quantity line under
+// it and the next line move down, and nothing is cut.
+TEST(ReportBands, ALongTextGrowsItsBand)
+{
+    TempFolder folder;
+    db::Connection conn({ "DriverID=SQLite", "Database=" + folder.file("fis.db") });
+    conn.Open();
+    conn.ExecSQL("CREATE TABLE TERVOTEMPTABLE(ID INTEGER, CINSI VARCHAR(120), BIRIMADI VARCHAR(10), MIKTARI DOUBLE, "
+                 "KDV DOUBLE, KDVTUTARI DOUBLE, KDVDAHILFIYATI DOUBLE, KDVDAHILTUTARI DOUBLE, ISKONTO DOUBLE)");
+    const QString longName = QString("Uzun ürün adı ").repeated(8).left(100);
+    ASSERT_EQ(longName.size(), 100);
+    conn.ExecSQL("INSERT INTO TERVOTEMPTABLE VALUES(1, '" + longName + "', 'ADET', 1, 20, 2, 12, 12, 0)");
+    conn.ExecSQL("INSERT INTO TERVOTEMPTABLE VALUES(2, 'Çay', 'ADET', 2, 20, 2, 6, 12, 0)");
+
+    TReport report;
+    report.LoadFromXml(report::ShippedDesign("Fis.fr3"));
+    report.SetDefaultConnection(&conn);
+    RegisterVeskoraFunctions(report, ScriptHost { {}, {}, [] { return QStringLiteral("SQLite"); } });
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors().join("\n").toStdString();
+    const PreparedPage& page = report.Prepared().pages.at(0);
+    auto itemOf = [&](const QString& text) -> const PreparedItem* {
+        for (const PreparedItem& i : page.items)
+            if (i.text.startsWith(text))
+                return &i;
+        return nullptr;
+    };
+    const PreparedItem* name = itemOf("Uzun");
+    const PreparedItem* qty = itemOf("1 ADET");
+    const PreparedItem* next = itemOf("Çay");
+    ASSERT_TRUE(name && qty && next);
+    EXPECT_EQ(name->text, longName);
+    EXPECT_GT(name->rect.height(), 4 * 2);
+    EXPECT_GE(name->rect.height() + 0.01, neededTextHeight(*name));
+    EXPECT_GE(qty->rect.top() + 0.01, name->rect.bottom());
+    EXPECT_GE(next->rect.top() + 0.01, qty->rect.bottom());
 }

@@ -1,0 +1,347 @@
+// The X/Z and sales-analysis report: the six analyses run on the small edition's database with a day of
+// sales posted by the module's posting operations, their SQL Server forms as text, the chart hint's
+// placement, the window used as the shop owner uses it, its saved files read back, and the report tiles.
+#include "backoffice/VeskoraTestSupport.h"
+#include "support/lindova/DayOfSales.h"
+
+#include "data/NumberFormat.h"
+#include "data/db/Connection.h"
+#include "pos/report/ReportDM.h"
+#include "pos/report/ReportScrollBox.h"
+#include "pos/report/XZReportFrm.h"
+#include "pos/report/XZReportQueries.h"
+#include "widgets/GR32WGBox.h"
+
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using namespace pos;
+
+namespace {
+
+TXZBaseStatements baseOf(vz::TvzUniversalDataMod& dm)
+{
+    TXZBaseStatements b;
+    dm.XZRaporuSQL(b.SatisQ, b.TahsilatQ, b.HarcamaQ, b.CokSatan10Q, b.AzSatan10Q, b.IslemGormeyenQ, b.FaturaIptalQ);
+    return b;
+}
+
+double sumOf(const vz::TSqlRows& rows, const QString& column)
+{
+    double s = 0;
+    for (int r = 0; r < rows.size(); ++r)
+        s += rows.value(r, column).toDouble();
+    return s;
+}
+
+QString python(const QString& script, const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError());
+}
+
+} // namespace
+
+TEST(XZAnalyses, RunOnTheDayOfSales)
+{
+    DayOfSales day;
+    const TXZBaseStatements base = baseOf(*day.dm);
+    const QDateTime a = DayOfSales::at(8, 0, 0), b = day.dm->XDate();
+    const QDateTime farEnd(QDate::currentDate().addDays(3650), QTime(0, 0));
+    struct Case
+    {
+        const char* name;
+        int kind;
+        QDateTime t1, t2;
+        int rows;
+        const char* column;
+        double sum;
+        const char* firstCinsi;
+    };
+    // Z of day end B holds sales 1 and 2, the X report sales 3 and 4 (with the line of quantity 0).
+    const Case cases[] = {
+        { "Z sales", xzSatislar, a, b, 3, "TUTARI", 90, nullptr },
+        { "Z profit", xzSatislar, a, b, 3, "KAR", 48, nullptr },
+        { "X sales", xzSatislar, b, farEnd, 3, "TUTARI", 72, nullptr },
+        { "Z collections", xzTahsilatlar, a, b, 2, "TOPLAM", 90, nullptr },
+        { "X collections", xzTahsilatlar, b, farEnd, 2, "NAKIT", 72, nullptr },
+        { "X cancellations", xzIptaller, b, farEnd, 2, "TUTAR", 35, nullptr },
+        { "Z cancellations", xzIptaller, a, b, 0, "TUTAR", 0, nullptr },
+        { "Z best sellers", xzCokSatan10, a, b, 2, "MIKTARI", 6, "Çay" },
+        { "X worst sellers", xzAzSatan10, b, farEnd, 3, "MIKTARI", 3, "Şeker" },
+        { "X best sellers", xzCokSatan10, b, farEnd, 3, "TUTARI", 72, "Kahve" },
+        { "Z unsold", xzIslemGormeyenler, a, b, 3, "STOKKODU", 0, "Su" },
+        { "X unsold", xzIslemGormeyenler, b, farEnd, 2, "STOKKODU", 0, "Su" },
+        { "all time unsold", xzIslemGormeyenler, vz::NoDayEnd(), farEnd, 2, "STOKKODU", 0, "Su" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TXZAnalysis an = XZAnalysis(c.kind, base, *day.dm, c.t1, c.t2);
+        EXPECT_FALSE(an.SQL.contains("DATEFORMAT"));
+        const vz::TSqlRows rows = day.dm->OpenRows(an.SQL);
+        ASSERT_EQ(rows.size(), c.rows);
+        if (c.kind != xzIslemGormeyenler)
+            EXPECT_NEAR(sumOf(rows, c.column), c.sum, 1e-6);
+        if (c.firstCinsi)
+            EXPECT_EQ(rows.value(0, "CINSI").toString(), QString::fromUtf8(c.firstCinsi));
+    }
+    // The cancellations' chart: their hours and amounts in the same range.
+    const TXZAnalysis iptal = XZAnalysis(xzIptaller, base, *day.dm, b, farEnd);
+    EXPECT_NEAR(sumOf(day.dm->OpenRows(iptal.ChartSQL), "TUTAR"), 35, 1e-6);
+}
+
+TEST(XZAnalyses, SqlServerFormsByDriver)
+{
+    struct Case
+    {
+        const char* driver;
+        const char* first;
+        bool dateFormat;
+    };
+    const Case cases[] = { { "MSSQL", "SELECT TOP 10 A.CINSI", true }, { "mssql", "SELECT TOP 10 A.CINSI", false },
+        { "FB", "SELECT FIRST 10 A.CINSI", false } };
+    const QDateTime t1(QDate(2026, 12, 16), QTime(8, 0)), t2(QDate(2026, 12, 16), QTime(14, 0, 0, 500));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        VeskoraFixture f;
+        f.dm->conn->SetParams({ QStringLiteral("DriverID=") + c.driver });
+        const TXZBaseStatements base = baseOf(*f.dm);
+        for (int kind = 0; kind < xzAnalysisCount; ++kind) {
+            const TXZAnalysis an = XZAnalysis(kind, base, *f.dm, t1, t2);
+            EXPECT_EQ(an.SQL.startsWith("SET DATEFORMAT DMY\r\n"), c.dateFormat) << kind;
+            EXPECT_FALSE(an.ChartSQL.contains("DATEFORMAT")) << kind;
+        }
+        const TXZAnalysis worst = XZAnalysis(xzAzSatan10, base, *f.dm, t1, t2);
+        EXPECT_TRUE(worst.SQL.contains(c.first));
+        EXPECT_TRUE(worst.SQL.endsWith(" GROUP BY A.CINSI ORDER BY SUM(A.MIKTARI) ASC"));
+        EXPECT_TRUE(XZAnalysis(xzCokSatan10, base, *f.dm, t1, t2).SQL.endsWith("ORDER BY SUM(A.MIKTARI) DESC"));
+    }
+    VeskoraFixture f;
+    const TXZAnalysis sales = XZAnalysis(xzSatislar, baseOf(*f.dm), *f.dm, t1, t2);
+    EXPECT_TRUE(sales.SQL.endsWith(") A WHERE A.KAYITTARIHI > '16.12.2026 08:00:00' AND A.KAYITTARIHI <= "
+                                   "'16.12.2026 14:00:00'"));
+}
+
+TEST(XZAnalyses, HintPlacement)
+{
+    const QRect chart(0, 0, 400, 300);
+    struct Case
+    {
+        const char* name;
+        QRect bar;
+        QSize hint;
+        QPoint at;
+    };
+    const Case cases[] = {
+        { "centred below the top", QRect(100, 100, 40, 190), QSize(60, 20), QPoint(90, 110) },
+        { "rightmost bar kept inside", QRect(370, 100, 20, 190), QSize(80, 20), QPoint(314, 110) },
+        { "just fits at the right", QRect(350, 100, 20, 190), QSize(40, 20), QPoint(340, 110) },
+        { "low bar: above it", QRect(100, 270, 40, 20), QSize(60, 20), QPoint(90, 245) },
+        { "just fits at the bottom", QRect(100, 264, 40, 20), QSize(60, 20), QPoint(90, 274) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XZHintPosition(c.bar, c.hint, chart), c.at);
+    }
+    EXPECT_EQ(XZStripWidths(1290).Box, 300);
+    EXPECT_EQ(XZStripWidths(1290).Grid, 630);
+    EXPECT_EQ(XZStripWidths(200).Box, 80);
+    EXPECT_EQ(XZStripWidths(100).Grid, 80);
+}
+
+TEST(XZReportWindow, ZReportOfADayEndAndItsSavedFiles)
+{
+    DayOfSales day;
+    TxzReportFrm form;
+    QStringList errors;
+    form.OnError = [&](const QString& h, const QString& t) { errors << h + ": " + t; };
+    form.FDM = day.dm;
+    form.FReportType = 0;
+    form.resize(1290, 800);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.titleLabel->text(), "VESKORA Z RAPORU");
+    EXPECT_TRUE(form.zPanel->isVisible());
+    EXPECT_EQ(form.gridCaption->text(), "Seçim Bekliyor...");
+    EXPECT_TRUE(form.boxes[0]->HeaderText().isEmpty());
+    ASSERT_EQ(form.zTarihi->count(), 2);
+    EXPECT_EQ(form.zTarihi->itemText(1), "16.12.2026 14:00");
+
+    form.zTarihi->setCurrentIndex(1);
+    // The day end's stored moment ends the report, not the minute the list shows.
+    QDateTime start, end;
+    form.ReportRange(start, end);
+    EXPECT_EQ(start, DayOfSales::at(8, 0, 0));
+    EXPECT_EQ(end, DayOfSales::at(14, 0, 40, 500));
+    form.islem->setCurrentIndex(xzSatislar);
+    form.raporlaBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.gridCaption->text(), "Satışlar");
+    EXPECT_EQ(form.boxes[0]->HeaderText(), vz::FormatFloat("#,#0.#0", 90));
+    EXPECT_EQ(form.boxes[1]->HeaderText(), vz::FormatFloat("#,#0.#0", 48));
+    EXPECT_EQ(form.boxes[2]->HeaderText(), vz::FormatFloat("#,#0.#0", 24));
+    EXPECT_EQ(form.boxes[3]->HeaderText(), vz::FormatFloat("#,#0.#0", 66));
+    EXPECT_EQ(form.proxy->rowCount(), 3);
+    EXPECT_TRUE(form.chartView->isVisible());
+    // Boxes, grid panel and chart share the strip as the window lays them out.
+    const TXZStripWidths widths = XZStripWidths(form.boxStrip->width());
+    EXPECT_EQ(form.boxes[0]->width(), widths.Box);
+    EXPECT_EQ(form.gridPanel->width(), widths.Grid);
+
+    const TGridTable table = form.GridTable();
+    EXPECT_EQ(table.Captions, QStringList({ "Saat", "Cinsi", "Miktarı", "Fiyatı", "Tutarı", "Kar" }));
+    ASSERT_EQ(table.Rows.size(), 3);
+
+    TempFolder out;
+    QString asked;
+    form.AskFileName = [&](const QString& kind) {
+        asked = kind;
+        return out.file("liste." + kind.toLower());
+    };
+    ASSERT_TRUE(form.ExportGrid(TGridExportKind::Html));
+    EXPECT_EQ(asked, "HTML");
+    EXPECT_EQ(python("import sys, html.parser\n"
+                     "class P(html.parser.HTMLParser):\n"
+                     "  cells = 0\n"
+                     "  def handle_starttag(self, t, a):\n"
+                     "    if t in ('td', 'th'): P.cells += 1\n"
+                     "P().feed(open(sys.argv[1], encoding='utf-8').read()); print(P.cells)",
+                  out.file("liste.html")),
+        "24");
+    ASSERT_TRUE(form.ExportGrid(TGridExportKind::Xml));
+    QFile xml(out.file("liste.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&xml);
+    int rows = 0;
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("satir"))
+            ++rows;
+    EXPECT_FALSE(reader.hasError()) << qPrintable(reader.errorString());
+    EXPECT_EQ(rows, 3);
+    ASSERT_TRUE(form.ExportGrid(TGridExportKind::Text));
+    const QStringList lines = QString::fromUtf8(out.read("liste.txt")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    for (const QString& line : lines)
+        EXPECT_EQ(line.count('\t'), 5) << qPrintable(line);
+    EXPECT_EQ(lines.at(0), "Saat\tCinsi\tMiktarı\tFiyatı\tTutarı\tKar");
+    ASSERT_TRUE(form.ExportGrid(TGridExportKind::Excel));
+    EXPECT_EQ(
+        python("import sys, openpyxl\n"
+               "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+               "print(ws.max_row, ws.cell(1, 2).value, sum(ws.cell(r, 5).value for r in range(2, ws.max_row + 1)))",
+            out.file("liste.xlsx")),
+        "4 Cinsi 90");
+
+    // All time ignores the chosen day end.
+    form.tumZamanlar->setChecked(true);
+    form.raporlaBtn->click();
+    EXPECT_EQ(form.boxes[0]->HeaderText(), vz::FormatFloat("#,#0.#0", 162));
+    EXPECT_EQ(form.proxy->rowCount(), 6);
+    EXPECT_EQ(errors, QStringList());
+}
+
+TEST(XZReportWindow, XReportSinceTheLastDayEnd)
+{
+    DayOfSales day;
+    TxzReportFrm form;
+    QStringList errors;
+    form.OnError = [&](const QString& h, const QString& t) { errors << h + ": " + t; };
+    form.FDM = day.dm;
+    form.FReportType = 1;
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.titleLabel->text(), "VESKORA X RAPORU");
+    EXPECT_FALSE(form.zPanel->isVisible());
+    // The boxes and the list count the same sales.
+    EXPECT_EQ(form.boxes[0]->HeaderText(), vz::FormatFloat("#,#0.#0", 72));
+    form.islem->setCurrentIndex(xzCokSatan10);
+    form.raporlaBtn->click();
+    EXPECT_EQ(form.proxy->rowCount(), 3);
+    EXPECT_EQ(form.GridTable().Rows.at(0).at(0).toString().trimmed(), "Kahve");
+    form.islem->setCurrentIndex(xzIslemGormeyenler);
+    form.raporlaBtn->click();
+    EXPECT_FALSE(form.chartView->isVisible());
+    EXPECT_EQ(form.proxy->rowCount(), 2);
+    EXPECT_EQ(errors, QStringList());
+}
+
+TEST(XZReportWindow, WithoutAModuleNothingRuns)
+{
+    TxzReportFrm form;
+    form.FReportType = 0;
+    form.show();
+    form.islem->setCurrentIndex(xzTahsilatlar);
+    form.raporlaBtn->click();
+    EXPECT_EQ(form.gridCaption->text(), "Tahsilatlar");
+    EXPECT_TRUE(form.boxes[0]->HeaderText().isEmpty());
+    EXPECT_FALSE(form.chartView->isVisible());
+}
+
+// ---- The report tiles ----
+
+TEST(ReportTiles, PlacesAndClicks)
+{
+    LindovaFixture f;
+    TrapolarForm form;
+    form.FDM = f.dm;
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.size(), QSize(510, 426));
+    const QPoint expected[]
+        = { { 3, 3 }, { 213, 3 }, { 3, 138 }, { 213, 138 }, { 3, 273 }, { 213, 273 }, { 3, 408 }, { 213, 408 } };
+    for (int tag = 1; tag <= 8; ++tag) {
+        auto* button = form.FReportBox->findChild<QPushButton*>("REPORTBUTTON" + QString::number(tag));
+        ASSERT_NE(button, nullptr) << tag;
+        EXPECT_EQ(button->parentWidget()->geometry(), QRect(expected[tag - 1], QSize(200, 125))) << tag;
+    }
+
+    // Without the administrator's entry the following tiles close up.
+    TReportScrollBox box;
+    box.resize(510, 400);
+    box.CreateReportBtns(false, QImage());
+    EXPECT_EQ(box.findChild<QPushButton*>("REPORTBUTTON4"), nullptr);
+    EXPECT_EQ(box.findChild<QPushButton*>("REPORTBUTTON5")->parentWidget()->pos(), QPoint(213, 138));
+
+    QStringList shown;
+    TReportScrollBox& b = *form.FReportBox;
+    b.FExeDir = f.place.folder.path();
+    b.OnError = [&](const QString& h, const QString& t) { shown << h + ": " + t; };
+    QList<int> xz;
+    b.OnOpenXZ = [&](int type) { xz << type; };
+    QStringList runs;
+    b.OnRunDesign = [&](TvzReportDM& dm, const QString& path, bool design) {
+        runs << (design ? QStringLiteral("design") : path) + " " + QString::number(dm.FDepoID);
+    };
+    bool controlShift = false;
+    b.ControlShiftHeld = [&] { return controlShift; };
+    b.FDepoID = 4;
+    b.findChild<QPushButton*>("REPORTBUTTON1")->click();
+    b.findChild<QPushButton*>("REPORTBUTTON2")->click();
+    EXPECT_EQ(xz, QList<int>({ 0, 1 }));
+    b.findChild<QPushButton*>("REPORTBUTTON3")->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0), "Hata: Rapor Dosyası\r\n" + f.place.folder.path() + "/Rapor/Faaliyet.fr3\r\nBulunamadı");
+    controlShift = true;
+    b.findChild<QPushButton*>("REPORTBUTTON3")->click();
+    f.place.folder.write("Rapor/Indirim.fr3", "<report/>");
+    controlShift = false;
+    b.findChild<QPushButton*>("REPORTBUTTON6")->click();
+    EXPECT_EQ(runs, QStringList({ "design 4", f.place.folder.path() + "/Rapor/Indirim.fr3 4" }));
+
+    b.FDM = nullptr;
+    b.findChild<QPushButton*>("REPORTBUTTON1")->click();
+    EXPECT_EQ(xz.size(), 2);
+}
