@@ -173,6 +173,9 @@ public:
     void FirmaDegisKey();
     // A new stock card without a code.
     void NewStokKey();
+    // "Raporlar" and "Etiket": the report tiles and the label window over the module.
+    void RaporlarKey();
+    void EtiketKey();
     // The login again after "Çıkış"; true when it was confirmed.
     std::function<bool()> RunLogin;
     // In place of the note and admin windows (tests).
@@ -183,6 +186,9 @@ public:
     QPushButton* cmdAdmin = nullptr;
     QPushButton* cmdFirmaDegis = nullptr;
     QPushButton* cmdNewStok = nullptr;
+    QPushButton* cmdRaporlar = nullptr;
+    QPushButton* cmdEtiket = nullptr;
+    QPushButton* cmdDegisim = nullptr;
     // The error sound of a code that was not found ([TERVOYETKILER] HATASESCAL, HATASESDOSYASI), played
     // without waiting for it; "Ses Kapat" ([USERCOMMANDS] STOPSOUND) stops it.
     void PlayErrorSound();

@@ -9,7 +9,10 @@
 #include "pos/SaleModel.h"
 #include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/BelgeNotuForm.h"
+#include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/SettingsKeys.h"
+#include "pos/dialogs/TopluStokFrm.h"
+#include "pos/report/ReportScrollBox.h"
 #include "pos/rules/BackOfficeModules.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/SaleTable.h"
@@ -37,11 +40,15 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     cmdAdmin = makeButton(QStringLiteral("Yön. Ekr."), "cmdAdmin");
     cmdFirmaDegis = makeButton(QStringLiteral("Firma Değiştir"), "cmdFirmaDegis");
     cmdNewStok = makeButton(QStringLiteral("Yeni Stok"), "cmdNewStok");
+    cmdRaporlar = makeButton(QStringLiteral("Raporlar"), "cmdRaporlar");
+    cmdEtiket = makeButton(QStringLiteral("Etiket"), "cmdEtiket");
     connect(cmdGunSonu, &QPushButton::clicked, this, [this] { GunSonuKey(); });
     connect(cmdBelgeNotu, &QPushButton::clicked, this, [this] { BelgeNotuKey(); });
     connect(cmdAdmin, &QPushButton::clicked, this, [this] { AdminKey(); });
     connect(cmdFirmaDegis, &QPushButton::clicked, this, [this] { FirmaDegisKey(); });
     connect(cmdNewStok, &QPushButton::clicked, this, [this] { NewStokKey(); });
+    connect(cmdRaporlar, &QPushButton::clicked, this, [this] { RaporlarKey(); });
+    connect(cmdEtiket, &QPushButton::clicked, this, [this] { EtiketKey(); });
     // The small edition keeps one company and period.
     cmdFirmaDegis->setVisible(FBackOfficeKind != 45);
     // A new card for a code that was not found is offered by the barcode box; the key itself has no
@@ -49,13 +56,15 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     cmdNewStok->setVisible(false);
     FCommandButtons << qMakePair(QStringLiteral("GUNSONU"), cmdGunSonu)
                     << qMakePair(QStringLiteral("BELGENOTU"), cmdBelgeNotu)
-                    << qMakePair(QStringLiteral("ADMIN"), cmdAdmin);
+                    << qMakePair(QStringLiteral("ADMIN"), cmdAdmin)
+                    << qMakePair(QStringLiteral("RAPORLAR"), cmdRaporlar)
+                    << qMakePair(QStringLiteral("ETIKET"), cmdEtiket);
     FSale->PlayErrorSound = [this] { PlayErrorSound(); };
     cmdStopSound = new QShortcut(
         TextToShortCut(FSettings->ReadString(QStringLiteral("USERCOMMANDS"), QStringLiteral("STOPSOUND"), QString())),
         this);
     connect(cmdStopSound, &QShortcut::activated, this, [this] { StopSound(); });
-    return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok };
+    return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket };
 }
 
 void TTervoMainForm::PlayErrorSound()
@@ -139,8 +148,23 @@ void TTervoMainForm::AdminKey()
         ShowAdmin(FDataMod);
         return;
     }
-    ShowAdminForm(FDataMod, FBackOfficeKind, this,
+    const TErrorBox errorBox = [this](const QString& headline, const QString& text) { Error(headline, text); };
+    ShowAdminForm(FDataMod, FBackOfficeKind, this, errorBox,
+        [this, errorBox](TvzUniversalDataMod* dm) { ShowTopluStok(this, dm, errorBox, FSettings); });
+}
+
+void TTervoMainForm::RaporlarKey()
+{
+    const int banka = FSettings->ReadInteger(QStringLiteral("TERVOGENEL"), QStringLiteral("BANKA"), 1);
+    pos::ShowRaporlar(this, FDataMod, DepoID(), PersonelID, Closing().Settings.Kasa, banka,
+        cmdRaporlar->icon().pixmap(32, 32).toImage(),
         [this](const QString& headline, const QString& text) { Error(headline, text); });
+}
+
+void TTervoMainForm::EtiketKey()
+{
+    ShowEtiketYazdir(
+        this, FDataMod, [this](const QString& headline, const QString& text) { Error(headline, text); }, FSettings);
 }
 
 void TTervoMainForm::FirmaDegisKey()

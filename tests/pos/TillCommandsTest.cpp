@@ -2,9 +2,12 @@
 // day end, document note, admin tables, new stock card and what "Ayarlar" prepares for the designer.
 #include "TillTestSupport.h"
 
+#include "DialogDriver.h"
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/EtiketYazdirForm.h"
+#include "pos/report/ReportScrollBox.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/TillDb.h"
 
@@ -159,6 +162,21 @@ TEST_F(TillCommands, NoteAdminAndNewStockKeys)
 }
 
 // "Ayarlar" hands the designer the open sale: its lines are added to the spare table, each time.
+TEST_F(TillCommands, ReportAndLabelKeysOpenTheirWindowsOverTheTill)
+{
+    open();
+    bool reports = false;
+    whenShown<pos::TrapolarForm>([&](pos::TrapolarForm& form) { reports = form.parentWidget() == window; });
+    window->cmdRaporlar->click();
+    EXPECT_TRUE(reports);
+
+    bool labels = false;
+    whenShown<TetiketYazdirForm>([&](TetiketYazdirForm&) { labels = true; });
+    window->cmdEtiket->click();
+    EXPECT_TRUE(labels);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
 TEST_F(TillCommands, SettingsKeyCopiesTheOpenSaleForTheDesigner)
 {
     open();
