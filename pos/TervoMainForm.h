@@ -176,6 +176,10 @@ public:
     // "Raporlar" and "Etiket": the report tiles and the label window over the module.
     void RaporlarKey();
     void EtiketKey();
+    // User command 0 shows the activity report "Rapor\Faaliyet.fr3", 1 the current customer's statement.
+    void UserCommand(int tag);
+    // In place of the report data module's window (tests): the design and the customer card it was given.
+    std::function<void(const QString& design, int card)> ShowUserReport;
     // The login again after "Çıkış"; true when it was confirmed.
     std::function<bool()> RunLogin;
     // In place of the note and admin windows (tests).
@@ -196,6 +200,10 @@ public:
     // In place of the sound device (tests): the file played, or an empty text when the sound stops.
     std::function<void(const QString& file)> SoundHook;
     QShortcut* cmdStopSound = nullptr;
+    // The user commands ([USERCOMMANDS] FAALIYETRAPORU, HESAPEKSTRESI) and minimising the till (Ctrl+Q).
+    QShortcut* cmdFaaliyetRaporu = nullptr;
+    QShortcut* cmdHesapEkstresi = nullptr;
+    QShortcut* cmdMinimize = nullptr;
     // ---- end of the other commands ----
 
 protected:

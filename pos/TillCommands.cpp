@@ -12,6 +12,7 @@
 #include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/SettingsKeys.h"
 #include "pos/dialogs/TopluStokFrm.h"
+#include "pos/report/ReportDM.h"
 #include "pos/report/ReportScrollBox.h"
 #include "pos/rules/BackOfficeModules.h"
 #include "pos/rules/SaleClosing.h"
@@ -64,6 +65,16 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
         TextToShortCut(FSettings->ReadString(QStringLiteral("USERCOMMANDS"), QStringLiteral("STOPSOUND"), QString())),
         this);
     connect(cmdStopSound, &QShortcut::activated, this, [this] { StopSound(); });
+    const auto userShortcut = [this](const char* key) {
+        return new QShortcut(
+            TextToShortCut(FSettings->ReadString(QStringLiteral("USERCOMMANDS"), QLatin1String(key), QString())), this);
+    };
+    cmdFaaliyetRaporu = userShortcut("FAALIYETRAPORU");
+    cmdHesapEkstresi = userShortcut("HESAPEKSTRESI");
+    connect(cmdFaaliyetRaporu, &QShortcut::activated, this, [this] { UserCommand(0); });
+    connect(cmdHesapEkstresi, &QShortcut::activated, this, [this] { UserCommand(1); });
+    cmdMinimize = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    connect(cmdMinimize, &QShortcut::activated, this, [this] { showMinimized(); });
     return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket };
 }
 
@@ -159,6 +170,28 @@ void TTervoMainForm::RaporlarKey()
     pos::ShowRaporlar(this, FDataMod, DepoID(), PersonelID, Closing().Settings.Kasa, banka,
         cmdRaporlar->icon().pixmap(32, 32).toImage(),
         [this](const QString& headline, const QString& text) { Error(headline, text); });
+}
+
+void TTervoMainForm::UserCommand(int tag)
+{
+    const int card = tag == 1 ? FSale->Customer().Card : -1;
+    const QString design
+        = tag == 1 ? QStringLiteral("Rapor\\Hesap Extresi.fr3") : QStringLiteral("Rapor\\Faaliyet.fr3");
+    if (ShowUserReport) {
+        ShowUserReport(design, card);
+        return;
+    }
+    guarded([&] {
+        pos::TvzReportDM rdm;
+        rdm.setDefaultConnection(FDataMod->conn.get());
+        rdm.OnError = [this](const QString& headline, const QString& text) { Error(headline, text); };
+        rdm.FDepoID = DepoID();
+        rdm.FKasaID = Closing().Settings.Kasa;
+        rdm.FBankaID = FSettings->ReadInteger(QStringLiteral("TERVOGENEL"), QStringLiteral("BANKA"), 1);
+        rdm.FPersonelID = PersonelID;
+        rdm.FCariID = card;
+        rdm.showReport(design);
+    });
 }
 
 void TTervoMainForm::EtiketKey()

@@ -177,6 +177,21 @@ TEST_F(TillCommands, ReportAndLabelKeysOpenTheirWindowsOverTheTill)
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
 }
 
+TEST_F(TillCommands, UserCommandsShowTheActivityReportAndTheStatement)
+{
+    open("[USERCOMMANDS]\r\nFAALIYETRAPORU=Ctrl+F7\r\nHESAPEKSTRESI=Shift+Ctrl+F8\r\n");
+    EXPECT_EQ(window->cmdFaaliyetRaporu->key(), QKeySequence(QStringLiteral("Ctrl+F7")));
+    EXPECT_EQ(window->cmdHesapEkstresi->key(), QKeySequence(QStringLiteral("Ctrl+Shift+F8")));
+    EXPECT_EQ(window->cmdMinimize->key(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QStringList reports;
+    window->ShowUserReport = [&](const QString& design, int card) { reports << design + "|" + QString::number(card); };
+    emit window->cmdFaaliyetRaporu->activated();
+    emit window->cmdHesapEkstresi->activated();
+    EXPECT_EQ(reports,
+        QStringList({ "Rapor\\Faaliyet.fr3|-1",
+            "Rapor\\Hesap Extresi.fr3|" + QString::number(window->Sale().Customer().Card) }));
+}
+
 TEST_F(TillCommands, SettingsKeyCopiesTheOpenSaleForTheDesigner)
 {
     open();
