@@ -223,7 +223,7 @@ int main(int argc, char** argv)
         const Stats l = stats(logicOnly);
         std::printf("  of which before painting: p50 %.3f ms  p99 %.3f ms\n", l.p50, l.p99);
         std::printf("floor: p50 %.3f ms  p99 %.3f ms\n", b.p50, b.p99);
-        std::printf("ratio: p50 %.2fx  p99 %.2fx  (goal <= 3x)\n", a.p50 / b.p50, a.p99 / b.p99);
+        std::printf("ratio: p50 %.2fx  p99 %.2fx  (goal <= 2x)\n", a.p50 / b.p50, a.p99 / b.p99);
         std::printf("memory: %ld kB before the till, %ld kB after %d scans (peak %ld kB)\n", rssBefore, rssTill, scans,
             statusKb("VmHWM:"));
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "schema/FireBirdTables.h"
 
+#include "data/WorkingTables.h"
+
 #include "schema/SqlExec.h"
 
 #include "data/Error.h"
@@ -224,6 +226,12 @@ void TFireBirdTables::CreateGenerators(db::Connection& Conn)
     } catch (...) {
         // Generators and triggers never raise.
     }
+}
+
+void TFireBirdTables::CreateWorkingTables(db::Connection& Conn)
+{
+    if (FTablePrefix.isEmpty())
+        vz::workingtables::EnsureFirebird(Conn);
 }
 
 } // namespace schema

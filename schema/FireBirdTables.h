@@ -76,6 +76,8 @@ protected:
     void DoMessage(const QString& Msg);
     // Called by the structure check for a table it has just created, so it gets what a build gives it.
     virtual void TableCreated(db::Connection& /*Conn*/, const QString& /*TName*/) { }
+    // Called by the structure check once every table is checked, before the views and the indexes.
+    virtual void TablesChecked(db::Connection& /*Conn*/) { }
     // The frame of both walks: first text, index drops, the table listing, the tables' own step,
     // then the views and the indexes.
     // With oneBatch the tables' step, the views and the indexes run as one batch of the connection.
@@ -111,10 +113,15 @@ public:
     void CreateGenerator(db::Connection& Conn, const QString& TName);
     // CreateGenerator for every key of the table list, in list order.
     void CreateGenerators(db::Connection& Conn);
+    // The till's working tables, their generator and trigger, each made when missing: a till killed while
+    // making them on its first start could leave the shared file broken. Only the unprefixed database of the
+    // small edition has them. Engine errors reach the caller.
+    void CreateWorkingTables(db::Connection& Conn);
 
 protected:
     // A table the structure check creates gets its generator and trigger, as in a new database.
     void TableCreated(db::Connection& Conn, const QString& TName) override { CreateGenerator(Conn, TName); }
+    void TablesChecked(db::Connection& Conn) override { CreateWorkingTables(Conn); }
 };
 
 } // namespace schema

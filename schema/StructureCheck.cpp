@@ -313,6 +313,7 @@ void TFBTablolarDatabase::CheckTables(db::Connection& Conn, TBaseTable& DBBaseTa
             if (CheckTableStructure(Conn, DBBaseTable, CreatedTableName(i), *this))
                 TableCreated(Conn, QString::fromLatin1(Table(i).key));
         }
+        TablesChecked(Conn);
     });
 }
 

@@ -200,6 +200,7 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
         catalogue.ReadSchemaName(conn);
         catalogue.CreateTables(conn, builder);
         catalogue.CreateGenerators(conn);
+        catalogue.CreateWorkingTables(conn);
     }
 
     // The activity summary reads the tables, so it comes after them.

@@ -1,56 +1,19 @@
 #include "SaleTable.h"
 
 #include "TillDb.h"
-#include "data/TableModel.h"
-
-#include <QRegularExpression>
-#include <memory>
+#include "data/WorkingTables.h"
 
 namespace vz {
 
 namespace {
 
-const QString kTable = QStringLiteral("TERVOTABLE");
-const QString kTempTable = QStringLiteral("TERVOTEMPTABLE");
-const QString kTrigger
-    = QStringLiteral(" CREATE TRIGGER TERVOTABLE_ID FOR TERVOTABLE \r\n ACTIVE BEFORE INSERT POSITION "
-                     "0 \r\n AS \r\n BEGIN \r\n   if (NEW.ID is NULL) then NEW.ID = "
-                     "GEN_ID(gen_TERVO_id, 1); \r\n END;\r\n");
+const QString& kTable = workingtables::kTable;
+const QString& kTempTable = workingtables::kTempTable;
 
 // The columns after ID, in the table's order.
 const char* const kColumns[] = { "STOKID", "BIRIMID", "CINSI", "BIRIMADI", "KDV", "KDVTUTARI", "MIKTARI", "FIYATI",
     "KDVDAHILFIYATI", "NETFIYATI", "TUTARI", "KDVDAHILTUTARI", "DEPOADET", "CARPAN", "ISKONTO", "MODELI", "RENKID",
     "RENK", "BEDENID", "BEDEN" };
-
-std::unique_ptr<TBaseTable> workingTable(bool firebird)
-{
-    std::unique_ptr<TBaseTable> t;
-    if (firebird)
-        t = std::make_unique<TFireBirdTable>();
-    else
-        t = std::make_unique<TMSSQLTable>();
-    t->SetTableName(kTable);
-    t->SetTempTable(true);
-    TBaseFieldList& f = t->FieldList();
-    auto add = [&f](const char* name, TFieldType type, int size) {
-        f.AddField(QLatin1String(name), type, fkData, size, 8, QString(), true, true, type == ftAutoInc);
-    };
-    add("ID", ftAutoInc, 0);
-    add("STOKID", ftInteger, 0);
-    add("BIRIMID", ftInteger, 0);
-    add("CINSI", ftString, 64);
-    add("BIRIMADI", ftString, 16);
-    add("KDV", ftInteger, 0);
-    for (const char* name : { "KDVTUTARI", "MIKTARI", "FIYATI", "KDVDAHILFIYATI", "NETFIYATI", "TUTARI",
-             "KDVDAHILTUTARI", "DEPOADET", "CARPAN", "ISKONTO" })
-        add(name, ftFloat, 0);
-    add("MODELI", ftString, 40);
-    add("RENKID", ftInteger, 0);
-    add("RENK", ftString, 64);
-    add("BEDENID", ftInteger, 0);
-    add("BEDEN", ftString, 64);
-    return t;
-}
 
 long double num(const QVariantMap& row, const char* column)
 {
@@ -77,18 +40,7 @@ QString TSaleTable::TempTableName() const
 
 QStringList TSaleTable::CreateStatements(bool firebird)
 {
-    std::unique_ptr<TBaseTable> t = workingTable(firebird);
-    QStringList out;
-    t->CreateTableSQL(true);
-    out << t->Text();
-    t->SetTableName(kTempTable);
-    t->CreateTableSQL(true);
-    out << t->Text();
-    if (firebird) {
-        out << QStringLiteral("CREATE GENERATOR gen_TERVO_id") << QStringLiteral("SET GENERATOR gen_TERVO_id TO 0")
-            << kTrigger;
-    }
-    return out;
+    return workingtables::CreateStatements(firebird);
 }
 
 QStringList TSaleTable::DropStatements(bool firebird)
@@ -110,36 +62,13 @@ void TSaleTable::CreateTables()
         Reload();
         return;
     }
-    // On the shared file the tables, their generator and trigger are made once, when missing, and never
-    // dropped: DDL cut by a kill or run while another program holds the tables breaks the database. A
-    // global temporary table keeps each connection's rows apart, so a start only empties its own.
-    static const QRegularExpression recreate(
-        QStringLiteral("^\\s*ReCreate\\b"), QRegularExpression::CaseInsensitiveOption);
-    const QString create = QStringLiteral("Create");
-    const auto missing = [this](const QString& catalogue, const QString& column, const QString& name) {
-        const QList<QVariantMap> rows = FDb.rows(QStringLiteral("SELECT COUNT(*) AS N FROM ") + catalogue
-            + QStringLiteral(" WHERE ") + column + QStringLiteral(" = '") + name + QLatin1Char('\''));
-        return rows.isEmpty() || rows.first().value(QStringLiteral("N")).toInt() == 0;
-    };
-    const auto ensure = [&](const QString& catalogue, const QString& column, const QString& name, const QString& sql) {
-        if (!missing(catalogue, column, name))
-            return;
-        try {
-            FDb.execScript(sql);
-        } catch (const std::exception&) {
-            // Another till made it at the same moment.
-            if (missing(catalogue, column, name))
-                throw;
-        }
-    };
-    ensure(QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"), kTable,
-        QString(statements.at(0)).replace(recreate, create));
-    ensure(QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"), kTempTable,
-        QString(statements.at(1)).replace(recreate, create));
-    ensure(QStringLiteral("RDB$GENERATORS"), QStringLiteral("RDB$GENERATOR_NAME"), QStringLiteral("GEN_TERVO_ID"),
-        statements.at(2));
-    ensure(QStringLiteral("RDB$TRIGGERS"), QStringLiteral("RDB$TRIGGER_NAME"), QStringLiteral("TERVOTABLE_ID"),
-        statements.at(4));
+    // The setup step and the structure check make them; a database that still lacks them gets them here.
+    workingtables::EnsureFirebird(
+        [this](const QString& sql) {
+            const QList<QVariantMap> rows = FDb.rows(sql);
+            return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("N")).toInt();
+        },
+        [this](const QString& sql) { FDb.execScript(sql); });
     for (const QString& sql : DropStatements(true))
         FDb.execScript(sql);
     FLines.clear();

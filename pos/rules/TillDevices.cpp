@@ -255,27 +255,42 @@ void TTillDevices::startDrawerFile()
                 .arg(path));
 }
 
-void TTillDevices::writeToPort(const QString& portName, const TSerialLine& line, const QList<QByteArray>& chunks)
+namespace {
+
+std::unique_ptr<QSerialPort> openPort(const QString& portName, const TSerialLine& line)
 {
-    QSerialPort port;
-    port.setPortName(fiscal::SerialPortPath(portName));
-    if (!port.open(QIODevice::ReadWrite))
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(fiscal::SerialPortPath(portName));
+    if (!port->open(QIODevice::ReadWrite))
         throw vz::Error(QStringLiteral("Seri port (%1) açılamadı: %2. Cihazın takılı olduğunu ve portu başka bir "
                                        "programın kullanmadığını kontrol edin.")
-                            .arg(portName, port.errorString()));
-    port.setParity(QSerialPort::NoParity);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    port.setBaudRate(line.Baud);
-    port.setDataBits(line.DataBits);
+                            .arg(portName, port->errorString()));
+    port->setParity(QSerialPort::NoParity);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    port->setBaudRate(line.Baud);
+    port->setDataBits(line.DataBits);
     // This platform's lines know no one and a half stop bits; such a port keeps one stop bit.
-    if (!port.setStopBits(line.StopBits))
-        port.setStopBits(QSerialPort::OneStop);
+    if (!port->setStopBits(line.StopBits))
+        port->setStopBits(QSerialPort::OneStop);
+    return port;
+}
+
+void writeChunks(QSerialPort& port, const QString& portName, const QList<QByteArray>& chunks)
+{
     for (const QByteArray& chunk : chunks) {
         if (port.write(chunk) != chunk.size() || !port.waitForBytesWritten(2000))
             throw vz::Error(QStringLiteral("Seri porta (%1) yazılamadı: %2. Cihaz bağlantısını kontrol edin.")
                                 .arg(portName, port.errorString()));
     }
-    port.close();
+}
+
+} // namespace
+
+void TTillDevices::writeToPort(const QString& portName, const TSerialLine& line, const QList<QByteArray>& chunks)
+{
+    std::unique_ptr<QSerialPort> port = openPort(portName, line);
+    writeChunks(*port, portName, chunks);
+    port->close();
 }
 
 void TTillDevices::showMusteriGosterge(const QString& s)
@@ -304,7 +319,21 @@ void TTillDevices::WriteMusteriGosterge()
         = PoleDisplayLines(FMusteriGostergeTip, FGostergeText, TotalText ? TotalText() : QString());
     TSerialLine line;
     line.Baud = SupportedBaud(FMusteriGostergeBaud);
-    writeToPort(FMusteriGostergePort, line, lines);
+    // The display is written at every scan: its port stays open, so a scan does not wait for the port
+    // to be opened, set up and drained again. Another port or speed in the settings opens it anew.
+    if (!FGostergePort || FGostergePortName != FMusteriGostergePort || FGostergePortBaud != line.Baud) {
+        FGostergePort.reset();
+        FGostergePort = openPort(FMusteriGostergePort, line);
+        FGostergePortName = FMusteriGostergePort;
+        FGostergePortBaud = line.Baud;
+    }
+    try {
+        writeChunks(*FGostergePort, FMusteriGostergePort, lines);
+    } catch (...) {
+        // A display pulled out is opened again at the next write.
+        FGostergePort.reset();
+        throw;
+    }
 }
 
 } // namespace vz

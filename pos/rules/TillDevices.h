@@ -94,6 +94,10 @@ private:
     QString FProgramFolder;
     int FPrinterType = 0;
     std::unique_ptr<fiscal::TYNOKCBase> FYNOKC;
+    // The customer display's port, kept open between writes, with the name and speed it was opened with.
+    std::unique_ptr<QSerialPort> FGostergePort;
+    QString FGostergePortName;
+    qint32 FGostergePortBaud = 0;
 };
 
 } // namespace vz

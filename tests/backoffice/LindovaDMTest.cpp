@@ -267,6 +267,9 @@ TEST(LindovaLog, DeletionLogAndDayEndAreWritten)
 TEST(LindovaLog, CardPriceSwitchRepricesTheWorkingTable)
 {
     LindovaFixture f;
+    // A plain table in place of the till's per-connection one, so the fixture's own connection sees its rows.
+    f.exec("DROP TRIGGER TERVOTABLE_ID");
+    f.exec("DROP TABLE TERVOTABLE");
     f.exec("CREATE TABLE TERVOTABLE(ID INTEGER, BIRIMID INTEGER, KDV INTEGER, MIKTARI DOUBLE PRECISION, FIYATI DOUBLE "
            "PRECISION, KDVDAHILFIYATI DOUBLE PRECISION, TUTARI DOUBLE PRECISION, KDVDAHILTUTARI DOUBLE PRECISION, "
            "KDVTUTARI DOUBLE PRECISION)");

@@ -56,6 +56,17 @@ QString describeColumn(QSqlDatabase db, const QString& table, const QString& col
     return rows.isEmpty() ? QStringLiteral("missing") : rows[0].join(QLatin1Char('|'));
 }
 
+// The till's working tables, generator and trigger that the database holds, as "NAME:kind".
+QStringList workingObjects(QSqlDatabase db)
+{
+    return firstColumn(db,
+        "SELECT TRIM(RDB$RELATION_NAME) || ':' || RDB$RELATION_TYPE FROM RDB$RELATIONS "
+        "WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE') UNION ALL "
+        "SELECT TRIM(RDB$GENERATOR_NAME) || ':G' FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_TERVO_ID' "
+        "UNION ALL SELECT TRIM(RDB$TRIGGER_NAME) || ':' || TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
+        "WHERE RDB$TRIGGER_NAME = 'TERVOTABLE_ID' ORDER BY 1");
+}
+
 TEST(StructureCheck, WidensANarrowColumnAndAddsAMissingOne)
 {
     FirebirdFile file;
@@ -141,10 +152,13 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
     }
     EXPECT_EQ(messages.first(), "Eksik Tablolar Kontrol Ediliyor...");
     EXPECT_TRUE(messages.contains("sysdiagrams Tablosu Kontrol Ediliyor..."));
-    // Only the diagram table, which a build leaves out, is new.
+    // Only the diagram table and the till's working tables, which this build leaves out, are new.
     QStringList after = columnSnapshot(db);
-    after.erase(
-        std::remove_if(after.begin(), after.end(), [](const QString& c) { return c.startsWith("SYSDIAGRAMS|"); }),
+    after.erase(std::remove_if(after.begin(), after.end(),
+                    [](const QString& c) {
+                        return c.startsWith("SYSDIAGRAMS|") || c.startsWith("TERVOTABLE|")
+                            || c.startsWith("TERVOTEMPTABLE|");
+                    }),
         after.end());
     EXPECT_EQ(after, columns);
 }
@@ -167,7 +181,9 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
     TFireBirdTable table;
     ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
 
-    EXPECT_EQ(file.tableNames().size(), 361);
+    EXPECT_EQ(file.tableNames().size(), 363);
+    const QStringList working({ "GEN_TERVO_ID:G", "TERVOTABLE:4", "TERVOTABLE_ID:TERVOTABLE", "TERVOTEMPTABLE:4" });
+    EXPECT_EQ(workingObjects(db), working);
     EXPECT_EQ(firstColumn(db, kViews).size(), 8);
     EXPECT_EQ(firstColumn(db, kIndexes).size(), 325);
     EXPECT_EQ(describeColumn(db, "TBLDEPOLAR", "KOD"), "37|16|WIN1254|PXW_TURK");
@@ -185,6 +201,20 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
     const QStringList columns = columnSnapshot(db);
     ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
     EXPECT_EQ(columnSnapshot(db), columns);
+
+    // One that has lost some of them gets those back; the others stay as they are.
+    conn.ExecSQL("DROP TRIGGER TERVOTABLE_ID");
+    conn.ExecSQL("DROP TABLE TERVOTEMPTABLE");
+    ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
+    EXPECT_EQ(workingObjects(db), working);
+    EXPECT_EQ(columnSnapshot(db), columns);
+
+    // A prefixed catalogue is another program's database: the till's tables are not its own.
+    FirebirdFile other;
+    schema::TFireBirdTables prefixed;
+    prefixed.FTablePrefix = "X_";
+    ASSERT_NO_THROW(prefixed.CreateWorkingTables(other.conn()));
+    EXPECT_EQ(workingObjects(other.db()), QStringList());
 }
 
 } // namespace

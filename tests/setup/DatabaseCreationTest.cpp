@@ -117,7 +117,7 @@ TEST_F(DatabaseCreation, BuildsTheWholeDatabaseAndWritesTheSettings)
 
     EXPECT_EQ(intValue(*conn,
                   "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                  "AND RDB$VIEW_BLR IS NULL"),
+                  "AND RDB$VIEW_BLR IS NULL AND COALESCE(RDB$RELATION_TYPE, 0) = 0"),
         360);
     EXPECT_EQ(intValue(*conn,
                   "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
@@ -132,6 +132,25 @@ TEST_F(DatabaseCreation, BuildsTheWholeDatabaseAndWritesTheSettings)
                   "SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                   "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'"),
         325);
+}
+
+// The till's first start on a new database makes no structure: a kill there cannot break the file.
+TEST_F(DatabaseCreation, TheTillsWorkingTablesComeWithTheDatabase)
+{
+    // Relation type 4: a global temporary table whose rows belong to the connection.
+    db::Query q(conn);
+    q.Open("SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_TYPE FROM RDB$RELATIONS "
+           "WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE') ORDER BY 1");
+    QStringList tables;
+    for (q.First(); !q.Eof(); q.Next())
+        tables << q.Fields(0).AsString() + ':' + q.Fields(1).AsString();
+    EXPECT_EQ(tables, QStringList({ "TERVOTABLE:4", "TERVOTEMPTABLE:4" }));
+    EXPECT_EQ(intValue(*conn, "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_TERVO_ID'"), 1);
+    EXPECT_EQ(intValue(*conn,
+                  "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TERVOTABLE_ID' "
+                  "AND RDB$RELATION_NAME = 'TERVOTABLE' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
+        1);
+    EXPECT_EQ(intValue(*conn, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TERVOTABLE'"), 21);
 }
 
 TEST_F(DatabaseCreation, FirstRowsAndTheirGenerators)

@@ -38,6 +38,8 @@ protected:
         conn = new db::Connection({ "DriverID=FB", "Protocol=LOCAL", "CharacterSet=WIN1254",
             "Database=" + folder->file("VESKORA.FDB"), "user_Name=SYSDBA", "password=x" });
         conn->Open();
+        // A plain table in place of the till's per-connection one, so every connection sees its rows.
+        conn->ExecSQL("DROP TABLE TERVOTEMPTABLE");
         conn->ExecSQL("CREATE TABLE TERVOTEMPTABLE (ID INTEGER, STOKID INTEGER, BIRIMID INTEGER, CINSI VARCHAR(64), "
                       "BIRIMADI VARCHAR(16), KDV INTEGER, KDVTUTARI DOUBLE PRECISION, MIKTARI DOUBLE PRECISION, "
                       "FIYATI DOUBLE PRECISION, KDVDAHILFIYATI DOUBLE PRECISION, NETFIYATI DOUBLE PRECISION, TUTARI "

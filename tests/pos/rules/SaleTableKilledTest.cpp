@@ -3,6 +3,7 @@
 #include "pos/TillTestSupport.h"
 
 #include "data/FirebirdAdmin.h"
+#include "data/db/Query.h"
 #include "pos/rules/Sale.h"
 #include "pos/rules/SaleTable.h"
 #include "pos/rules/TillDb.h"
@@ -37,18 +38,38 @@ VZ_CHILD_MAIN(startingTill)
     }
 }
 
+// An older database, made before its setup step made them: the till's start makes what is missing.
+TEST(SaleTableKilled, AStartOnADatabaseWithoutTheWorkingTablesMakesThem)
+{
+    FbTill till;
+    till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 1000);
+    till.closeConnections();
+    for (const char* sql : { "DROP TRIGGER TERVOTABLE_ID", "DROP GENERATOR GEN_TERVO_ID", "DROP TABLE TERVOTABLE",
+             "DROP TABLE TERVOTEMPTABLE" })
+        till.exec(QString::fromLatin1(sql));
+    till.closeConnections();
+    for (int i = 0; i < 2; ++i) {
+        auto start = startChild("startingTill", { till.folder.path() });
+        ASSERT_TRUE(start->waitForFinished(60000));
+        EXPECT_EQ(start->exitCode(), 0) << i;
+    }
+    db::Query q(&till.conn());
+    q.Open("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE') "
+           "AND RDB$RELATION_TYPE = 4), (SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+           "'GEN_TERVO_ID'), (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TERVOTABLE_ID') "
+           "FROM RDB$DATABASE");
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    EXPECT_EQ(q.Fields(1).AsInteger(), 1);
+    EXPECT_EQ(q.Fields(2).AsInteger(), 1);
+}
+
 TEST(SaleTableKilled, StartsKilledAtDrawnMomentsLeaveAFileThatStartsAndValidates)
 {
     FbTill till;
     till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 1000);
     till.closeConnections();
     const QString folder = till.folder.path();
-    // The first start makes the working tables; no later start changes the structure.
-    {
-        auto first = startChild("startingTill", { folder });
-        ASSERT_TRUE(first->waitForFinished(60000));
-        ASSERT_EQ(first->exitCode(), 0);
-    }
+    // The setup step made the working tables, so no start changes the structure, the very first included.
 
     QRandomGenerator rnd(2);
     QElapsedTimer elapsed;
