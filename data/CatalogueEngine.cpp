@@ -357,6 +357,14 @@ void dropDatabaseFile(Link& Conn, const QString& DBName)
 
 // ---- Engine ---------------------------------------------------------------------------------------------
 
+void Engine::CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld)
+{
+    DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" İndexi Kontrol Ediliyor..."));
+    DropIndex(Conn, ixName, tblName, fld);
+    Conn.exec(QStringLiteral("Create Index ") + ixName + QStringLiteral(" ON ") + tblName + QLatin1Char('(') + fld
+        + QLatin1Char(')'));
+}
+
 void Engine::DoMessage(const QString& Msg)
 {
     if (OnMessage)

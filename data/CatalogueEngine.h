@@ -123,7 +123,8 @@ public:
 
     virtual void ReadSchemaName(Link& Conn);
     virtual void DropIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) = 0;
-    virtual void CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) = 0;
+    // Drops the index (through DropIndex) and creates it again on the table's fields.
+    virtual void CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld);
     virtual void DropDatabase(Link& Conn, const QString& DBName) = 0;
     virtual void CreateDatabase(Link& Conn, const QString& DBName) = 0;
 

@@ -72,14 +72,6 @@ void TSQLiteTables::DropIndex(Link& Conn, const QString& ixName, const QString& 
     }
 }
 
-void TSQLiteTables::CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld)
-{
-    DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" İndexi Kontrol Ediliyor..."));
-    DropIndex(Conn, ixName, tblName, fld);
-    Conn.exec(QStringLiteral("Create Index ") + ixName + QStringLiteral(" ON ") + tblName + QLatin1Char('(') + fld
-        + QLatin1Char(')'));
-}
-
 void TSQLiteTables::DropDatabase(Link& Conn, const QString& DBName)
 {
     catalogue::dropDatabaseFile(Conn, DBName);

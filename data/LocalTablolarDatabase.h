@@ -28,7 +28,6 @@ public:
     TSQLiteTables() { FserverType = ssSQLite; }
 
     void DropIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
-    void CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
     // Deletes the database file, and only the one the connection was configured with.
     void DropDatabase(Link& Conn, const QString& DBName) override;
     void CreateDatabase(Link& Conn, const QString& DBName) override;

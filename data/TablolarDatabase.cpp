@@ -27,14 +27,6 @@ void TMSSQLTables::DropIndex(Link& Conn, const QString& ixName, const QString& t
     }
 }
 
-void TMSSQLTables::CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld)
-{
-    DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" İndexi Kontrol Ediliyor..."));
-    DropIndex(Conn, ixName, tblName, fld);
-    Conn.exec(QStringLiteral("Create Index ") + ixName + QStringLiteral(" ON ") + tblName + QLatin1Char('(') + fld
-        + QLatin1Char(')'));
-}
-
 void TMSSQLTables::DropDatabase(Link& Conn, const QString& DBName)
 {
     checkedName(DBName, QStringLiteral("Veritabanı adı"));
@@ -66,14 +58,6 @@ void TFireBirdTables::DropIndex(Link& Conn, const QString& ixName, const QString
             Conn.exec(QStringLiteral("Drop Index ") + ixName);
     } catch (const vz::Error&) {
     }
-}
-
-void TFireBirdTables::CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld)
-{
-    DoMessage(tblName + QStringLiteral(" Tablosu İçin ") + ixName + QStringLiteral(" İndexi Kontrol Ediliyor..."));
-    DropIndex(Conn, ixName, tblName, fld);
-    Conn.exec(QStringLiteral("Create Index ") + ixName + QStringLiteral(" ON ") + tblName + QLatin1Char('(') + fld
-        + QLatin1Char(')'));
 }
 
 void TFireBirdTables::DropDatabase(Link& Conn, const QString& DBName)

@@ -27,7 +27,6 @@ public:
 
     void ReadSchemaName(Link& Conn) override;
     void DropIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
-    void CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
     // Drops a database the server lists, never the first one it lists.
     void DropDatabase(Link& Conn, const QString& DBName) override;
     void CreateDatabase(Link& Conn, const QString& DBName) override;
@@ -39,7 +38,6 @@ public:
     TFireBirdTables() { FserverType = ssFirebird; }
 
     void DropIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
-    void CheckIndex(Link& Conn, const QString& ixName, const QString& tblName, const QString& fld) override;
     // Deletes the database file, and only the one the connection was configured with.
     void DropDatabase(Link& Conn, const QString& DBName) override;
     void CreateDatabase(Link& Conn, const QString& DBName) override;

@@ -1,12 +1,15 @@
 #include "pos/dialogs/DialogSupport.h"
 
+#include "data/Error.h"
 #include "data/Settings.h"
 #include "widgets/VZTaskDialog.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,6 +27,35 @@ void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& 
     dialog.SetContent(text);
     dialog.SetButtons(QStringLiteral("Kapat"));
     dialog.Execute();
+}
+
+void RunGuarded(const TErrorBox& box, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Error& e) {
+        ShowErrorBox(box, QStringLiteral("Hata"), e.Message());
+    } catch (const std::exception& e) {
+        ShowErrorBox(box, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
+    }
+}
+
+void LoadLabelChoice(TBaseReaderWriter& settings, QLineEdit* design, QComboBox* printer)
+{
+    printer->clear();
+    printer->addItems(QPrinterInfo::availablePrinterNames());
+    design->setText(settings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), QString()));
+    int at
+        = printer->findText(settings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), QString()));
+    if (at < 0)
+        at = printer->findText(QPrinterInfo::defaultPrinterName());
+    printer->setCurrentIndex(at);
+}
+
+void SaveLabelChoice(TBaseReaderWriter& settings, const QLineEdit* design, const QComboBox* printer)
+{
+    settings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), design->text());
+    settings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), printer->currentText());
 }
 
 TBaseReaderWriter& SettingsOrApp(TBaseReaderWriter* settings)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,15 @@ void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& 
 // The full on-screen keyboard of the entry windows (TTouchKeyboard::QwertyKeys) is laid out in 4 rows of 12.
 constexpr int kTurkishKeyboardRows = 4;
 constexpr int kTurkishKeyboardCols = 12;
+
+// Runs a window's step; a failure is shown through `box` under the headline "Hata".
+void RunGuarded(const TErrorBox& box, const std::function<void()>& step);
+
+// The label design and printer of the label windows: the machine's printers, the design file and the
+// printer last used, or the default printer when the one last used is gone.
+void LoadLabelChoice(TBaseReaderWriter& settings, QLineEdit* design, QComboBox* printer);
+// Keeps the design file and printer for the next label run.
+void SaveLabelChoice(TBaseReaderWriter& settings, const QLineEdit* design, const QComboBox* printer);
 
 // The given settings, or the program's own when none are given.
 TBaseReaderWriter& SettingsOrApp(TBaseReaderWriter* settings);

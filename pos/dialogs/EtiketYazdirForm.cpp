@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -210,14 +209,7 @@ void TetiketYazdirForm::showEvent(QShowEvent* event)
 
 void TetiketYazdirForm::formShow()
 {
-    etiketYazici->clear();
-    etiketYazici->addItems(QPrinterInfo::availablePrinterNames());
-    etiketDizayn->setText(FSettings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), QString()));
-    const QString saved = FSettings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), QString());
-    int at = etiketYazici->findText(saved);
-    if (at < 0)
-        at = etiketYazici->findText(QPrinterInfo::defaultPrinterName());
-    etiketYazici->setCurrentIndex(at);
+    LoadLabelChoice(FSettings, etiketDizayn, etiketYazici);
     FTablesMade = true;
     FTables->CreateWorkTables();
     RefreshList();
@@ -236,13 +228,7 @@ bool TetiketYazdirForm::eventFilter(QObject* watched, QEvent* event)
 
 void TetiketYazdirForm::guarded(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const Error& e) {
-        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), e.Message());
-    } catch (const std::exception& e) {
-        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
-    }
+    RunGuarded(ErrorBox, step);
 }
 
 void TetiketYazdirForm::RefreshList()
@@ -317,8 +303,7 @@ TLabelPrintHooks TetiketYazdirForm::hooks()
 
 void TetiketYazdirForm::Yazdir()
 {
-    FSettings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), etiketDizayn->text());
-    FSettings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), etiketYazici->currentText());
+    SaveLabelChoice(FSettings, etiketDizayn, etiketYazici);
     PrintLabelDesign(
         *report, *FConn, etiketDizayn->text(), etiketYazici->currentText(), [this] { FTables->FillLabelTable(); },
         hooks());

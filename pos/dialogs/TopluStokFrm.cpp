@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QStyledItemDelegate>
@@ -300,26 +299,13 @@ void TtopluStokFrm::formShow()
         = FSettings.ReadString(QStringLiteral("GENEL"), QStringLiteral("BARKODONBASLIK"), QStringLiteral("9"));
     FTablesMade = true;
     FRows->CreateWorkTables();
-    etiketYazici->clear();
-    etiketYazici->addItems(QPrinterInfo::availablePrinterNames());
-    etiketDizayn->setText(FSettings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), QString()));
-    int at = etiketYazici->findText(
-        FSettings.ReadString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), QString()));
-    if (at < 0)
-        at = etiketYazici->findText(QPrinterInfo::defaultPrinterName());
-    etiketYazici->setCurrentIndex(at);
+    LoadLabelChoice(FSettings, etiketDizayn, etiketYazici);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TtopluStokFrm::guarded(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const Error& e) {
-        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), e.Message());
-    } catch (const std::exception& e) {
-        ShowErrorBox(ErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
-    }
+    RunGuarded(ErrorBox, step);
     RefreshGrid();
 }
 
@@ -421,8 +407,7 @@ bool TtopluStokFrm::Kaydet()
 
 void TtopluStokFrm::EtiketYaz(bool preview)
 {
-    FSettings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNDOSYASI"), etiketDizayn->text());
-    FSettings.WriteString(QStringLiteral("ETIKET"), QStringLiteral("DIZAYNYAZICI"), etiketYazici->currentText());
+    SaveLabelChoice(FSettings, etiketDizayn, etiketYazici);
     if (!Kaydet())
         return;
     TLabelPrintHooks hooks;

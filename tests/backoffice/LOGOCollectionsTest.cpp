@@ -9,7 +9,6 @@
 #include "data/NumberFormat.h"
 
 #include <QBuffer>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -28,31 +27,6 @@ struct SeparatorsGuard
     vz::FormatSettings saved = vz::NumberFormat::current();
     ~SeparatorsGuard() { vz::NumberFormat::set(saved); }
 };
-
-// Splits at top-level commas: not inside quotes or parentheses.
-QStringList splitTopLevel(const QString& text)
-{
-    QStringList parts;
-    QString part;
-    int depth = 0;
-    bool quote = false;
-    for (const QChar c : text) {
-        if (c == '\'')
-            quote = !quote;
-        else if (!quote && c == '(')
-            ++depth;
-        else if (!quote && c == ')')
-            --depth;
-        if (!quote && depth == 0 && c == ',') {
-            parts << part.trimmed();
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts << part.trimmed();
-    return parts;
-}
 
 struct Row
 {
@@ -89,10 +63,7 @@ QVector<Row> rowsOf(const QString& batch, const QString& table = QString())
 
 QStringList trailFiles(const QString& folder, const QString& sub)
 {
-    QStringList files;
-    QDirIterator it(folder + QStringLiteral("/SQL/") + sub, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    QStringList files = filesUnder(folder + QStringLiteral("/SQL/") + sub);
     files.sort();
     return files;
 }

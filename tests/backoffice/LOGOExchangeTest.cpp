@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -38,15 +37,6 @@ void readSayim(vz::TvzLOGODataMod& dm, const QString& adi, const QByteArray& byt
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     dm.ReadSayim(adi, buffer);
-}
-
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
 }
 
 } // namespace

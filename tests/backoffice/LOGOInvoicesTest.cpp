@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -95,15 +94,6 @@ QStringList linesStartingWith(const QString& batch, const QString& start)
     for (const QString& line : batch.split("\r\n"))
         if (line.startsWith(start))
             out << line.mid(start.size());
-    return out;
-}
-
-QStringList filesUnder(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
     return out;
 }
 

@@ -6,7 +6,6 @@
 #include "data/Helpers.h"
 
 #include <QBuffer>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -67,31 +66,6 @@ struct InsertSelect
     int valueCount = 0;
 };
 
-// Splits at top-level commas, outside quotes and parentheses.
-QStringList items(const QString& text)
-{
-    QStringList out;
-    QString part;
-    int depth = 0;
-    bool quote = false;
-    for (const QChar c : text) {
-        if (c == '\'')
-            quote = !quote;
-        else if (!quote && c == '(')
-            ++depth;
-        else if (!quote && c == ')')
-            --depth;
-        if (!quote && depth == 0 && c == ',') {
-            out << part.trimmed();
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    out << part.trimmed();
-    return out;
-}
-
 // The "INSERT INTO <table>(<columns>)" / "SELECT <values>" pairs of a batch.
 QVector<InsertSelect> insertSelects(const QString& batch, const QString& table)
 {
@@ -104,7 +78,7 @@ QVector<InsertSelect> insertSelects(const QString& batch, const QString& table)
         InsertSelect row;
         row.table = table;
         const QStringList columns = lines[i].mid(head.size(), lines[i].size() - head.size() - 1).split(", ");
-        const QStringList values = items(lines[i + 1].mid(7));
+        const QStringList values = splitTopLevel(lines[i + 1].mid(7));
         row.columns = columns.size();
         row.valueCount = values.size();
         for (int c = 0; c < columns.size() && c < values.size(); ++c)
@@ -112,15 +86,6 @@ QVector<InsertSelect> insertSelects(const QString& batch, const QString& table)
         rows << row;
     }
     return rows;
-}
-
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
 }
 
 } // namespace

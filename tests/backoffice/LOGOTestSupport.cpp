@@ -4,6 +4,7 @@
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -126,4 +127,37 @@ QStringList checkInsertStatements(const QString& sql)
         }
     }
     return faults;
+}
+
+QStringList splitTopLevel(const QString& text)
+{
+    QStringList parts;
+    QString part;
+    int depth = 0;
+    bool quote = false;
+    for (const QChar c : text) {
+        if (c == '\'')
+            quote = !quote;
+        else if (!quote && c == '(')
+            ++depth;
+        else if (!quote && c == ')')
+            --depth;
+        if (!quote && depth == 0 && c == ',') {
+            parts << part.trimmed();
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part.trimmed();
+    return parts;
+}
+
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
 }

@@ -40,3 +40,9 @@ struct LOGOFixture
 // The structural check every LOGO text passes: literals closed, parentheses balanced outside them, and
 // each INSERT names as many values as columns and no column twice. Answers the faults found (empty when sound).
 QStringList checkInsertStatements(const QString& sql);
+
+// Splits at top-level commas: not inside quotes or parentheses.
+QStringList splitTopLevel(const QString& text);
+
+// Every file below `folder`, its subfolders included, in the order the folder lists them.
+QStringList filesUnder(const QString& folder);

@@ -1,6 +1,7 @@
 // The readers of terminal records where the small edition inherits them: rows written for real into
 // the embedded Firebird database the setup step built, lines tied to their own head, a failed reader
 // that keeps nothing, the restriction stream and a napkin order's PDF.
+#include "TerminalRecordsSupport.h"
 #include "support/lindova/LindovaTestSupport.h"
 
 #include "data/Error.h"
@@ -18,30 +19,12 @@ namespace {
 
 const QDateTime kWhen(QDate(2026, 12, 17), QTime(10, 20, 30));
 
-template <class Read> void feed(const QByteArray& bytes, Read read)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    read(buffer);
-}
-
-QByteArray ziyaret(const QString& note)
-{
-    TZiyaretRecord R;
-    R.setI32("PERSONEL", 5);
-    R.setI32("CARIID", 7);
-    R.setDate("TARIH", kWhen);
-    R.setText("ACIKLAMA", note);
-    return R.bytes();
-}
-
 } // namespace
 
 TEST(LindovaTerminal, VisitPositionAndLogRowsWithTheirEventRows)
 {
     LindovaFixture f;
-    feed(ziyaret("Ali'nin dükkanı\nikinci satır"), [&](QIODevice& s) { f.dm->ReadZiyaret(s); });
+    feed(ziyaret("Ali'nin dükkanı\nikinci satır", kWhen), [&](QIODevice& s) { f.dm->ReadZiyaret(s); });
     EXPECT_EQ(f.value("SELECT ACIKLAMA FROM TBLVZZIYARET WHERE PERSONEL = 5 AND CARIID = 7").toString(),
         QString("Ali'nin dükkanı\rikinci satır"));
     EXPECT_EQ(f.value("SELECT TARIH FROM TBLVZZIYARET").toDateTime(), kWhen);
@@ -81,7 +64,7 @@ TEST(LindovaTerminal, AFailedVisitKeepsNeitherItsRowNorItsEventRow)
 {
     LindovaFixture f;
     f.exec("DROP TABLE TBLVZONLINEDATA");
-    EXPECT_THROW(feed(ziyaret("not"), [&](QIODevice& s) { f.dm->ReadZiyaret(s); }), vz::Error);
+    EXPECT_THROW(feed(ziyaret("not", kWhen), [&](QIODevice& s) { f.dm->ReadZiyaret(s); }), vz::Error);
     EXPECT_EQ(f.value("SELECT COUNT(*) FROM TBLVZZIYARET").toInt(), 0);
 }
 

@@ -1,6 +1,7 @@
 // What terminals send, read by the own back office on SQL Server: the exact batches of visits,
 // positions, activity logs, stock requests and vehicle loads, streams one byte short of a record,
 // failures, numbers that are no numbers, count files and the day's document list.
+#include "TerminalRecordsSupport.h"
 #include "VeskoraTestSupport.h"
 
 #include "data/Error.h"
@@ -22,16 +23,6 @@ using namespace vz::stream;
 namespace {
 
 const QDateTime kWhen(QDate(2026, 12, 17), QTime(10, 20, 30));
-
-QByteArray ziyaret(const QString& note)
-{
-    TZiyaretRecord R;
-    R.setI32("PERSONEL", 5);
-    R.setI32("CARIID", 7);
-    R.setDate("TARIH", kWhen);
-    R.setText("ACIKLAMA", note);
-    return R.bytes();
-}
 
 QByteArray gps(double lon = 29.123456, double lat = 41.0)
 {
@@ -93,14 +84,6 @@ QByteArray aracYukleme(int lines)
     return bytes;
 }
 
-void feed(const QByteArray& bytes, const std::function<void(QIODevice&)>& reader)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    reader(buffer);
-}
-
 QStringList trails(const VeskoraFixture& f, const char* kind)
 {
     return QDir(f.folder.path() + "/SQL/" + kind + "/" + QDate::currentDate().toString("yyyyMMdd"))
@@ -130,12 +113,13 @@ TEST(TerminalReaders, VisitPositionAndLogAreOneBatchWithTheirEventRow)
     const QString event = "SET DATEFORMAT DMY  INSERT INTO TBLVZONLINEDATA(MODUL, PERSONEL, CARIID, TARIH, TUTAR, "
                           "ISTIYOR)  VALUES(%1,5,7,'17.12.2026 10:20:30:000',0,0)";
     const EventCase cases[] = {
-        { "visit", ziyaret(QStringLiteral("Ali'nin dükkanı\r\nikinci\nüçüncü")),
+        { "visit", ziyaret(QStringLiteral("Ali'nin dükkanı\r\nikinci\nüçüncü"), kWhen),
             [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadZiyaret(s); },
             "SET DATEFORMAT DMY\r\nINSERT INTO TBLVZZIYARET(TARIH, PERSONEL, CARIID, ACIKLAMA)  SELECT '17.12.2026 "
             "10:20:30',5,7,'Ali''nin dükkanı' + Char(13) + 'ikinci' + Char(13) + 'üçüncü'\r\n"
                 + event.arg(9999) },
-        { "empty visit note", ziyaret(QString()), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadZiyaret(s); },
+        { "empty visit note", ziyaret(QString(), kWhen),
+            [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadZiyaret(s); },
             "SET DATEFORMAT DMY\r\nINSERT INTO TBLVZZIYARET(TARIH, PERSONEL, CARIID, ACIKLAMA)  SELECT '17.12.2026 "
             "10:20:30',5,7,''\r\n"
                 + event.arg(9999) },
@@ -167,7 +151,7 @@ TEST(TerminalReaders, VisitPositionAndLogAreOneBatchWithTheirEventRow)
 TEST(TerminalReaders, AFailedReaderReportsAndKeepsNoEventRow)
 {
     const std::pair<QByteArray, Reader> cases[] = {
-        { ziyaret("not"), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadZiyaret(s); } },
+        { ziyaret("not", kWhen), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadZiyaret(s); } },
         { gps(), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadGPSData(s); } },
         { log(), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadLOG(s); } },
     };
@@ -190,7 +174,7 @@ TEST(TerminalReaders, AFailedReaderReportsAndKeepsNoEventRow)
 TEST(TerminalReaders, StreamsOneByteShortOfARecordChangeNothing)
 {
     const std::pair<QByteArray, Reader> cases[] = {
-        { ziyaret("x").left(527), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadZiyaret(s); } },
+        { ziyaret("x", kWhen).left(527), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadZiyaret(s); } },
         { gps().left(543), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadGPSData(s); } },
         { log().left(55), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadLOG(s); } },
         { talep(0).left(15), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadTalep(s); } },
