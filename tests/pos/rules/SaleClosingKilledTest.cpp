@@ -2,14 +2,14 @@
 // edition's database until it is killed at a drawn moment, many times over. Every sale is then posted
 // whole (lines, barcode, collection) or not at all, no number twice, no reservation left behind, and
 // the next till starts and closes a sale.
-#include "TillTestSupport.h"
+#include "pos/TillTestSupport.h"
 
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
-#include "pos/Sale.h"
-#include "pos/SaleClosing.h"
-#include "pos/SaleTable.h"
-#include "pos/TillDb.h"
+#include "pos/rules/Sale.h"
+#include "pos/rules/SaleClosing.h"
+#include "pos/rules/SaleTable.h"
+#include "pos/rules/TillDb.h"
 #include "support/ChildProcess.h"
 
 #include <QElapsedTimer>
