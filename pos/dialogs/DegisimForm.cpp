@@ -64,6 +64,11 @@ TdegisimForm::TdegisimForm(TvzUniversalDataMod* module, TDegisimHost host, QWidg
     kaydetBtn = new QPushButton(QStringLiteral("Kaydet"), this);
     iptalBtn = new QPushButton(QStringLiteral("İptal"), this);
     AddButtonRow(bottom, kaydetBtn, iptalBtn);
+    // Enter ends a scanned code or the telephone number; it never saves, cancels or deletes.
+    for (QPushButton* b : { kaydetBtn, iptalBtn, telBtn }) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     layout->addLayout(bottom);
 
     connect(kaydetBtn, &QPushButton::clicked, this, [this] {

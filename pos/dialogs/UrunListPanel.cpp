@@ -83,6 +83,8 @@ TUrunListPanel::TUrunListPanel(TvzUniversalDataMod* module, TTillDb& db, int dep
     barkod->setFont(big);
     silBtn = new QPushButton(QStringLiteral("SİL"), top);
     silBtn->setFixedWidth(64);
+    // The scanner ends every code with Enter: in a dialog it must never press a button.
+    silBtn->setAutoDefault(false);
     topLayout->addWidget(caption);
     topLayout->addWidget(barkod, 1);
     topLayout->addWidget(silBtn);

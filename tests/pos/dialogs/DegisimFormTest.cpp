@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -58,10 +59,11 @@ struct PdfSlip : TReceiptReport
     QStringList vars;
 };
 
+// Typed and ended with Enter, as a scanner does: the key also reaches the window.
 void scan(TUrunListPanel* panel, const QString& code)
 {
-    panel->barkod->setText(code);
-    emit panel->barkod->returnPressed();
+    QTest::keyClicks(panel->barkod, code);
+    QTest::keyClick(panel->barkod, Qt::Key_Return);
 }
 
 class DegisimFormTest : public ::testing::Test
