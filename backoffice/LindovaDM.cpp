@@ -8,12 +8,14 @@
 #include "data/IniFile.h"
 #include "data/NumberFormat.h"
 #include "data/TableModel.h"
+#include "data/Win1254.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 #include "schema/FireBirdTables.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace vz {
 
@@ -99,6 +101,8 @@ QStringList TLindovaDM::connectionLines() const
 void TLindovaDM::ConnectToDB()
 {
     QMutexLocker lock(&connectionLock());
+    FGrowingMax.clear();
+    FLastKartNo.clear();
     conn->Close();
     conn->SetParams(connectionLines());
     // The Qt driver carries the client library it was built with; FClientLib names it for the settings.
@@ -136,13 +140,81 @@ int TLindovaDM::ReserveKartNo(
     const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID)
 {
     const QString key = checkedIdentifier(KeyField);
-    const TSqlRows rows = OpenRows(QStringLiteral("Select  (Select Coalesce(MAX(") + key + QStringLiteral("), 0) From ")
-        + checkedIdentifier(ReserveTable) + QStringLiteral(" WHERE MODULID = ") + num(ModulID)
-        + QStringLiteral(") AS K1,   (Select Coalesce(MAX(") + key + QStringLiteral("), 0) From ")
-        + checkedIdentifier(TableName) + QStringLiteral(") AS K2 FROM RDB$DATABASE"));
-    const int k1 = rows.value(0, QStringLiteral("K1")).toInt();
-    const int k2 = rows.value(0, QStringLiteral("K2")).toInt();
+    const int k1 = FirstValue(QStringLiteral("Select Coalesce(MAX(") + key + QStringLiteral("), 0) From ")
+            + checkedIdentifier(ReserveTable) + QStringLiteral(" WHERE MODULID = ") + num(ModulID),
+        0)
+                       .toInt();
+    const int k2 = growingMax(checkedIdentifier(TableName), key, QString()).toInt();
     return qMax(k1, k2) + 1;
+}
+
+QVariant TLindovaDM::growingMax(const QString& table, const QString& value, const QString& where)
+{
+    constexpr qint64 kRecentRows = 64;
+    TGrowingMax& state = FGrowingMax[table + QLatin1Char('\n') + value + QLatin1Char('\n') + where];
+    const QString since = state.Read ? QStringLiteral(" WHERE ID > ") + num(state.SettledID) : QString();
+    const QVariant top = FirstValue(QStringLiteral("SELECT MAX(ID) FROM ") + table + since, QVariant());
+    if (top.isNull())
+        return state.Settled;
+    const qint64 cut = top.toLongLong() - kRecentRows;
+    QString filter = where.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("(") + where + QLatin1Char(')');
+    if (state.Read)
+        filter += QStringLiteral(" AND ID > ") + num(state.SettledID);
+    const TSqlRows rows = OpenRows(QStringLiteral("SELECT MAX(CASE WHEN ID <= ") + num(cut) + QStringLiteral(" THEN ")
+        + value + QStringLiteral(" END) AS SETTLED, MAX(") + value + QStringLiteral(") AS NEWEST FROM ") + table
+        + QStringLiteral(" WHERE ") + filter);
+    const auto higher = [](const QVariant& a, const QVariant& b) {
+        if (a.isNull())
+            return b;
+        if (b.isNull())
+            return a;
+        return a.toDouble() >= b.toDouble() ? a : b;
+    };
+    const QVariant newest = higher(state.Settled, rows.value(0, QStringLiteral("NEWEST")));
+    if (!state.Read || cut > state.SettledID) {
+        state.Settled = higher(state.Settled, rows.value(0, QStringLiteral("SETTLED")));
+        state.SettledID = cut;
+        state.Read = true;
+    }
+    return newest;
+}
+
+QString TLindovaDM::YeniBelgeNo(int ModulID)
+{
+    const QString table = BelgeTable(ModulID);
+    if (table.isEmpty())
+        return TvzVeskoraDataMod::YeniBelgeNo(ModulID);
+    QString P = FirstValue(YeniBelgeNoPrefixSQL(ModulID), QString()).toString();
+    if (P.isEmpty())
+        P = QStringLiteral("B");
+    // The same numbers as YeniBelgeNoSQL: digits only behind the prefix, eighteen at most.
+    const QString tail = QStringLiteral("RIGHT(BELGENO, CHAR_LENGTH(BELGENO) - ") + num(P.size()) + ')';
+    const QString number = QStringLiteral("CAST(") + tail + QStringLiteral(" AS DECIMAL(18, 0))");
+    const QString match = QStringLiteral("BELGENO LIKE ") + quoted(P + '%') + QStringLiteral(" AND ") + tail
+        + QStringLiteral(" SIMILAR TO '[[:DIGIT:]]{1,18}'");
+    const double stored = growingMax(table, number, match).toDouble();
+    const double reserved = FirstValue(QStringLiteral("SELECT COALESCE(MAX(") + number
+            + QStringLiteral("), 0) FROM IDRESERV WHERE ") + match + QStringLiteral(" AND MODULID = ") + num(ModulID),
+        0)
+                                .toDouble();
+    return FormatBelgeNo(P, std::llround(std::max(stored, reserved)) + 1);
+}
+
+int TLindovaDM::SonBelgeKartNo(int modNo, double Tutar)
+{
+    const QString table = modNo == 72 ? QStringLiteral("TBLSATIRSBASLIK") : BelgeTable(modNo);
+    const auto last = FLastKartNo.constFind(table);
+    if (!table.isEmpty() && last != FLastKartNo.constEnd()) {
+        // Every document at or above the one posted last, by the card number's index; none of them with
+        // that amount sends the look-up over the whole table.
+        const QVariant newest = FirstValue(QStringLiteral("SELECT MAX(KARTNO) FROM ") + table
+                + QStringLiteral(" WHERE KARTNO >= ") + num(*last) + QStringLiteral(" AND ROUND(TUTARI, 2) = ")
+                + FormatFloat(QStringLiteral("#0.#0"), Tutar, FixedFormat()),
+            QVariant());
+        if (!newest.isNull())
+            return newest.toInt();
+    }
+    return TvzVeskoraDataMod::SonBelgeKartNo(modNo, Tutar);
 }
 
 int TLindovaDM::siraNo()
@@ -164,10 +236,11 @@ QString TLindovaDM::generateFaturaBarkod(const QString& Baslama)
     const QString rest = QStringLiteral("SUBSTRING(BARKOD FROM %1 FOR CHAR_LENGTH(BARKOD) - CHAR_LENGTH(%2) - 1)")
                              .arg(Baslama.size() + 1)
                              .arg(b);
-    const QString sql = QStringLiteral("Select MAX(CAST(") + rest
-        + QStringLiteral(" AS REAL)) From TBLSATFATBASLIK B WHERE BARKOD LIKE (") + quoted(Baslama + QLatin1Char('%'))
-        + QStringLiteral(") AND (SELECT RES FROM ISNUMERIC( ") + rest + QStringLiteral(")) = 1");
-    const qint64 next = static_cast<qint64>(FirstValue(sql, 0).toDouble()) + 1;
+    const QVariant highest
+        = growingMax(QStringLiteral("TBLSATFATBASLIK"), QStringLiteral("CAST(") + rest + QStringLiteral(" AS REAL)"),
+            QStringLiteral("BARKOD LIKE (") + quoted(Baslama + QLatin1Char('%'))
+                + QStringLiteral(") AND (SELECT RES FROM ISNUMERIC( ") + rest + QStringLiteral(")) = 1"));
+    const qint64 next = static_cast<qint64>(highest.toDouble()) + 1;
     const QString number = num(next);
     return Baslama + QString(qMax(0, 7 - Baslama.size() - number.size()), QLatin1Char('0')) + number;
 }
@@ -266,8 +339,25 @@ QString TLindovaDM::CreateStoklarSQL(const QString& G)
     return withoutIndexHints(TvzVeskoraDataMod::CreateStoklarSQL(G));
 }
 
+namespace {
+// Whether a code can stand in the barcode columns at all: the code page's characters, no control
+// characters, and no longer than the longest barcode column (TBLBIRIMMUADILKOD's 64).
+bool storableBarcode(const QString& code)
+{
+    if (code.size() > 64)
+        return false;
+    for (const QChar c : code)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            return false;
+    return decodeWindows1254(encodeWindows1254(code)) == code;
+}
+} // namespace
+
 int TLindovaDM::FindBirimKartNo(const QString& Barkod, int& stokID, double& Miktar)
 {
+    // A code no card can hold is simply not found: the engine's own complaint never reaches the cashier.
+    if (!storableBarcode(Barkod))
+        return -1;
     QString code = Barkod;
     static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}"));
     if (Barkod.size() > 2 && twoDigits.match(Barkod).hasMatch()) {

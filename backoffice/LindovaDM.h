@@ -2,6 +2,8 @@
 
 #include "backoffice/VeskoraDataMod.h"
 
+#include <QHash>
+
 namespace vz {
 
 // The back office of the small edition: the shop's whole back office is the embedded Firebird file
@@ -34,6 +36,9 @@ public:
         const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID) override;
     int siraNo() override;
     QString generateFaturaBarkod(const QString& Baslama) override;
+    QString YeniBelgeNo(int ModulID) override;
+    // The newest document of a module with that amount: looked for from the one this module posted last.
+    int SonBelgeKartNo(int modNo, double Tutar) override;
 
     // ---- New cards, deletion log, day end, card prices ----------------------------------------------
 
@@ -86,6 +91,21 @@ protected:
 private:
     // " BETWEEN '<T1>' AND '<T2>'" in this module's date format.
     QString dateRange(const QDateTime& T1, const QDateTime& T2);
+
+    // The highest `value` over the rows of `table` that `where` keeps. The document tables grow all year,
+    // so a table is read in full once and from then on only from the rows added since (by ID). The last
+    // kRecentRows IDs are read again every time: another program's rows may commit after higher IDs, and
+    // a closing that was rolled back leaves no trace there.
+    QVariant growingMax(const QString& table, const QString& value, const QString& where);
+    struct TGrowingMax
+    {
+        bool Read = false;
+        qint64 SettledID = 0; // rows up to this ID are in Settled
+        QVariant Settled;
+    };
+    QHash<QString, TGrowingMax> FGrowingMax;
+    // The card number of the document this module posted last, per header table.
+    QHash<QString, int> FLastKartNo;
 
     // ==== Postings in their Firebird forms (LindovaPosting.cpp) ======================================
 

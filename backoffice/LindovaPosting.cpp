@@ -251,6 +251,7 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
             Release(reservation);
         } else {
             RunFirebirdPosting(batch, h.PERSONELID, reservation);
+            FLastKartNo.insert(QStringLiteral("TBL") + kind.Infix + QStringLiteral("BASLIK"), reservation.KartNo);
         }
     } catch (const Error& e) {
         SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"), false);
@@ -345,6 +346,7 @@ void TLindovaDM::ReadCariIslem(int tip, QIODevice& S)
             Release(reservation);
         } else {
             RunFirebirdPosting(batch, h.PERSONELID, reservation, true);
+            FLastKartNo.insert(QStringLiteral("TBLCARIGIRIS"), reservation.KartNo);
         }
     } catch (const Error& e) {
         SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"), true);

@@ -318,9 +318,15 @@ void TTervoMainForm::buildWidgets()
     urunlerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     urunlerView->horizontalHeader()->setSectionResizeMode(TSaleModel::Cinsi, QHeaderView::Stretch);
     urunlerView->horizontalHeader()->setHighlightSections(false);
-    const int widths[TSaleModel::ColumnCount] = { 0, 36, 90, 70, 36, 100, 70, 110, 80, 80, 80 };
-    for (int c = TSaleModel::Minus; c < TSaleModel::ColumnCount; ++c)
+    const int widths[TSaleModel::ColumnCount] = { 0, 36, 90, 70, 36, 100, 70, 110, 0, 0, 0 };
+    for (int c = TSaleModel::Minus; c < TSaleModel::Modeli; ++c)
         urunlerView->setColumnWidth(c, widths[c]);
+    // Model, colour and size are mostly empty: as wide as their captions, the name takes the rest.
+    for (int c = TSaleModel::Modeli; c < TSaleModel::ColumnCount; ++c)
+        urunlerView->setColumnWidth(c,
+            urunlerView->horizontalHeader()->fontMetrics().horizontalAdvance(
+                FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                + 16);
     urunlerView->setColumnHidden(TSaleModel::Minus, !FShowPlusMinus);
     urunlerView->setColumnHidden(TSaleModel::Plus, !FShowPlusMinus);
     connect(urunlerView, &QTableView::clicked, this, [this](const QModelIndex& index) {

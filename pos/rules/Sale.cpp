@@ -4,6 +4,8 @@
 #include "TillMath.h"
 #include "data/UniversalDataMod.h"
 
+#include <cmath>
+
 namespace vz {
 
 TSale::TSale(TvzUniversalDataMod* module, TTillDb& db, bool firebird)
@@ -66,6 +68,8 @@ void TSale::stockMessage()
 int TSale::EnterBarcode(const QString& text)
 {
     const TBarcodeEntry entry = ParseBarcodeEntry(text);
+    if (!entry.Error.isEmpty())
+        message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Geçersiz Miktar"), entry.Error);
     if (!entry.Valid)
         return -1;
     // A new card added for an unknown code is looked up once more.
@@ -131,8 +135,18 @@ int TSale::weighAndAdd()
 {
     TWeighing w = FWeighing;
     long double weight = w.Quantity;
-    if (Weigh(weight))
+    if (Weigh(weight)) {
+        // A scale below its tare reads less than 0: that is no quantity to sell.
+        if (!ValidQuantity(weight)) {
+            message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Geçersiz Ağırlık"),
+                QStringLiteral("Tartılan ağırlık (%1) 0'dan büyük ve en çok %2 olmalıdır.\r\nÜrünü terazinin üstüne "
+                               "koyup yeniden tartın.")
+                    .arg(static_cast<double>(weight), 0, 'f', 3)
+                    .arg(static_cast<double>(kMaxMiktar), 0, 'f', 0));
+            return -1;
+        }
         w.Quantity = weight;
+    }
     return inTransaction([&] { return addRow(w.Row, w.Birim, w.Stok, w.Quantity); });
 }
 
@@ -250,6 +264,11 @@ bool TSale::SetQuantity(int index, long double value)
 {
     if (index < 0 || index >= FTable.Count() || value <= 0)
         return false;
+    if (!ValidQuantity(value)) {
+        message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Geçersiz Miktar"),
+            QStringLiteral("Miktar en çok %1 olabilir.").arg(static_cast<double>(kMaxMiktar), 0, 'f', 0));
+        return false;
+    }
     const TSaleLine& current = FTable.Lines().at(index);
     if (!Settings.EksiSatis && ExceedsStock(value, current.CARPAN, current.DEPOADET)) {
         stockMessage();
@@ -310,17 +329,30 @@ void TSale::ClearSale()
     SelectCustomer(Settings.PesinCari);
 }
 
-void TSale::ApplyDocumentDiscount(long double amount)
+bool TSale::ApplyDocumentDiscount(long double amount)
 {
     if (FTable.Count() == 0)
-        return;
-    Discounts.Isk1 = 0;
-    Discounts.Isk2 = 0;
-    Discounts.Isk = amount;
+        return false;
+    // The discount can take the total to 0 at most: a sale never asks the cashier to pay the customer.
+    const TDiscounts before = Discounts;
+    TDiscounts tried = before;
+    tried.Isk1 = 0;
+    tried.Isk2 = 0;
+    tried.Isk = amount;
+    const long double gross = GrossSum(FTable.Lines());
+    if (!std::isfinite(amount) || amount < 0 || amount > gross) {
+        message(QStringLiteral("Hatalı Giriş"), QStringLiteral("İndirim Tutarı Geçersiz"),
+            QStringLiteral("İndirim tutarı 0 ile satış toplamı (%1 ₺) arasında olmalıdır.\r\nDaha küçük bir tutar "
+                           "girin.")
+                .arg(static_cast<double>(gross), 0, 'f', 2));
+        return false;
+    }
+    Discounts = tried;
     inTransaction([&] {
         Recalculate();
         return true;
     });
+    return true;
 }
 
 void TSale::SetCustomerRates(long double isk1, long double isk2)

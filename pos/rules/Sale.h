@@ -86,7 +86,8 @@ public:
     // Counts the clearings: a sale is told from the next one by it.
     int Generation() const { return FGeneration; }
     // "İndirim": a discount amount with VAT replaces the customer's rates.
-    void ApplyDocumentDiscount(long double amount);
+    // Refuses (with a message) an amount below 0 or above the sale's gross; true when applied.
+    bool ApplyDocumentDiscount(long double amount);
     void SetCustomerRates(long double isk1, long double isk2);
     // Chooses the customer and takes its two discount rates; the cash customer (card 0 or less) has
     // none. Answers false when the risk check refuses the customer, which leaves everything as it was.

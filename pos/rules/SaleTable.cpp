@@ -3,6 +3,7 @@
 #include "TillDb.h"
 #include "data/TableModel.h"
 
+#include <QRegularExpression>
 #include <memory>
 
 namespace vz {
@@ -92,9 +93,9 @@ QStringList TSaleTable::CreateStatements(bool firebird)
 
 QStringList TSaleTable::DropStatements(bool firebird)
 {
+    // Firebird's working tables stay for every later start: only this connection's rows go.
     if (firebird)
-        return { QStringLiteral("DROP TRIGGER TERVOTABLE_ID"), QStringLiteral("DROP TABLE TERVOTABLE"),
-            QStringLiteral("DROP TABLE TERVOTEMPTABLE") };
+        return { QStringLiteral("DELETE FROM TERVOTABLE"), QStringLiteral("DELETE FROM TERVOTEMPTABLE") };
     return { QStringLiteral("IF OBJECT_ID('tempdb..#TERVOTABLE') IS NOT NULL DROP TABLE #TERVOTABLE"),
         QStringLiteral("IF OBJECT_ID('tempdb..#TERVOTEMPTABLE') IS NOT NULL DROP TABLE #TERVOTEMPTABLE") };
 }
@@ -102,17 +103,45 @@ QStringList TSaleTable::DropStatements(bool firebird)
 void TSaleTable::CreateTables()
 {
     const QStringList statements = CreateStatements(FFirebird);
-    FDb.execScript(statements.at(0));
-    FDb.execScript(statements.at(1));
-    if (FFirebird) {
-        // A generator left by an earlier run is dropped first; there may be none.
-        try {
-            FDb.execScript(QStringLiteral("DROP GENERATOR gen_TERVO_id"));
-        } catch (const std::exception&) {
-        }
-        for (int i = 2; i < statements.size(); ++i)
-            FDb.execScript(statements.at(i));
+    if (!FFirebird) {
+        FDb.execScript(statements.at(0));
+        FDb.execScript(statements.at(1));
+        FLines.clear();
+        Reload();
+        return;
     }
+    // On the shared file the tables, their generator and trigger are made once, when missing, and never
+    // dropped: DDL cut by a kill or run while another program holds the tables breaks the database. A
+    // global temporary table keeps each connection's rows apart, so a start only empties its own.
+    static const QRegularExpression recreate(
+        QStringLiteral("^\\s*ReCreate\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QString create = QStringLiteral("Create");
+    const auto missing = [this](const QString& catalogue, const QString& column, const QString& name) {
+        const QList<QVariantMap> rows = FDb.rows(QStringLiteral("SELECT COUNT(*) AS N FROM ") + catalogue
+            + QStringLiteral(" WHERE ") + column + QStringLiteral(" = '") + name + QLatin1Char('\''));
+        return rows.isEmpty() || rows.first().value(QStringLiteral("N")).toInt() == 0;
+    };
+    const auto ensure = [&](const QString& catalogue, const QString& column, const QString& name, const QString& sql) {
+        if (!missing(catalogue, column, name))
+            return;
+        try {
+            FDb.execScript(sql);
+        } catch (const std::exception&) {
+            // Another till made it at the same moment.
+            if (missing(catalogue, column, name))
+                throw;
+        }
+    };
+    ensure(QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"), kTable,
+        QString(statements.at(0)).replace(recreate, create));
+    ensure(QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"), kTempTable,
+        QString(statements.at(1)).replace(recreate, create));
+    ensure(QStringLiteral("RDB$GENERATORS"), QStringLiteral("RDB$GENERATOR_NAME"), QStringLiteral("GEN_TERVO_ID"),
+        statements.at(2));
+    ensure(QStringLiteral("RDB$TRIGGERS"), QStringLiteral("RDB$TRIGGER_NAME"), QStringLiteral("TERVOTABLE_ID"),
+        statements.at(4));
+    for (const QString& sql : DropStatements(true))
+        FDb.execScript(sql);
     FLines.clear();
     Reload();
 }

@@ -41,6 +41,10 @@ QVector<TTeraziReading> TTeraziParser::Receive(const QString& chars)
         readings.append(ReadLine(FRL.left(end)));
         FRL.remove(0, end + kEnd.size());
     }
+    // A scale that never ends its lines must not fill the memory: only the tail can still end a line.
+    constexpr qsizetype kMaxLine = 256;
+    if (FRL.size() > kMaxLine)
+        FRL.remove(0, FRL.size() - kMaxLine);
     return readings;
 }
 

@@ -89,11 +89,23 @@ TBarcodeEntry ParseBarcodeEntry(const QString& text)
     }
     const QString prefix = text.left(p);
     long double quantity = 1;
-    if (IsNumeric(prefix) && TryStrToFloat(prefix, quantity, FixedFormat()))
-        entry.Quantity = quantity;
+    // A return is the return key's job: the prefix only ever says how many are sold.
+    if (!IsNumeric(prefix) || !TryStrToFloat(prefix, quantity, FixedFormat()) || !ValidQuantity(quantity)) {
+        entry.Error = QStringLiteral("\"%1\" geçerli bir miktar değil.\r\nMiktar 0'dan büyük ve en çok %2 olmalıdır; "
+                                     "iade için İade tuşunu kullanın.")
+                          .arg(prefix)
+                          .arg(static_cast<double>(kMaxMiktar), 0, 'f', 0);
+        return entry;
+    }
+    entry.Quantity = quantity;
     entry.Code = text.mid(p + 1);
     entry.Valid = !entry.Code.isEmpty();
     return entry;
+}
+
+bool ValidQuantity(long double quantity)
+{
+    return std::isfinite(quantity) && quantity > 0 && quantity <= kMaxMiktar;
 }
 
 TLinePrices LinePrices(long double fiyati, bool kdvDahil, int kdv)

@@ -33,7 +33,13 @@ struct TBarcodeEntry
     bool Valid = false; // false: nothing to look up
     long double Quantity = 1;
     QString Code;
+    QString Error; // why a quantity prefix was refused, in the cashier's words
 };
+
+// The largest quantity one line takes, typed in its cell or as the barcode box's prefix.
+constexpr long double kMaxMiktar = 99999;
+// Whether `quantity` may stand on a line: a finite number above 0 and at most kMaxMiktar.
+bool ValidQuantity(long double quantity);
 TBarcodeEntry ParseBarcodeEntry(const QString& text);
 
 // Unit prices of a new line from the item's price: net without VAT, gross with VAT and the VAT of

@@ -113,6 +113,33 @@ TEST(LindovaNumbers, DocumentNumbersHaveSevenDigitsBehindThePrefix)
     EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLALFATBASLIK", 14), 1);
 }
 
+TEST(LindovaNumbers, NumbersReadInFullOnceFollowEveryLaterRow)
+{
+    LindovaFixture f;
+    f.exec("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(1, 1, 'B0000005')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000006'");
+    // Another program's 200 documents at once, the highest number among the first of them.
+    f.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 201) DO BEGIN INSERT INTO "
+           "TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(:I, :I, 'B' || LPAD(1000 - :I, 7, '0')); I = I + 1; END END");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000999'");
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 202);
+    // A row that commits after higher IDs were read (another program's open transaction) still counts.
+    f.exec("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(400, 400, 'B0000001')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000999'");
+    f.exec("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(350, 350, 'B0005000')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0005001'");
+    // A number taken in a closing that was rolled back is given again.
+    f.dm->conn->StartTransaction();
+    f.dm->setCallerTransaction(true);
+    f.dm->conn->ExecSQL("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO) VALUES(401, 401, 'B0005001')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0005002'");
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 402);
+    f.dm->setCallerTransaction(false);
+    f.dm->conn->Rollback();
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0005001'");
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 401);
+}
+
 TEST(LindovaNumbers, SequenceNumberCountsTodaysNumericCodesOnly)
 {
     LindovaFixture f;
@@ -311,6 +338,27 @@ protected:
 
     LindovaFixture f;
 };
+
+TEST_F(LindovaLookup, CodesNoCardCanHoldAreUnknownWithoutAnEngineError)
+{
+    const QString codes[]
+        = { QString("869") + QChar(0) + "0001", QString("869") + QChar(0x85), QString::fromUtf8("869中"),
+              QString::fromUtf8("869😀"), QString(5000, QLatin1Char('8')), QString(65, QLatin1Char('8')), "8690001\r" };
+    for (const QString& code : codes) {
+        int stokID = 0;
+        double miktar = 1;
+        try {
+            EXPECT_EQ(f.dm->FindBirimKartNo(code, stokID, miktar), -1) << code.size();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << code.size() << ": " << e.what();
+        }
+    }
+    // Turkish letters are the code page's own and are looked up.
+    int stokID = 0;
+    double miktar = 1;
+    EXPECT_EQ(f.dm->FindBirimKartNo(QString::fromUtf8("ÇĞİÖŞÜ"), stokID, miktar), -1);
+    EXPECT_EQ(f.dm->FindBirimKartNo(QString(64, QLatin1Char('8')), stokID, miktar), -1);
+}
 
 TEST_F(LindovaLookup, ItemLookupsOfTheTill)
 {

@@ -217,6 +217,22 @@ TEST(LindovaPosting, SaleIsPostedWithItsLinesFollowUpsAndTotals)
     EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 1"), 6);
 }
 
+TEST(LindovaPosting, NewestDocumentOfAnAmountIsFoundFromTheOnePostedLast)
+{
+    PostingFixture f;
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 118), 0);
+    f.postSale();
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 118), 1);
+    // Another program's newer documents: one of the same amount, one of another.
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TUTARI) VALUES(5, 118)");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TUTARI) VALUES(7, 50)");
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 118), 5);
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 50), 7);
+    // An amount only an older document has.
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TUTARI) VALUES(-3, 77.5)");
+    EXPECT_EQ(f.dm->SonBelgeKartNo(12, 77.5), -3);
+}
+
 TEST(LindovaPosting, PurchaseUpdatesCostAndPurchasePrice)
 {
     PostingFixture f;

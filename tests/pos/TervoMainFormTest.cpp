@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,7 +170,24 @@ TEST_F(TillWindow, SettingsLockColumnsAndHideKeys)
     EXPECT_EQ(cell(0, TSaleModel::Miktari), QStringLiteral("2,00"));
 }
 
-TEST_F(TillWindow, QueuedPostingsRunAndShutdownDropsTheTables)
+TEST_F(TillWindow, TheItemNameTakesTheWidthTheEmptyColumnsDoNotNeed)
+{
+    open();
+    scan(QStringLiteral("8690001"));
+    QCoreApplication::processEvents();
+    const QTableView* view = window->urunlerView;
+    const int name = view->columnWidth(TSaleModel::Cinsi);
+    for (int c = TSaleModel::Minus; c < TSaleModel::ColumnCount; ++c)
+        if (!view->isColumnHidden(c))
+            EXPECT_GT(name, view->columnWidth(c)) << c;
+    for (int c : { TSaleModel::Modeli, TSaleModel::Renk, TSaleModel::Beden }) {
+        const QString caption = view->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(view->columnWidth(c), view->horizontalHeader()->fontMetrics().horizontalAdvance(caption)) << c;
+        EXPECT_LE(view->columnWidth(c), view->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 24) << c;
+    }
+}
+
+TEST_F(TillWindow, QueuedPostingsRunAndShutdownKeepsTheTablesForTheNextStart)
 {
     till.exec(QStringLiteral("CREATE TABLE POSTED (N INTEGER)"));
     open("[TERVOGENEL]\nUSETHREAD=1\n");
@@ -186,7 +204,8 @@ TEST_F(TillWindow, QueuedPostingsRunAndShutdownDropsTheTables)
     TvzUniversalDataMod* probe = till.place.connect();
     TModuleTillDb db(probe);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT N FROM POSTED ORDER BY N")).size(), 2);
-    EXPECT_FALSE(probe->conn->GetTableNames(false).contains(QStringLiteral("TERVOTABLE")));
+    // No structure is dropped at shutdown: the next till finds the tables as they were made.
+    EXPECT_TRUE(probe->conn->GetTableNames(false).contains(QStringLiteral("TERVOTABLE")));
     delete probe;
 }
 
@@ -194,12 +213,12 @@ TEST_F(TillWindow, DestructionLogsWhatCannotBeDroppedAndGoesOn)
 {
     open();
     scan(QStringLiteral("8690001"));
-    // The tables are gone before the window: each drop fails, is logged, and the shutdown still ends.
-    window->Sale().Table().DropTables(nullptr);
+    // The connection is gone before the window: emptying each table fails, is logged, and the shutdown
+    // still ends.
+    window->DataMod()->conn->Close();
     EXPECT_NO_THROW(delete window);
     window = nullptr;
     const QString log = till.logText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Çalışma tablosu silinemedi (DROP TRIGGER TERVOTABLE_ID)")))
-        << qPrintable(log);
-    EXPECT_TRUE(log.contains(QStringLiteral("DROP TABLE TERVOTEMPTABLE")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Çalışma tablosu silinemedi (DELETE FROM TERVOTABLE)"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("DELETE FROM TERVOTEMPTABLE")));
 }

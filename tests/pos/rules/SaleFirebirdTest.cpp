@@ -3,6 +3,7 @@
 #include "pos/TillTestSupport.h"
 
 #include "data/db/Connection.h"
+#include "data/db/Query.h"
 #include "pos/rules/Sale.h"
 #include "pos/rules/SaleTable.h"
 #include "pos/rules/TillDb.h"
@@ -59,11 +60,23 @@ TEST_F(SaleOnFirebird, WorkingTablesAreTemporaryWithGeneratorAndTrigger)
     EXPECT_TRUE(tables.contains(QStringLiteral("TERVOTABLE")));
     EXPECT_TRUE(tables.contains(QStringLiteral("TERVOTEMPTABLE")));
 
-    // A second start over the same file: the generator left behind is dropped before it is made again.
+    // A second start over the same file changes no structure: it empties only its own rows.
+    ASSERT_GE(sale.EnterBarcode(QStringLiteral("8690001")), 0);
+    const auto structure = [this] {
+        return till.conn().GetTableNames(false).join(',').append(
+            QString::number(till.dm->conn->GetTableNames(false).size()));
+    };
+    db::Query versions(till.dm->conn.get());
+    versions.Open("SELECT MAX(RDB$FORMAT) FROM RDB$RELATIONS");
+    const int format = versions.Fields(0).AsInteger();
+    const QString before = structure();
     TSaleTable again(db, true);
     again.CreateTables();
-    EXPECT_GE(sale.EnterBarcode(QStringLiteral("8690001")), 0);
-    EXPECT_EQ(till.storedLines().first().value(QStringLiteral("ID")).toInt(), 1);
+    EXPECT_EQ(structure(), before);
+    versions.Open("SELECT MAX(RDB$FORMAT) FROM RDB$RELATIONS");
+    EXPECT_EQ(versions.Fields(0).AsInteger(), format);
+    EXPECT_TRUE(till.storedLines().isEmpty());
+    EXPECT_GE(again.Count(), 0);
 }
 
 TEST_F(SaleOnFirebird, AScanIsOneTransactionEvenThroughTheModulesLookUps)
@@ -175,6 +188,14 @@ TEST_F(SaleOnFirebird, WeighedLinesKeepTheirRealQuantity)
     sale.Weigh = [](long double&) { return false; }; // cancelled: the typed quantity stays
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("2x8690002")), 2);
     EXPECT_NEAR(stored(2, "MIKTARI"), 2, 1e-9);
+    // A scale below its tare adds nothing.
+    sale.Weigh = [](long double& w) {
+        w = -0.5L;
+        return true;
+    };
+    EXPECT_EQ(sale.EnterBarcode(QStringLiteral("8690002")), -1);
+    EXPECT_EQ(till.storedLines().size(), 3);
+    EXPECT_EQ(messages.last(), QStringLiteral("Geçersiz Ağırlık"));
 }
 
 TEST_F(SaleOnFirebird, StockLimitRefusesAndKeepsTheLine)
@@ -237,16 +258,42 @@ TEST_F(SaleOnFirebird, ChangeQuantityPriceDiscountsDeleteAndClear)
     EXPECT_EQ(till.deleteLog().size(), 2);
 }
 
-TEST_F(SaleOnFirebird, DropErrorsAreLoggedNotThrown)
+TEST_F(SaleOnFirebird, EndingEmptiesTheRowsKeepsTheTablesAndLogsFailures)
 {
+    ASSERT_GE(sale.EnterBarcode(QStringLiteral("8690001")), 0);
     sale.Table().DropTables([this](const QString& t) { dropErrors << t; });
     EXPECT_TRUE(dropErrors.isEmpty());
-    // The tables are gone: dropping again fails three times, each logged, none thrown.
+    EXPECT_TRUE(till.storedLines().isEmpty());
+    EXPECT_TRUE(till.dm->conn->GetTableNames(false).contains(QStringLiteral("TERVOTABLE")));
+    // Without a connection each statement fails, is logged, and none is thrown.
+    till.dm->conn->Close();
     QStringList second;
     EXPECT_NO_THROW(sale.Table().DropTables([&](const QString& t) { second << t; }));
-    EXPECT_EQ(second.size(), 3);
-    EXPECT_TRUE(second.first().contains(QStringLiteral("DROP TRIGGER TERVOTABLE_ID")));
-    sale.Table().CreateTables(); // for the fixture's own drop
+    EXPECT_EQ(second.size(), 2);
+    EXPECT_TRUE(second.first().contains(QStringLiteral("DELETE FROM TERVOTABLE")));
+    till.dm->conn->Open();
+}
+
+TEST_F(SaleOnFirebird, QuantitiesAndDiscountsOutOfBoundsAreRefusedAndChangeNothing)
+{
+    for (const char* text : { "-5x8690003", "1e4000x8690003", "99999999999999999999x8690003", "0x8690003" })
+        EXPECT_EQ(sale.EnterBarcode(QString::fromLatin1(text)), -1) << text;
+    EXPECT_EQ(messages, QStringList(4, QStringLiteral("Geçersiz Miktar")));
+    EXPECT_TRUE(till.storedLines().isEmpty());
+
+    ASSERT_EQ(sale.EnterBarcode(QStringLiteral("8690003")), 0); // 100, no VAT
+    messages.clear();
+    EXPECT_FALSE(sale.SetQuantity(0, 100000));
+    EXPECT_TRUE(sale.SetQuantity(0, 2));
+    EXPECT_NEAR(stored(0, "MIKTARI"), 2, 1e-9);
+
+    // More than the sale comes to would leave a total below 0 to pay.
+    EXPECT_FALSE(sale.ApplyDocumentDiscount(200.01L));
+    EXPECT_FALSE(sale.ApplyDocumentDiscount(-1));
+    EXPECT_EQ(messages, QStringList({ "Geçersiz Miktar", "İndirim Tutarı Geçersiz", "İndirim Tutarı Geçersiz" }));
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 200, 1e-9);
+    EXPECT_TRUE(sale.ApplyDocumentDiscount(200));
+    EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 0, 1e-9);
 }
 
 TEST_F(SaleOnFirebird, CustomerRatesAndCardPrices)

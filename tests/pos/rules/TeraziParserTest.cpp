@@ -77,6 +77,20 @@ TEST_P(TeraziParserTest, ReadsEveryCompletedLine)
 INSTANTIATE_TEST_SUITE_P(Lines, TeraziParserTest, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<ParserCase>& info) { return std::string(info.param.name); });
 
+TEST(TeraziParser, AScaleThatNeverEndsItsLinesKeepsOnlyABoundedTail)
+{
+    TTeraziParser parser;
+    const QString noise(4096, QLatin1Char('7'));
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(parser.Receive(noise).isEmpty());
+    EXPECT_LE(parser.Buffer().size(), 256);
+    // The line it finally ends is read from what was kept, and the next one is whole.
+    EXPECT_EQ(parser.Receive(QStringLiteral("kg")).size(), 1);
+    const QVector<TTeraziReading> next = parser.Receive(QStringLiteral(" 1,250 kg"));
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_NEAR(double(next.first().Value), 1.25, 1e-9);
+}
+
 TEST(TeraziParser, ReadsWithEitherDecimalSeparator)
 {
     const vz::FormatSettings saved = vz::NumberFormat::current();

@@ -68,15 +68,30 @@ TEST(TillMath, BarcodeEntryQuantityPrefix)
         QString code;
     };
     const Case cases[] = {
-        { "3x8690001", true, 3, "8690001" }, { "2.5*8690001", true, 2.5, "8690001" },
-        { "ax8690001", true, 1, "8690001" }, { "4X12", true, 4, "12" }, { "3x", false, 3, "" }, { "*", false, 1, "" },
-        { "   ", false, 1, "" }, { "8690001", true, 1, "8690001" },
+        { "3x8690001", true, 3, "8690001" },
+        { "2.5*8690001", true, 2.5, "8690001" },
+        { "4X12", true, 4, "12" },
+        { "3x", false, 3, "" },
+        { "*", false, 1, "" },
+        { "   ", false, 1, "" },
+        { "8690001", true, 1, "8690001" },
         { " 869 ", true, 1, " 869 " }, // without a separator the code is not trimmed
-        { "2,5x11", true, 1, "11" }, // the quantity is read with '.' only
+        { "99999x11", true, 99999, "11" },
+        // A prefix that is no quantity a line can hold adds nothing: the cashier is told why.
+        { "ax8690001", false, 0, "" },
+        { "2,5x11", false, 0, "" }, // the quantity is read with '.' only
+        { "1e4000x11", false, 0, "" },
+        { "99999999999999999999x11", false, 0, "" },
+        { "100000x11", false, 0, "" },
+        { "-5x11", false, 0, "" },
+        { "0x11", false, 0, "" },
+        { "nanx11", false, 0, "" },
+        { "infx11", false, 0, "" },
     };
     for (const Case& c : cases) {
         const TBarcodeEntry e = ParseBarcodeEntry(c.text);
         EXPECT_EQ(e.Valid, c.valid) << qPrintable(c.text);
+        EXPECT_EQ(e.Error.isEmpty(), c.valid || c.quantity != 0) << qPrintable(c.text);
         if (c.valid) {
             EXPECT_DOUBLE_EQ(static_cast<double>(e.Quantity), c.quantity) << qPrintable(c.text);
             EXPECT_EQ(e.Code, c.code) << qPrintable(c.text);

@@ -1,0 +1,89 @@
+// A till killed during its start, many times over: every later start succeeds and the engine's own
+// validation finds nothing wrong with the file.
+#include "pos/TillTestSupport.h"
+
+#include "data/FirebirdAdmin.h"
+#include "pos/rules/Sale.h"
+#include "pos/rules/SaleTable.h"
+#include "pos/rules/TillDb.h"
+#include "support/ChildProcess.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace vz;
+
+VZ_CHILD_MAIN(startingTill)
+{
+    try {
+        std::unique_ptr<TLindovaDM> dm(TvzUniversalDataMod::Create<TLindovaDM>(nullptr, args.value(0)));
+        dm->ConnectToDB();
+        TModuleTillDb db(dm.get());
+        TSale sale(dm.get(), db, true);
+        sale.Table().CreateTables();
+        if (sale.EnterBarcode(QStringLiteral("8690001")) != 0)
+            return 3;
+        sale.Table().DropTables({});
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+TEST(SaleTableKilled, StartsKilledAtDrawnMomentsLeaveAFileThatStartsAndValidates)
+{
+    FbTill till;
+    till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 1000);
+    till.closeConnections();
+    const QString folder = till.folder.path();
+    // The first start makes the working tables; no later start changes the structure.
+    {
+        auto first = startChild("startingTill", { folder });
+        ASSERT_TRUE(first->waitForFinished(60000));
+        ASSERT_EQ(first->exitCode(), 0);
+    }
+
+    QRandomGenerator rnd(2);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int kills = 0;
+    int started = 0;
+    while (kills < 30 && elapsed.elapsed() < 40000) {
+        auto child = startChild("startingTill", { folder });
+        ASSERT_TRUE(child->waitForStarted(10000));
+        if (child->waitForFinished(static_cast<int>(rnd.bounded(900)))) {
+            EXPECT_EQ(child->exitCode(), 0) << "start " << started;
+            ++started;
+            continue;
+        }
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(10000));
+        ++kills;
+    }
+    EXPECT_GE(kills, 10);
+
+    for (int i = 0; i < 2; ++i) {
+        auto next = startChild("startingTill", { folder });
+        ASSERT_TRUE(next->waitForFinished(60000));
+        EXPECT_EQ(next->exitCode(), 0) << i;
+    }
+
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(QStringLiteral("gfix"),
+        { QStringLiteral("-user"), firebirdAdminUser(), QStringLiteral("-password"), QStringLiteral("x"),
+            QStringLiteral("-v"), QStringLiteral("-full"), till.databasePath() });
+    if (!gfix.waitForStarted(10000))
+        GTEST_SKIP() << "gfix is not installed";
+    ASSERT_TRUE(gfix.waitForFinished(120000));
+    const QByteArray report = gfix.readAll();
+    EXPECT_EQ(gfix.exitCode(), 0) << report.constData();
+    EXPECT_TRUE(report.trimmed().isEmpty()) << report.constData();
+}
