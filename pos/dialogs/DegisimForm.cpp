@@ -122,6 +122,7 @@ void TdegisimForm::Prepare()
     for (TUrunListPanel* p : { FIade, FSatis }) {
         p->OnTutarChange = [this](TUrunListPanel*, long double) { tutarChange(); };
         p->AskFor = FHost.AskFor;
+        p->List().Error = [this](const QString& h, const QString& t) { error(h, t); };
     }
     row->addWidget(FIade);
     row->addWidget(FSatis, 1);

@@ -40,9 +40,10 @@ struct TExchangeLine
 // "x" (else "X", else "*") and the code after it, "1" when nothing follows.
 struct TExchangeScan
 {
-    bool Valid = false; // false: an empty entry, nothing to look up
+    bool Valid = false; // false: nothing to look up
     long double Quantity = 1;
     QString Code;
+    QString Error; // a quantity no line may hold, in the cashier's words
 };
 TExchangeScan ParseExchangeScan(const QString& text);
 
@@ -80,6 +81,8 @@ public:
     int FBanka = 0;
     int FCariID = 0;
     int PersonelID = 0;
+    // A scanned entry that was refused (headline, text).
+    std::function<void(const QString& headline, const QString& text)> Error;
     // Raised with the gross total after every change of the lines.
     std::function<void(long double tutar)> OnTutarChange;
 

@@ -54,14 +54,19 @@ TEST(ExchangeScan, QuantityBeforeTheMarkAndTheCodeAfterIt)
         { "abc*8690002", true, 1, "8690002" },
         { "2x3*5", true, 2, "3*5" }, // "x" is looked for first
         { "4*3x5", true, 1, "5" }, // ... wherever it stands
+        { "0*8690002", false, 1, "" }, // no line of nothing ...
+        { "-2*8690002", false, 1, "" }, // ... or of minus some
+        { "100000*8690002", false, 1, "" },
         { "   ", false, 1, "" },
         { "", false, 1, "" },
     };
     for (const Case& c : cases) {
         const TExchangeScan s = ParseExchangeScan(QString::fromUtf8(c.text));
         EXPECT_EQ(s.Valid, c.valid) << c.text;
-        if (!c.valid)
+        if (!c.valid) {
+            EXPECT_EQ(s.Error.isEmpty(), QString::fromUtf8(c.text).trimmed().isEmpty()) << c.text;
             continue;
+        }
         EXPECT_DOUBLE_EQ(double(s.Quantity), c.quantity) << c.text;
         EXPECT_EQ(s.Code, QString::fromUtf8(c.code)) << c.text;
     }
@@ -85,6 +90,7 @@ TEST(ExchangeList, ScansMergeAndTotal)
         { { "1", "8690002", "1" }, -1, 2, 2, 47.6, 40, 7.6 },
         { { "1", "8690002" }, 0, 1, 1, 23.6, 20, 3.6 },
         { { "999", "   " }, -1, 0, 0, 0, 0, 0 },
+        { { "-2*1", "0*1" }, -1, 0, 0, 0, 0, 0 },
     };
     Shop f;
     for (const Case& c : cases) {
