@@ -48,8 +48,18 @@ TExchangeScan ParseExchangeScan(const QString& text)
     }
     const QString prefix = text.left(p);
     long double quantity = 1;
-    if (IsNumeric(prefix) && TryStrToFloat(prefix, quantity, FixedFormat()))
+    if (IsNumeric(prefix) && TryStrToFloat(prefix, quantity, FixedFormat())) {
+        // A line of nothing or of minus some would turn the side it stands on the other way round.
+        if (!ValidQuantity(quantity)) {
+            scan.Valid = false;
+            scan.Error
+                = QStringLiteral("\"%1\" geçerli bir miktar değil.\r\nMiktar 0'dan büyük ve en çok %2 olmalıdır.")
+                      .arg(prefix)
+                      .arg(static_cast<double>(kMaxMiktar), 0, 'f', 0);
+            return scan;
+        }
         scan.Quantity = quantity;
+    }
     scan.Code = text.mid(p + 1);
     if (scan.Code.isEmpty())
         scan.Code = QStringLiteral("1");
@@ -66,8 +76,11 @@ TExchangeList::TExchangeList(TvzUniversalDataMod* module, TTillDb& db, int depo)
 bool TExchangeList::Scan(const QString& text)
 {
     const TExchangeScan scan = ParseExchangeScan(text);
-    if (!scan.Valid)
+    if (!scan.Valid) {
+        if (!scan.Error.isEmpty() && Error)
+            Error(QStringLiteral("Hatalı Giriş"), scan.Error);
         return false;
+    }
     int stok = 0;
     double q = static_cast<double>(scan.Quantity);
     const int birim = FModule->FindBirimKartNo(scan.Code, stok, q);
