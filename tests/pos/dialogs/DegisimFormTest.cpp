@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -195,13 +196,23 @@ TEST_F(DegisimFormTest, TheTillPassesItsCashDeskAndBankInTheirPlaces)
     f.dm = nullptr; // the till owns the module now
     till->show();
     int kasa = 0, banka = 0, cari = 0, depo = 0;
-    whenShown<TdegisimForm>([&](TdegisimForm& form) {
-        kasa = form.FKasa;
-        banka = form.FBanka;
-        cari = form.FCariID;
-        depo = form.FDepo;
+    // Looked for until it shows, whatever else the till's first showing opens before it.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<TdegisimForm*>(w);
+            if (form && form->isVisible()) {
+                kasa = form->FKasa;
+                banka = form->FBanka;
+                cari = form->FCariID;
+                depo = form->FDepo;
+                form->reject();
+            }
+        }
     });
+    poll.start(20);
     ShowDegisim(*till);
+    poll.stop();
     EXPECT_EQ(kasa, 5);
     EXPECT_EQ(banka, 7);
     EXPECT_EQ(cari, 4);
