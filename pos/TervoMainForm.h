@@ -54,6 +54,7 @@ public:
     TSale& Sale() { return *FSale; }
     // Closing the sale: its settings, devices and dialogs are set here.
     TSaleClosing& Closing() { return *FClosing; }
+    TBaseReaderWriter& Settings() const { return *FSettings; }
     TExecuteSQLThread* ExecuteThread() const { return FExecuteThread; }
     bool UseThread() const { return FUseThread; }
 

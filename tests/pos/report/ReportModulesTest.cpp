@@ -281,7 +281,7 @@ TEST_F(ShippedDesigns, EveryShippedDesignLoadsAndIsInstalledOnce)
 {
     const QStringList names = report::ShippedDesignNames();
     EXPECT_EQ(names,
-        QStringList({ "Etiket.fr3", "Fatura.fr3", "Fis.fr3", "Hesap Ekstresi Detay.fr3", "Hesap Extresi.fr3",
+        QStringList({ "Degisim.fr3", "Etiket.fr3", "Fatura.fr3", "Fis.fr3", "Hesap Ekstresi Detay.fr3", "Hesap Extresi.fr3",
             "Tahsilat.fr3" }));
     for (const QString& n : names) {
         report::TReport r;
