@@ -174,9 +174,12 @@ public:
     void FirmaDegisKey();
     // A new stock card without a code.
     void NewStokKey();
-    // "Raporlar" and "Etiket": the report tiles and the label window over the module.
+    // "Raporlar", "Etiket" and "Değişim": the report tiles, the label window and the exchange window.
     void RaporlarKey();
     void EtiketKey();
+    void DegisimKey();
+    // In place of the exchange window (tests).
+    std::function<void()> ShowExchange;
     // User command 0 shows the activity report "Rapor\Faaliyet.fr3", 1 the current customer's statement.
     void UserCommand(int tag);
     // In place of the report data module's window (tests): the design and the customer card it was given.

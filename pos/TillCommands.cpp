@@ -5,6 +5,7 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
+#include "pos/DegisimWiring.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
 #include "pos/dialogs/AdminForm.h"
@@ -43,6 +44,7 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     cmdNewStok = makeButton(QStringLiteral("Yeni Stok"), "cmdNewStok");
     cmdRaporlar = makeButton(QStringLiteral("Raporlar"), "cmdRaporlar");
     cmdEtiket = makeButton(QStringLiteral("Etiket"), "cmdEtiket");
+    cmdDegisim = makeButton(QStringLiteral("Değişim"), "cmdDegisim");
     connect(cmdGunSonu, &QPushButton::clicked, this, [this] { GunSonuKey(); });
     connect(cmdBelgeNotu, &QPushButton::clicked, this, [this] { BelgeNotuKey(); });
     connect(cmdAdmin, &QPushButton::clicked, this, [this] { AdminKey(); });
@@ -50,6 +52,7 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     connect(cmdNewStok, &QPushButton::clicked, this, [this] { NewStokKey(); });
     connect(cmdRaporlar, &QPushButton::clicked, this, [this] { RaporlarKey(); });
     connect(cmdEtiket, &QPushButton::clicked, this, [this] { EtiketKey(); });
+    connect(cmdDegisim, &QPushButton::clicked, this, [this] { DegisimKey(); });
     // The small edition keeps one company and period.
     cmdFirmaDegis->setVisible(FBackOfficeKind != 45);
     // A new card for a code that was not found is offered by the barcode box; the key itself has no
@@ -59,7 +62,8 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
                     << qMakePair(QStringLiteral("BELGENOTU"), cmdBelgeNotu)
                     << qMakePair(QStringLiteral("ADMIN"), cmdAdmin)
                     << qMakePair(QStringLiteral("RAPORLAR"), cmdRaporlar)
-                    << qMakePair(QStringLiteral("ETIKET"), cmdEtiket);
+                    << qMakePair(QStringLiteral("ETIKET"), cmdEtiket)
+                    << qMakePair(QStringLiteral("DEGISIM"), cmdDegisim);
     FSale->PlayErrorSound = [this] { PlayErrorSound(); };
     cmdStopSound = new QShortcut(
         TextToShortCut(FSettings->ReadString(QStringLiteral("USERCOMMANDS"), QStringLiteral("STOPSOUND"), QString())),
@@ -75,7 +79,7 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     connect(cmdHesapEkstresi, &QShortcut::activated, this, [this] { UserCommand(1); });
     cmdMinimize = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
     connect(cmdMinimize, &QShortcut::activated, this, [this] { showMinimized(); });
-    return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket };
+    return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket, cmdDegisim };
 }
 
 void TTervoMainForm::PlayErrorSound()
@@ -192,6 +196,15 @@ void TTervoMainForm::UserCommand(int tag)
         rdm.FCariID = card;
         rdm.showReport(design);
     });
+}
+
+void TTervoMainForm::DegisimKey()
+{
+    if (ShowExchange) {
+        ShowExchange();
+        return;
+    }
+    guarded([this] { ShowDegisim(*this); });
 }
 
 void TTervoMainForm::EtiketKey()

@@ -174,6 +174,11 @@ TEST_F(TillCommands, ReportAndLabelKeysOpenTheirWindowsOverTheTill)
     whenShown<TetiketYazdirForm>([&](TetiketYazdirForm&) { labels = true; });
     window->cmdEtiket->click();
     EXPECT_TRUE(labels);
+
+    bool exchange = false;
+    window->ShowExchange = [&] { exchange = true; };
+    window->cmdDegisim->click();
+    EXPECT_TRUE(exchange);
     EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
 }
 
