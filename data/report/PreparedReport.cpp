@@ -2,12 +2,14 @@
 
 #include "data/Error.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <zint.h>
 
@@ -229,11 +231,15 @@ QImage PreparedReport::renderPage(int page, double dpi) const
     return image;
 }
 
-void PreparedReport::printOn(QPagedPaintDevice& device) const
+void PreparedReport::printOn(
+    QPagedPaintDevice& device, const QMarginsF& margins, QPageLayout::Orientation orientation) const
 {
     QPainter painter;
     for (int i = 0; i < pages.size(); ++i) {
-        const QPageSize size(pages.at(i).size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        QSizeF paper = pages.at(i).size.grownBy(margins);
+        if (orientation == QPageLayout::Landscape)
+            paper.transpose();
+        const QPageSize size(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
         device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         if (i == 0) {
             if (!painter.begin(&device))
@@ -243,7 +249,15 @@ void PreparedReport::printOn(QPagedPaintDevice& device) const
         }
         // Printers may keep a margin of their own; the layout gives the printable area's origin.
         const double dotsPerMm = device.logicalDpiX() / 25.4;
+        painter.save();
+        if (orientation == QPageLayout::Landscape) {
+            // The page lies on its side: turned a quarter, its top edge runs down the paper's right edge.
+            painter.translate(paper.width() * dotsPerMm, 0);
+            painter.rotate(90);
+        }
+        painter.translate(margins.left() * dotsPerMm, margins.top() * dotsPerMm);
         drawPage(painter, i, dotsPerMm);
+        painter.restore();
     }
     if (painter.isActive())
         painter.end();
@@ -263,6 +277,75 @@ void PreparedReport::exportToPdf(const QString& fileName) const
     writer.setCreator(QStringLiteral("VESKORA"));
     writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
     printOn(writer);
+}
+
+namespace {
+
+constexpr quint32 kPreparedMagic = 0x565A5052; // "VZPR"
+constexpr quint32 kPreparedVersion = 1;
+
+} // namespace
+
+void PreparedReport::saveToFile(const QString& fileName) const
+{
+    // Written aside and swapped in, so a failed save never leaves half a report under the old name.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw vz::Error(QStringLiteral("Rapor dosyası yazılamadı: %1\r\n%2").arg(fileName, file.errorString()));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kPreparedMagic << kPreparedVersion << qint32(pages.size());
+    for (const PreparedPage& page : pages) {
+        out << page.size << qint32(page.items.size());
+        for (const PreparedItem& it : page.items)
+            out << qint32(it.kind) << it.rect << it.text << it.fontFamily << it.fontSize << it.bold << it.italic
+                << qint32(it.align) << it.wordWrap << it.frame << it.barcodeType << it.showText << it.picture
+                << it.lineWidth << qint32(it.band) << qint32(it.object);
+    }
+    if (out.status() != QDataStream::Ok || !file.commit())
+        throw vz::Error(QStringLiteral("Rapor dosyası yazılamadı: %1\r\n%2").arg(fileName, file.errorString()));
+}
+
+PreparedReport PreparedReport::loadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw vz::Error(QStringLiteral("Rapor dosyası açılamadı: %1\r\n%2").arg(fileName, file.errorString()));
+    const vz::Error notReport(QStringLiteral("%1\r\nbir hazır rapor dosyası değil ya da bozuk.").arg(fileName));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, version = 0;
+    qint32 pageCount = 0;
+    in >> magic >> version >> pageCount;
+    if (in.status() != QDataStream::Ok || magic != kPreparedMagic || version != kPreparedVersion || pageCount < 0)
+        throw notReport;
+    PreparedReport report;
+    for (qint32 p = 0; p < pageCount; ++p) {
+        PreparedPage page;
+        qint32 itemCount = 0;
+        in >> page.size >> itemCount;
+        // A damaged count must not make us reserve or loop past what the file holds.
+        if (in.status() != QDataStream::Ok || itemCount < 0)
+            throw notReport;
+        for (qint32 i = 0; i < itemCount; ++i) {
+            PreparedItem it;
+            qint32 kind = 0, align = 0, band = 0, object = 0;
+            in >> kind >> it.rect >> it.text >> it.fontFamily >> it.fontSize >> it.bold >> it.italic >> align
+                >> it.wordWrap >> it.frame >> it.barcodeType >> it.showText >> it.picture >> it.lineWidth >> band
+                >> object;
+            if (in.status() != QDataStream::Ok || kind < int(ObjectKind::Text) || kind > int(ObjectKind::Rect))
+                throw notReport;
+            it.kind = ObjectKind(kind);
+            it.align = Qt::Alignment(align);
+            it.band = band;
+            it.object = object;
+            page.items.append(it);
+        }
+        report.pages.append(page);
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        throw notReport;
+    return report;
 }
 
 } // namespace report

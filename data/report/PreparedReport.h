@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QSizeF>
 
 class QPainter;
@@ -56,8 +58,16 @@ struct PreparedReport
     QImage renderPage(int page, double dpi = 96) const;
     // Writes every page as a PDF file; raises vz::Error when the file cannot be written.
     void exportToPdf(const QString& fileName) const;
-    // Prints every page on the device (a QPrinter or QPdfWriter set up by the caller).
-    void printOn(QPagedPaintDevice& device) const;
+    // Prints every page on the device (a QPrinter or QPdfWriter set up by the caller). The page setup's
+    // `margins` (millimetres) are added round each page, which is turned to `orientation`.
+    void printOn(QPagedPaintDevice& device, const QMarginsF& margins = {},
+        QPageLayout::Orientation orientation = QPageLayout::Portrait) const;
+
+    // The prepared pages in a file of the suite's own (.vzp), so a report can be shown again without
+    // running its queries. Both raise vz::Error when the file cannot be written or read; a file that
+    // is not such a report leaves nothing loaded.
+    void saveToFile(const QString& fileName) const;
+    static PreparedReport loadFromFile(const QString& fileName);
 };
 
 // The height in millimetres a text item needs to print its whole text at its width (wrapped when the

@@ -626,7 +626,7 @@ void TReport::ExportToPdf(const QString& fileName) const
     m_prepared.exportToPdf(fileName);
 }
 
-void TReport::Print() const
+void TReport::Print(const QMarginsF& margins, QPageLayout::Orientation orientation) const
 {
     if (m_prepared.isEmpty())
         throw vz::Error(QStringLiteral("Rapor hazırlanmadan yazdırılamaz."));
@@ -644,7 +644,7 @@ void TReport::Print() const
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(m_design.name.isEmpty() ? QStringLiteral("VESKORA") : m_design.name);
-    m_prepared.printOn(printer);
+    m_prepared.printOn(printer, margins, orientation);
 }
 
 } // namespace report

@@ -98,12 +98,15 @@ public:
     bool PrepareReport();
     const QStringList& Errors() const { return m_errors; }
     const PreparedReport& Prepared() const { return m_prepared; }
+    // Puts pages prepared earlier (a saved report opened again) in place of the prepared result.
+    void SetPrepared(const PreparedReport& prepared) { m_prepared = prepared; }
 
     // Raises vz::Error when nothing is prepared or the file cannot be written.
     void ExportToPdf(const QString& fileName) const;
     // Prints the prepared pages on the printer of PrinterName() (empty or "Varsayılan": the
     // system's default). Raises vz::Error when there is no such printer or printing fails.
-    void Print() const;
+    // `margins`/`orientation`: the preview's page setup, put round each page.
+    void Print(const QMarginsF& margins = {}, QPageLayout::Orientation orientation = QPageLayout::Portrait) const;
     void SetPrinterName(const QString& name) { m_printerName = name; }
     const QString& PrinterName() const { return m_printerName; }
     void SetShowPrintDialog(bool on) { m_showPrintDialog = on; }

@@ -3,12 +3,17 @@
 #include "data/Error.h"
 #include "data/report/Report.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -50,6 +55,8 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
         return b;
     };
     addButton(QStringLiteral("btnYazdir"), QStringLiteral("Yazdır"), [this] { printReport(); });
+    addButton(QStringLiteral("btnAc"), QStringLiteral("Aç"), [this] { openPrepared(); });
+    addButton(QStringLiteral("btnKaydet"), QStringLiteral("Kaydet"), [this] { savePrepared(); });
     QPushButton* exportButton = addButton(QStringLiteral("btnDisaAktar"), QStringLiteral("Dışa Aktar"), [] {});
     auto* exportMenu = new QMenu(exportButton);
     const QList<QPair<QString, TReportExportKind>> kinds = { { QStringLiteral("PDF Dosyası"), TReportExportKind::Pdf },
@@ -71,6 +78,9 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
         if (ok && !text.isEmpty() && find(text, m_page + 1) < 0 && find(text, 0) < 0)
             QMessageBox::information(this, QStringLiteral("Bul"), QStringLiteral("Aranan metin bulunamadı."));
     });
+    QPushButton* outlineButton = addButton(QStringLiteral("btnAnaHat"), QStringLiteral("Ana Hat"), [] {});
+    outlineButton->setCheckable(true);
+    addButton(QStringLiteral("btnSayfaYapisi"), QStringLiteral("Sayfa Yapısı"), [this] { pageSetup(); });
     addButton(QStringLiteral("btnBuyut"), QStringLiteral("Yakınlaştır"), [this] { setZoom(m_zoom * 1.25); });
     addButton(QStringLiteral("btnKucult"), QStringLiteral("Uzaklaştır"), [this] { setZoom(m_zoom / 1.25); });
     addButton(QStringLiteral("btnIlk"), QStringLiteral("|<"), [this] { goToPage(0); });
@@ -95,7 +105,19 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
     m_scroll->setWidget(m_pages);
     m_scroll->setWidgetResizable(true);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    layout->addWidget(m_scroll, 1);
+    auto* body = new QHBoxLayout;
+    m_outline = new QListWidget(this);
+    m_outline->setObjectName(QStringLiteral("lstAnaHat"));
+    m_outline->setMaximumWidth(220);
+    m_outline->hide();
+    connect(m_outline, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            goToPage(row);
+    });
+    connect(outlineButton, &QPushButton::toggled, m_outline, &QWidget::setVisible);
+    body->addWidget(m_outline);
+    body->addWidget(m_scroll, 1);
+    layout->addLayout(body, 1);
     refresh();
 }
 
@@ -152,7 +174,27 @@ void TReportPreviewForm::refresh()
         m_pageTops << y;
         y += qMax(1, qRound(page.size.height() * dotsPerMm)) + kPageGap;
     }
+    fillOutline();
     goToPage(m_page);
+}
+
+void TReportPreviewForm::fillOutline()
+{
+    // Each line names its page by the page's first printed text, so a long report can be found by eye.
+    const QSignalBlocker block(m_outline);
+    m_outline->clear();
+    const report::PreparedReport& prepared = m_report.Prepared();
+    for (int i = 0; i < prepared.pages.size(); ++i) {
+        const QStringList texts = prepared.pages.at(i).texts();
+        QString first;
+        for (const QString& t : texts)
+            if (!t.trimmed().isEmpty()) {
+                first = t.simplified();
+                break;
+            }
+        m_outline->addItem(first.isEmpty() ? QStringLiteral("Sayfa %1").arg(i + 1)
+                                           : QStringLiteral("Sayfa %1: %2").arg(i + 1).arg(first.left(40)));
+    }
 }
 
 int TReportPreviewForm::pageCount() const
@@ -166,6 +208,8 @@ void TReportPreviewForm::goToPage(int page)
     if (m_page < m_pageTops.size())
         m_scroll->verticalScrollBar()->setValue(m_pageTops.at(m_page));
     m_pageLabel->setText(QStringLiteral("Sayfa %1 / %2").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+    const QSignalBlocker block(m_outline);
+    m_outline->setCurrentRow(pageCount() ? m_page : -1);
 }
 
 int TReportPreviewForm::find(const QString& text, int from)
@@ -215,10 +259,10 @@ void TReportPreviewForm::printReport()
             if (dialog.exec() != QDialog::Accepted)
                 return;
             printer.setFullPage(true);
-            m_report.Prepared().printOn(printer);
+            m_report.Prepared().printOn(printer, m_margins, m_orientation);
             return;
         }
-        m_report.Print();
+        m_report.Print(m_margins, m_orientation);
     } catch (const vz::Error& e) {
         QMessageBox::warning(this, QStringLiteral("Hata"), e.Message());
     }
@@ -235,6 +279,112 @@ void TReportPreviewForm::exportPdf()
     } catch (const vz::Error& e) {
         QMessageBox::warning(this, QStringLiteral("Hata"), e.Message());
     }
+}
+
+namespace {
+
+const QString kPreparedFilter = QStringLiteral("Hazır Raporlar (*.vzp)");
+
+} // namespace
+
+bool TReportPreviewForm::savePreparedTo(const QString& file, QString* error)
+{
+    try {
+        if (m_report.Prepared().isEmpty())
+            throw vz::Error(QStringLiteral("Kaydedilecek sayfa yok."));
+        m_report.Prepared().saveToFile(file);
+        return true;
+    } catch (const vz::Error& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+}
+
+bool TReportPreviewForm::openPreparedFrom(const QString& file, QString* error)
+{
+    try {
+        m_report.SetPrepared(report::PreparedReport::loadFromFile(file));
+    } catch (const vz::Error& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    m_page = 0;
+    refresh();
+    return true;
+}
+
+void TReportPreviewForm::savePrepared()
+{
+    const QString title = QStringLiteral("Kaydet");
+    QString file = AskFileName ? AskFileName(title, kPreparedFilter)
+                               : QFileDialog::getSaveFileName(this, title, QString(), kPreparedFilter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".vzp");
+    QString error;
+    if (!savePreparedTo(file, &error))
+        QMessageBox::warning(this, QStringLiteral("Hata"), error);
+}
+
+void TReportPreviewForm::openPrepared()
+{
+    const QString title = QStringLiteral("Aç");
+    const QString file = AskOpenFileName ? AskOpenFileName(title, kPreparedFilter)
+                                         : QFileDialog::getOpenFileName(this, title, QString(), kPreparedFilter);
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!openPreparedFrom(file, &error))
+        QMessageBox::warning(this, QStringLiteral("Hata"), error);
+}
+
+void TReportPreviewForm::setPageSetup(const QMarginsF& margins, QPageLayout::Orientation orientation)
+{
+    m_margins = QMarginsF(
+        qMax(0.0, margins.left()), qMax(0.0, margins.top()), qMax(0.0, margins.right()), qMax(0.0, margins.bottom()));
+    m_orientation = orientation;
+}
+
+void TReportPreviewForm::pageSetup()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Sayfa Yapısı"));
+    auto* form = new QFormLayout(&dialog);
+    auto spin = [&](const QString& name, double value) {
+        auto* s = new QDoubleSpinBox(&dialog);
+        s->setObjectName(name);
+        s->setRange(0, 100);
+        s->setDecimals(1);
+        s->setSuffix(QStringLiteral(" mm"));
+        s->setValue(value);
+        return s;
+    };
+    auto* orientation = new QComboBox(&dialog);
+    orientation->setObjectName(QStringLiteral("cmbYon"));
+    orientation->addItems({ QStringLiteral("Dikey"), QStringLiteral("Yatay") });
+    orientation->setCurrentIndex(m_orientation == QPageLayout::Landscape ? 1 : 0);
+    QDoubleSpinBox* left = spin(QStringLiteral("edtSol"), m_margins.left());
+    QDoubleSpinBox* top = spin(QStringLiteral("edtUst"), m_margins.top());
+    QDoubleSpinBox* right = spin(QStringLiteral("edtSag"), m_margins.right());
+    QDoubleSpinBox* bottom = spin(QStringLiteral("edtAlt"), m_margins.bottom());
+    form->addRow(QStringLiteral("Yön"), orientation);
+    form->addRow(QStringLiteral("Sol kenar"), left);
+    form->addRow(QStringLiteral("Üst kenar"), top);
+    form->addRow(QStringLiteral("Sağ kenar"), right);
+    form->addRow(QStringLiteral("Alt kenar"), bottom);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Vazgeç"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    setPageSetup(QMarginsF(left->value(), top->value(), right->value(), bottom->value()),
+        orientation->currentIndex() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 void ShowReportPreview(report::TReport& report, QWidget* parent)

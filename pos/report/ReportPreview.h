@@ -3,9 +3,12 @@
 #include "pos/report/ReportExport.h"
 
 #include <QDialog>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <functional>
 
 class QLabel;
+class QListWidget;
 class QScrollArea;
 
 namespace report {
@@ -34,6 +37,16 @@ public:
     void exportPdf();
     // Asks for a file name and writes the pages in `kind`; false when nothing was written.
     bool exportTo(TReportExportKind kind);
+    // Writes the prepared pages to `file` / shows the pages saved in `file` instead of the current ones.
+    // False with `error` set when the file cannot be written or is not a saved report (the pages stay).
+    bool savePreparedTo(const QString& file, QString* error = nullptr);
+    bool openPreparedFrom(const QString& file, QString* error = nullptr);
+    // The margins (millimetres) and orientation the page setup chose; printing puts them round each page.
+    void setPageSetup(const QMarginsF& margins, QPageLayout::Orientation orientation);
+    QMarginsF pageMargins() const { return m_margins; }
+    QPageLayout::Orientation pageOrientation() const { return m_orientation; }
+    // The outline: one line per page, a click brings the page up. Shown with the "Ana Hat" key.
+    QListWidget* outline() const { return m_outline; }
     // The first page from `from` on whose texts contain `text` (letter case ignored), shown; -1 when none.
     int find(const QString& text, int from = 0);
     // Brings page `page` (0-based) to the top of the view.
@@ -43,6 +56,8 @@ public:
 
     // The file a save asks for (tests); the save dialog when unset.
     std::function<QString(const QString& title, const QString& filter)> AskFileName;
+    // The file an open asks for (tests); the open dialog when unset.
+    std::function<QString(const QString& title, const QString& filter)> AskOpenFileName;
     // "Düzenle": opens the design in the designer; the key is hidden when unset.
     std::function<void()> OnEdit;
 
@@ -52,6 +67,10 @@ public:
 
 private:
     void refresh();
+    void fillOutline();
+    void savePrepared();
+    void openPrepared();
+    void pageSetup();
 
     report::TReport& m_report;
     QScrollArea* m_scroll = nullptr;
@@ -61,6 +80,9 @@ private:
     QList<int> m_pageTops; // the pages' tops in the shown picture
     QLabel* m_pageLabel = nullptr;
     class QPushButton* m_editButton = nullptr;
+    QListWidget* m_outline = nullptr;
+    QMarginsF m_margins;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
 
 protected:
     void showEvent(QShowEvent* event) override;
