@@ -228,6 +228,7 @@ void TTervoMainForm::showEvent(QShowEvent* event)
     if (FShown)
         return;
     FShown = true;
+    RestoreGridLayout();
     createOzetForm();
     firstShowDevicesAndMenu();
     // The scanner types into the barcode box from the first moment the till is on the screen.

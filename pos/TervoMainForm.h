@@ -208,6 +208,12 @@ public:
     QShortcut* cmdFaaliyetRaporu = nullptr;
     QShortcut* cmdHesapEkstresi = nullptr;
     QShortcut* cmdMinimize = nullptr;
+    // Ctrl+Alt+G: the sale grid's column choice, kept with the grid's layout.
+    void EdtGridKey();
+    QShortcut* cmdEdtGrid = nullptr;
+    // The sale grid's layout (columns, widths, hidden ones), kept per user; restored at the first showing.
+    void SaveGridLayout();
+    void RestoreGridLayout();
     // ---- end of the other commands ----
 
 protected:

@@ -11,6 +11,7 @@
 #include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/BelgeNotuForm.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
+#include "pos/dialogs/GridColumnsForm.h"
 #include "pos/dialogs/SettingsKeys.h"
 #include "pos/dialogs/TopluStokFrm.h"
 #include "pos/report/ReportDM.h"
@@ -20,10 +21,13 @@
 #include "pos/rules/SaleTable.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QSoundEffect>
+#include <QTableView>
 #include <QUrl>
 
 namespace vz {
@@ -79,7 +83,43 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     connect(cmdHesapEkstresi, &QShortcut::activated, this, [this] { UserCommand(1); });
     cmdMinimize = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
     connect(cmdMinimize, &QShortcut::activated, this, [this] { showMinimized(); });
+    cmdEdtGrid = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+G")), this);
+    connect(cmdEdtGrid, &QShortcut::activated, this, [this] { EdtGridKey(); });
     return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket, cmdDegisim };
+}
+
+namespace {
+
+// The grid layouts of the till's windows live apart from the settings file, one group per grid.
+QString saleGridKey()
+{
+    return QStringLiteral("GRID/header");
+}
+
+} // namespace
+
+void TTervoMainForm::EdtGridKey()
+{
+    if (ShowGridColumns(this, urunlerView->horizontalHeader()))
+        SaveGridLayout();
+}
+
+void TTervoMainForm::SaveGridLayout()
+{
+    QSettings layout(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VESKORA"), QStringLiteral("TERVO"));
+    layout.remove(QStringLiteral("GRID"));
+    layout.setValue(saleGridKey(), urunlerView->horizontalHeader()->saveState());
+}
+
+void TTervoMainForm::RestoreGridLayout()
+{
+    QSettings layout(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VESKORA"), QStringLiteral("TERVO"));
+    const QByteArray state = layout.value(saleGridKey()).toByteArray();
+    if (state.isEmpty() || !urunlerView->horizontalHeader()->restoreState(state))
+        return;
+    // The -/+ keys follow the settings window, whatever layout was kept.
+    urunlerView->setColumnHidden(TSaleModel::Minus, !FShowPlusMinus);
+    urunlerView->setColumnHidden(TSaleModel::Plus, !FShowPlusMinus);
 }
 
 void TTervoMainForm::PlayErrorSound()

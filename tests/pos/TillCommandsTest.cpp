@@ -5,15 +5,21 @@
 #include "DialogDriver.h"
 #include "data/Records.h"
 #include "data/Settings.h"
+#include "pos/SaleModel.h"
 #include "pos/TervoMainForm.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
+#include "pos/dialogs/GridColumnsForm.h"
 #include "pos/report/ReportScrollBox.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/TillDb.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -255,3 +261,44 @@ TEST_F(TillCommands, ErrorSoundOfAnUnknownCode)
 }
 
 } // namespace
+
+TEST_F(TillCommands, GridCustomizationHidesAColumnAndTheLayoutIsKept)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, till.folder.path());
+    open();
+    ASSERT_EQ(window->cmdEdtGrid->key(), QKeySequence(QStringLiteral("Ctrl+Alt+G")));
+    QHeaderView* header = window->urunlerView->horizontalHeader();
+    ASSERT_FALSE(header->isSectionHidden(TSaleModel::Birimi));
+    int listed = 0;
+    whenShown<TGridColumnsForm>([&](TGridColumnsForm& form) {
+        listed = form.columns->count();
+        const auto found = form.columns->findItems(QStringLiteral("Birimi"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        found.first()->setCheckState(Qt::Unchecked);
+        form.TamamBtn->click();
+    });
+    window->EdtGridKey();
+    EXPECT_EQ(listed, TSaleModel::ColumnCount - 2); // the -/+ keys are not offered
+    EXPECT_TRUE(header->isSectionHidden(TSaleModel::Birimi));
+    EXPECT_FALSE(header->isSectionHidden(TSaleModel::Miktari));
+
+    // A cancelled choice changes nothing.
+    whenShown<TGridColumnsForm>([&](TGridColumnsForm& form) {
+        form.columns->findItems(QStringLiteral("Miktarı"), Qt::MatchExactly).first()->setCheckState(Qt::Unchecked);
+        form.IptalBtn->click();
+    });
+    window->EdtGridKey();
+    EXPECT_FALSE(header->isSectionHidden(TSaleModel::Miktari));
+
+    // The next till restores the hidden column from the kept layout.
+    EXPECT_FALSE(QSettings(QSettings::IniFormat, QSettings::UserScope, "VESKORA", "TERVO")
+                     .value("GRID/header")
+                     .toByteArray()
+                     .isEmpty());
+    delete window;
+    window = nullptr;
+    till.dm = till.place.connect();
+    open();
+    EXPECT_TRUE(window->urunlerView->horizontalHeader()->isSectionHidden(TSaleModel::Birimi));
+    EXPECT_FALSE(window->urunlerView->horizontalHeader()->isSectionHidden(TSaleModel::Miktari));
+}
