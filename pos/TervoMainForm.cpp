@@ -381,28 +381,21 @@ void TTervoMainForm::buildWidgets()
     }
     right->addWidget(keyb);
 
-    auto makeButton = [this](const QString& caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumHeight(50);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    minusBtn = makeButton(QStringLiteral("−"), "minusBtn");
-    plusBtn = makeButton(QStringLiteral("+"), "plusBtn");
-    cmdSil = makeButton(QStringLiteral("Sil"), "cmdSil");
-    cmdTemizle = makeButton(QStringLiteral("Temizle"), "cmdTemizle");
-    cmdIndirim = makeButton(QStringLiteral("İndirim"), "cmdIndirim");
-    cmdAyarlar = makeButton(QStringLiteral("Ayarlar"), "cmdAyarlar");
-    cmdCikis = makeButton(QStringLiteral("Çıkış"), "cmdCikis");
-    cmdBeklemeyeAl = makeButton(QStringLiteral("Beklemeye Al"), "cmdBeklemeyeAl");
-    cmdBekleyenler = makeButton(QStringLiteral("Bekleyenler"), "cmdBekleyenler");
+    minusBtn = makeCommandButton(QStringLiteral("−"), "minusBtn");
+    plusBtn = makeCommandButton(QStringLiteral("+"), "plusBtn");
+    cmdSil = makeCommandButton(QStringLiteral("Sil"), "cmdSil");
+    cmdTemizle = makeCommandButton(QStringLiteral("Temizle"), "cmdTemizle");
+    cmdIndirim = makeCommandButton(QStringLiteral("İndirim"), "cmdIndirim");
+    cmdAyarlar = makeCommandButton(QStringLiteral("Ayarlar"), "cmdAyarlar");
+    cmdCikis = makeCommandButton(QStringLiteral("Çıkış"), "cmdCikis");
+    cmdBeklemeyeAl = makeCommandButton(QStringLiteral("Beklemeye Al"), "cmdBeklemeyeAl");
+    cmdBekleyenler = makeCommandButton(QStringLiteral("Bekleyenler"), "cmdBekleyenler");
     connect(cmdBeklemeyeAl, &QPushButton::clicked, this, [this] { BeklemeyeAlKey(); });
     connect(cmdBekleyenler, &QPushButton::clicked, this, [this] { BekleyenlerKey(); });
-    cmdNakitKapat = makeButton(QStringLiteral("Nakit"), "cmdNakitKapat");
-    cmdVISAKapat = makeButton(QStringLiteral("VİSA"), "cmdVISAKapat");
-    cmdKaydet = makeButton(QStringLiteral("Kaydet"), "cmdKaydet");
-    cmdKaydetYazdir = makeButton(QStringLiteral("Kaydet && Yazdır"), "cmdKaydetYazdir");
+    cmdNakitKapat = makeCommandButton(QStringLiteral("Nakit"), "cmdNakitKapat");
+    cmdVISAKapat = makeCommandButton(QStringLiteral("VİSA"), "cmdVISAKapat");
+    cmdKaydet = makeCommandButton(QStringLiteral("Kaydet"), "cmdKaydet");
+    cmdKaydetYazdir = makeCommandButton(QStringLiteral("Kaydet && Yazdır"), "cmdKaydetYazdir");
     minusBtn->setVisible(!FShowPlusMinus);
     plusBtn->setVisible(!FShowPlusMinus);
     cmdSil->setVisible(FSatirSil);
@@ -427,10 +420,10 @@ void TTervoMainForm::buildWidgets()
     for (int i = 0; i < 13; ++i)
         commands->addWidget(order[i], i / 2, i % 2);
     // ---- Devices and product menu: the commands on other windows and devices ----
-    cmdOdemeAl = makeButton(QStringLiteral("Ödeme Al"), "cmdOdemeAl");
-    cmdKasaIslemi = makeButton(QStringLiteral("Kasa İşlemi"), "cmdKasaIslemi");
-    cmdFiyatGor = makeButton(QStringLiteral("Fiyat Gör"), "cmdFiyatGor");
-    cmdCekmece = makeButton(QStringLiteral("Çekmece Aç"), "cmdCekmece");
+    cmdOdemeAl = makeCommandButton(QStringLiteral("Ödeme Al"), "cmdOdemeAl");
+    cmdKasaIslemi = makeCommandButton(QStringLiteral("Kasa İşlemi"), "cmdKasaIslemi");
+    cmdFiyatGor = makeCommandButton(QStringLiteral("Fiyat Gör"), "cmdFiyatGor");
+    cmdCekmece = makeCommandButton(QStringLiteral("Çekmece Aç"), "cmdCekmece");
     connect(cmdOdemeAl, &QPushButton::clicked, this, [this] { OdemeAlKey(); });
     connect(cmdKasaIslemi, &QPushButton::clicked, this, [this] { KasaIslemiKey(); });
     connect(cmdFiyatGor, &QPushButton::clicked, this, [this] { FiyatGorKey(); });

@@ -263,6 +263,7 @@ private:
 
     // The other commands' buttons, added to the command buttons' sections.
     QList<QPushButton*> createOtherCommands();
+    QPushButton* makeCommandButton(const QString& caption, const char* name);
     QSoundEffect* FSound = nullptr;
 };
 

@@ -32,23 +32,26 @@
 
 namespace vz {
 
+// A command key of the till: touch-sized, never taking the focus from the barcode box.
+QPushButton* TTervoMainForm::makeCommandButton(const QString& caption, const char* name)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QLatin1String(name));
+    b->setMinimumHeight(50);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 QList<QPushButton*> TTervoMainForm::createOtherCommands()
 {
-    auto makeButton = [this](const QString& caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumHeight(50);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    cmdGunSonu = makeButton(QStringLiteral("Gün Sonu"), "cmdGunSonu");
-    cmdBelgeNotu = makeButton(QStringLiteral("Belge Notu"), "cmdBelgeNotu");
-    cmdAdmin = makeButton(QStringLiteral("Yön. Ekr."), "cmdAdmin");
-    cmdFirmaDegis = makeButton(QStringLiteral("Firma Değiştir"), "cmdFirmaDegis");
-    cmdNewStok = makeButton(QStringLiteral("Yeni Stok"), "cmdNewStok");
-    cmdRaporlar = makeButton(QStringLiteral("Raporlar"), "cmdRaporlar");
-    cmdEtiket = makeButton(QStringLiteral("Etiket"), "cmdEtiket");
-    cmdDegisim = makeButton(QStringLiteral("Değişim"), "cmdDegisim");
+    cmdGunSonu = makeCommandButton(QStringLiteral("Gün Sonu"), "cmdGunSonu");
+    cmdBelgeNotu = makeCommandButton(QStringLiteral("Belge Notu"), "cmdBelgeNotu");
+    cmdAdmin = makeCommandButton(QStringLiteral("Yön. Ekr."), "cmdAdmin");
+    cmdFirmaDegis = makeCommandButton(QStringLiteral("Firma Değiştir"), "cmdFirmaDegis");
+    cmdNewStok = makeCommandButton(QStringLiteral("Yeni Stok"), "cmdNewStok");
+    cmdRaporlar = makeCommandButton(QStringLiteral("Raporlar"), "cmdRaporlar");
+    cmdEtiket = makeCommandButton(QStringLiteral("Etiket"), "cmdEtiket");
+    cmdDegisim = makeCommandButton(QStringLiteral("Değişim"), "cmdDegisim");
     connect(cmdGunSonu, &QPushButton::clicked, this, [this] { GunSonuKey(); });
     connect(cmdBelgeNotu, &QPushButton::clicked, this, [this] { BelgeNotuKey(); });
     connect(cmdAdmin, &QPushButton::clicked, this, [this] { AdminKey(); });
