@@ -103,6 +103,7 @@ void TLindovaDM::ConnectToDB()
     QMutexLocker lock(&connectionLock());
     FGrowingMax.clear();
     FLastKartNo.clear();
+    FToplamProsedurleri.reset();
     conn->Close();
     conn->SetParams(connectionLines());
     // The Qt driver carries the client library it was built with; FClientLib names it for the settings.

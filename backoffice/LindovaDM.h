@@ -3,6 +3,7 @@
 #include "backoffice/VeskoraDataMod.h"
 
 #include <QHash>
+#include <optional>
 
 namespace vz {
 
@@ -101,6 +102,8 @@ private:
     QHash<QString, TGrowingMax> FGrowingMax;
     // The card number of the document this module posted last, per header table.
     QHash<QString, int> FLastKartNo;
+    // Whether the connected database has the totals procedures; unknown until the first posting asks.
+    std::optional<bool> FToplamProsedurleri;
 
     // ==== Postings in their Firebird forms (LindovaPosting.cpp) ======================================
 
@@ -119,8 +122,13 @@ public:
         bool useSQLServer, const QString& uDateFormat) override;
 
     // The stored totals of the items `StokIDs` and of the customer `CariID` (GIREN/CIKAN of TBLSTOKLAR,
-    // BAKIYE/TLBAKIYE of TBLCARI) by the same expressions as the whole recompute, limited to those rows.
-    static QStringList BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID);
+    // BAKIYE/TLBAKIYE of TBLCARI) by the same expressions as the whole recompute, limited to those rows:
+    // through the database's totals procedures when `procedures`, else as the statements themselves.
+    static QStringList BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID, bool procedures = false);
+    // A collection's balance of `CariID`, likewise.
+    static QString CariBakiyeSQL(qint32 CariID, bool procedures = false);
+    // Whether the database has the totals procedures; asked once per connection.
+    bool ToplamProsedurleriVar();
     // The totals of every item and every customer recomputed in one transaction: the long operation a
     // day end or the master-data update may run; a posting recomputes only its own document's rows.
     void StokCariToplamHesapla();

@@ -10,6 +10,7 @@
 #include "data/Helpers.h"
 #include "data/MobileEvents.h"
 #include "data/SqlTrail.h"
+#include "schema/Procedures.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -54,28 +55,75 @@ QStringList detayLines(const QString& kartNo, int islem, const QString& portfoyN
         kFromDual + ';' };
 }
 
+// Sorted, distinct keys as comma lists of at most 1,000, within the engine's limit for one IN list.
+QStringList keyLists(const QList<qint32>& ids)
+{
+    constexpr int kChunk = 1000;
+    QStringList out;
+    for (int from = 0; from < ids.size(); from += kChunk) {
+        QStringList keys;
+        for (int i = from; i < std::min<int>(ids.size(), from + kChunk); ++i)
+            keys << num(ids.at(i));
+        out << keys.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- Stored totals ---------------------------------------------------------------------------------------
 
-QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID)
+QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID, bool procedures)
 {
-    // The whole recompute's own texts with a row filter, so the values cannot drift from it.
+    // The whole recompute's own texts with a row filter, so the values cannot drift from it; the
+    // procedures hold the same texts.
     const QStringList whole = StokCariToplamSQL();
     QList<qint32> ids = StokIDs;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QStringList out;
-    // Firebird takes at most 1,500 values in one IN list.
-    constexpr int kChunk = 1000;
-    for (int from = 0; from < ids.size(); from += kChunk) {
-        QStringList keys;
-        for (int i = from; i < std::min<int>(ids.size(), from + kChunk); ++i)
-            keys << num(ids.at(i));
-        out << whole.at(0) + QStringLiteral(" WHERE KARTNO IN (") + keys.join(QStringLiteral(", ")) + ')';
+    if (procedures) {
+        // A call names a fixed number of items; the last one fills up with NULL, which names none.
+        constexpr int per = schema::procedures::kStokToplamKeys;
+        for (int from = 0; from < ids.size(); from += per) {
+            QStringList keys;
+            for (int i = from; i < from + per; ++i)
+                keys << (i < ids.size() ? num(ids.at(i)) : QStringLiteral("NULL"));
+            out << QStringLiteral("EXECUTE PROCEDURE STOKTOPLAMHESAPLA(") + keys.join(QStringLiteral(", ")) + ')';
+        }
+        out << QStringLiteral("EXECUTE PROCEDURE CARITOPLAMHESAPLA(") + num(CariID) + ')';
+        return out;
     }
+    // Firebird takes at most 1,500 values in one IN list.
+    for (const QString& keys : keyLists(ids))
+        out << whole.at(0) + QStringLiteral(" WHERE KARTNO IN (") + keys + ')';
     out << whole.at(1) + QStringLiteral(" WHERE KARTNO = ") + num(CariID);
     return out;
+}
+
+QString TLindovaDM::CariBakiyeSQL(qint32 CariID, bool procedures)
+{
+    const QString cari = num(CariID);
+    if (procedures)
+        return QStringLiteral("EXECUTE PROCEDURE CARIBAKIYEHESAPLA(") + cari + ')';
+    return QStringLiteral("UPDATE TBLCARI SET BAKIYE = (Select SUM(CARIBORC) - SUM(CARIALACAK) From CARIDOKUM WHERE "
+                          "CARIID = ")
+        + cari + QStringLiteral("), TLBAKIYE= (Select SUM(TLBORC) - SUM(TLALACAK) From CARIDOKUM WHERE CARIID = ")
+        + cari + QStringLiteral(") WHERE KARTNO = ") + cari;
+}
+
+bool TLindovaDM::ToplamProsedurleriVar()
+{
+    if (!FToplamProsedurleri) {
+        const QStringList names = schema::procedures::TotalsNames();
+        FToplamProsedurleri = FirstValue(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
+                                                        "IN ('")
+                                      + names.join(QStringLiteral("', '")) + QStringLiteral("')"),
+                                  0)
+                                  .toInt()
+            == names.size();
+    }
+    return *FToplamProsedurleri;
 }
 
 void TLindovaDM::StokCariToplamHesapla()
@@ -237,11 +285,22 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
                      QStringLiteral("(Select MALIYET From TBLSTOKLAR WHERE KARTNO = ") + num(line.STOKID) + ')', prim,
                      0)
               << kFromDual;
-        followUps << terminated(FaturaSatirFollowUps(kind, h, line, G, false));
+        // A sale's follow-up is the same date for every item: one statement for all of them below.
+        if (!kind.Satis)
+            followUps << terminated(FaturaSatirFollowUps(kind, h, line, G, false));
     }
     batch << QStringLiteral(";");
+    if (kind.Satis) {
+        QList<qint32> ids = items;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (const QString& keys : keyLists(ids))
+            followUps << QStringLiteral("UPDATE TBLSTOKLAR SET SATF") + num(G) + QStringLiteral("DTARIH = ")
+                    + SQLDateLiteral(false, when(h.TARIH)) + QStringLiteral(" WHERE KARTNO IN (") + keys
+                    + QStringLiteral(");");
+    }
     // Only this document's items and customer: the whole recompute grows with the shop and froze the till.
-    followUps << terminated(BelgeToplamSQL(items, h.CARIID));
+    followUps << terminated(BelgeToplamSQL(items, h.CARIID, ToplamProsedurleriVar()));
     batch << QString() << followUps;
 
     try {
@@ -333,12 +392,7 @@ void TLindovaDM::ReadCariIslem(int tip, QIODevice& S)
                 + QStringLiteral(", 0, ") + kayit + QStringLiteral(", ") + num(P)
               << kFromDual + ';';
     }
-    const QString cari = num(h.CARIID);
-    batch << QString()
-          << QStringLiteral("UPDATE TBLCARI SET BAKIYE = (Select SUM(CARIBORC) - SUM(CARIALACAK) From CARIDOKUM WHERE "
-                            "CARIID = ")
-            + cari + QStringLiteral("), TLBAKIYE= (Select SUM(TLBORC) - SUM(TLALACAK) From CARIDOKUM WHERE CARIID = ")
-            + cari + QStringLiteral(") WHERE KARTNO = ") + cari + ';';
+    batch << QString() << CariBakiyeSQL(h.CARIID, ToplamProsedurleriVar()) + ';';
 
     try {
         if (IsDuplicatePosting(9, h.PERSONELID, h.CARIID, when(h.KAYITTARIHI), h.TUTARI, h.BELGENO, 0)) {

@@ -101,4 +101,67 @@ QStringList Utility()
     return { IskontoDus(), IskontoTutari(), DateToStr(), IsNumeric() };
 }
 
+QString StokToplamHesapla()
+{
+    QStringList params;
+    QStringList keys;
+    for (int i = 1; i <= kStokToplamKeys; ++i) {
+        params << QStringLiteral("KARTNO%1 INTEGER").arg(i);
+        keys << QStringLiteral(":KARTNO%1").arg(i);
+    }
+    return QStringLiteral("CREATE OR ALTER PROCEDURE STOKTOPLAMHESAPLA(") + params.join(QStringLiteral(", "))
+        + QStringLiteral(
+            ")\r\nAS\r\nBEGIN\r\n  Update TBLSTOKLAR SET  GIREN = (Select SUM(GIREN) FROM STOKDURUMU WHERE "
+            "STOKKARTNO = TBLSTOKLAR.KARTNO),  CIKAN = (Select SUM(CIKAN) FROM STOKDURUMU WHERE "
+            "STOKKARTNO = TBLSTOKLAR.KARTNO) WHERE KARTNO IN (")
+        + keys.join(QStringLiteral(", ")) + QStringLiteral(");\r\nEND");
+}
+
+QString CariToplamHesapla()
+{
+    return QStringLiteral(R"SQL(CREATE OR ALTER PROCEDURE CARITOPLAMHESAPLA(KARTNO INTEGER)
+AS
+BEGIN
+  UPDATE TBLCARI SET  BAKIYE = (SELECT SUM(CARIBORC - CARIALACAK) FROM CARIDOKUM WHERE CARIID = TBLCARI.KARTNO),  TLBAKIYE = (SELECT SUM(TLBORC - TLALACAK) FROM CARIDOKUM WHERE CARIID = TBLCARI.KARTNO) WHERE KARTNO = :KARTNO;
+END)SQL");
+}
+
+QString CariBakiyeHesapla()
+{
+    return QStringLiteral(R"SQL(CREATE OR ALTER PROCEDURE CARIBAKIYEHESAPLA(KARTNO INTEGER)
+AS
+BEGIN
+  UPDATE TBLCARI SET BAKIYE = (Select SUM(CARIBORC) - SUM(CARIALACAK) From CARIDOKUM WHERE CARIID = :KARTNO), TLBAKIYE= (Select SUM(TLBORC) - SUM(TLALACAK) From CARIDOKUM WHERE CARIID = :KARTNO) WHERE KARTNO = :KARTNO;
+END)SQL");
+}
+
+QStringList Totals()
+{
+    return { StokToplamHesapla(), CariToplamHesapla(), CariBakiyeHesapla() };
+}
+
+QStringList TotalsNames()
+{
+    return { QStringLiteral("STOKTOPLAMHESAPLA"), QStringLiteral("CARITOPLAMHESAPLA"),
+        QStringLiteral("CARIBAKIYEHESAPLA") };
+}
+
+void EnsureTotals(
+    const std::function<int(const QString& sql)>& count, const std::function<void(const QString& sql)>& exec)
+{
+    const QStringList names = TotalsNames();
+    const QStringList texts = Totals();
+    for (int i = 0; i < names.size(); ++i) {
+        try {
+            if (count(QStringLiteral("SELECT COUNT(*) AS N FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '")
+                    + names.at(i) + QStringLiteral("'"))
+                > 0)
+                continue;
+            exec(texts.at(i));
+        } catch (const std::exception&) {
+            // Another program made it meanwhile, or the views are missing: postings run the statements.
+        }
+    }
+}
+
 } // namespace schema::procedures

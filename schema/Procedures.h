@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace schema {
 
@@ -20,6 +21,26 @@ QString IsNumeric();
 
 // The four utility procedures in the order the database is set up with them, before its views.
 QStringList Utility();
+
+// The stored totals of up to kStokToplamKeys items (GIREN, CIKAN; a NULL key names none) and of one
+// customer (BAKIYE, TLBAKIYE), each the whole recompute's statement limited to those KARTNO, and a
+// collection's balance statement. A posting calls them for its own rows: a procedure is compiled once per
+// connection, while a statement over the stock and account views is compiled anew at every run, which
+// cost more than the updates themselves.
+constexpr int kStokToplamKeys = 20;
+QString StokToplamHesapla();
+QString CariToplamHesapla();
+QString CariBakiyeHesapla();
+
+// The three above; they read the views, so they come after them and go before the views are dropped.
+QStringList Totals();
+// Their names, as RDB$PROCEDURES holds them.
+QStringList TotalsNames();
+// Creates those of them that are missing. `count` answers the number a "SELECT COUNT(*) AS N" text gives,
+// `exec` runs one statement and commits it. Nothing here is an error: without them a posting runs the
+// statements themselves.
+void EnsureTotals(
+    const std::function<int(const QString& sql)>& count, const std::function<void(const QString& sql)>& exec);
 
 } // namespace procedures
 

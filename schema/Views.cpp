@@ -1,6 +1,7 @@
 #include "schema/Views.h"
 
 #include "schema/FireBirdTables.h"
+#include "schema/Procedures.h"
 #include "schema/SqlExec.h"
 
 #include <QStringList>
@@ -32,6 +33,12 @@ void TFBTablolarDatabase::CreateView(db::Connection& Conn)
 {
     // A view that other views read cannot be dropped while they exist: on a database that has the views
     // already, drop them all first, the readers before what they read, so every view is created anew.
+    // The totals procedures read the stock and account views: they go first and come back last.
+    const bool totals = FTablePrefix.isEmpty();
+    if (totals) {
+        for (const QString& name : procedures::TotalsNames())
+            tryExecSQL(Conn, QStringLiteral("DROP PROCEDURE ") + name);
+    }
     for (int i = kViewCount - 1; i >= 0; --i) {
         if (kViewEntries[i].statement)
             tryExecSQL(Conn, QStringLiteral("DROP VIEW ") + QString::fromLatin1(kViewEntries[i].name));
@@ -41,6 +48,10 @@ void TFBTablolarDatabase::CreateView(db::Connection& Conn)
         DoMessage(viewProgressText(name));
         if (entry.statement)
             RecreateView(Conn, name, viewStatementText(entry));
+    }
+    if (totals) {
+        for (const QString& text : procedures::Totals())
+            tryExecSQL(Conn, text);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "TillDb.h"
 #include "data/WorkingTables.h"
+#include "schema/Procedures.h"
 
 namespace vz {
 
@@ -62,13 +63,15 @@ void TSaleTable::CreateTables()
         Reload();
         return;
     }
-    // The setup step and the structure check make them; a database that still lacks them gets them here.
-    workingtables::EnsureFirebird(
-        [this](const QString& sql) {
-            const QList<QVariantMap> rows = FDb.rows(sql);
-            return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("N")).toInt();
-        },
-        [this](const QString& sql) { FDb.execScript(sql); });
+    // The setup step and the structure check make them; a database that still lacks them gets them here,
+    // and the postings' totals procedures with them.
+    const auto count = [this](const QString& sql) {
+        const QList<QVariantMap> rows = FDb.rows(sql);
+        return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("N")).toInt();
+    };
+    const auto exec = [this](const QString& sql) { FDb.execScript(sql); };
+    workingtables::EnsureFirebird(count, exec);
+    schema::procedures::EnsureTotals(count, exec);
     for (const QString& sql : DropStatements(true))
         FDb.execScript(sql);
     FLines.clear();

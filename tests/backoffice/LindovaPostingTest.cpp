@@ -282,6 +282,64 @@ TEST(LindovaPosting, PostingRecomputesItsOwnItemsAndCustomerAsTheWholeRecomputeD
     EXPECT_DOUBLE_EQ(f.amount("SELECT BAKIYE FROM TBLCARI WHERE KARTNO = 8"), -118);
 }
 
+// The setup step gives the database the totals procedures; a database without them runs the statements.
+// Both ways a document of more items than one procedure call takes leaves every item and the customer
+// as the whole recompute does.
+TEST(LindovaPosting, TotalsProceduresGiveTheWholeRecomputesValues)
+{
+    for (const bool procedures : { true, false }) {
+        SCOPED_TRACE(procedures ? "with the procedures" : "without them");
+        PostingFixture f;
+        if (!procedures) {
+            for (const char* name : { "STOKTOPLAMHESAPLA", "CARITOPLAMHESAPLA", "CARIBAKIYEHESAPLA" })
+                f.exec(QStringLiteral("DROP PROCEDURE ") + name);
+        }
+        for (int k = 4; k <= 25; ++k) {
+            f.exec(QStringLiteral("INSERT INTO TBLSTOKLAR(KARTNO, CINSI, ANABIRIM) VALUES(%1, 'Ürün', %2)")
+                       .arg(k)
+                       .arg(k * 10));
+            f.exec(QStringLiteral("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BIRIMADI, CARPAN) VALUES(%1, %2, "
+                                  "'ADET', 1)")
+                       .arg(k * 10)
+                       .arg(k));
+        }
+        f.exec("UPDATE TBLSTOKLAR SET GIREN = 99, CIKAN = 1");
+        f.postCollection();
+        FaturaStream doc = sale();
+        doc.Hareketler.clear();
+        for (int k = 1; k <= 23; ++k)
+            doc.Hareketler << line(k, k * 10, k, 2);
+        f.postSale(doc);
+
+        const QString items = "SELECT LIST(KARTNO || ':' || COALESCE(GIREN, -1) || '/' || COALESCE(CIKAN, -1), ' ') "
+                              "FROM (SELECT KARTNO, GIREN, CIKAN FROM TBLSTOKLAR ORDER BY KARTNO)";
+        const QString customer = "SELECT BAKIYE || '/' || TLBAKIYE FROM TBLCARI WHERE KARTNO = 7";
+        const QString posted = f.value(items).toString();
+        const QString postedCustomer = f.value(customer).toString();
+        QStringList expected;
+        for (int k = 1; k <= 23; ++k)
+            expected << QStringLiteral("%1:0.0000/%1.0000").arg(k);
+        expected << "24:99.0000/1.0000"
+                 << "25:99.0000/1.0000";
+        EXPECT_EQ(posted.toStdString(), expected.join(' ').toStdString());
+        f.exec("UPDATE TBLSTOKLAR SET GIREN = NULL, CIKAN = NULL WHERE KARTNO <= 23");
+        f.exec("UPDATE TBLCARI SET BAKIYE = NULL, TLBAKIYE = NULL");
+        f.dm->StokCariToplamHesapla();
+        const QString whole = f.value(items).toString();
+        EXPECT_EQ(posted.left(posted.indexOf(" 24:")).toStdString(), whole.left(whole.indexOf(" 24:")).toStdString());
+        EXPECT_EQ(postedCustomer.toStdString(), f.value(customer).toString().toStdString());
+
+        const QStringList run = filesIn(f.place.folder, "RUN");
+        ASSERT_FALSE(run.isEmpty());
+        QString trail;
+        for (const QString& name : run)
+            trail += readText(
+                f.place.folder.path() + "/SQL/RUN/" + QDate::currentDate().toString("yyyyMMdd") + "/" + name);
+        EXPECT_EQ(trail.contains("EXECUTE PROCEDURE STOKTOPLAMHESAPLA("), procedures);
+        EXPECT_EQ(trail.contains("EXECUTE PROCEDURE CARIBAKIYEHESAPLA(7)"), procedures);
+    }
+}
+
 TEST(LindovaPosting, DocumentTotalsNameEachItemOnceWithinTheEnginesListLimit)
 {
     QList<qint32> ids;
