@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <dirent.h>
+#include <strings.h>
+
 namespace vz {
 
 namespace {
@@ -30,6 +33,25 @@ bool nameTaken(const QStringList& entries, const QString& base)
             return true;
     }
     return false;
+}
+
+// The entries of `folder` whose names begin with `base` in any letter case. A day's folder holds a file per
+// posting, thousands by the evening: the names are read straight from the directory, not sorted, and only
+// the few that match are kept.
+QStringList entriesBeginningWith(const QString& folder, const QString& base)
+{
+    QStringList out;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return out;
+    const QByteArray start = QFile::encodeName(base);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (::strncasecmp(name, start.constData(), static_cast<size_t>(start.size())) == 0)
+            out << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    return out;
 }
 
 // Names answered within the current second: two threads asking before either has written its
@@ -56,7 +78,7 @@ QString trailFileName(const QString& exeDir, const QString& prefix, bool err, co
                         .arg(QDir::toNativeSeparators(folder)));
     const QString stamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString base = prefix + '_' + now.time().toString(QStringLiteral("HHmmss"));
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries = entriesBeginningWith(folder, base);
     QMutexLocker lock(&namesLock);
     if (stamp != namesStamp) {
         namesStamp = stamp;

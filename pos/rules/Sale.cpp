@@ -325,9 +325,9 @@ void TSale::ClearSale()
 {
     ++FGeneration;
     Discounts = TDiscounts {};
+    // Emptying the working table leaves no line of this connection: nothing to read back.
     inTransaction([&] {
         FTable.Clear();
-        FTable.Reload();
         return true;
     });
     SelectCustomer(Settings.PesinCari);
