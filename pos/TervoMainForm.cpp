@@ -866,7 +866,11 @@ void TTervoMainForm::createDevicesAndMenu()
     FDataMod->FCariFilterFldValue = s.ReadString(genel, QStringLiteral("CARIFILTRE"), QStringLiteral("TERVO"));
     FDataMod->FFilterFldValue = s.ReadString(genel, QStringLiteral("FILTREDEGER"), QStringLiteral("TERVO"));
 
-    FDevices = new TTillDevices(*FSettings, ProgramFolder.isEmpty() ? ExeDir() : ProgramFolder, this);
+    // The devices read the program folder's settings (serial port names among them): the module's folder
+    // where the opener named none.
+    const QString folder
+        = !ProgramFolder.isEmpty() ? ProgramFolder : (!FDataMod->FExeDir.isEmpty() ? FDataMod->FExeDir : ExeDir());
+    FDevices = new TTillDevices(*FSettings, folder, this);
     FDevices->ReadSettings();
     // A pole display that is missing or off would complain after every scan: its first error is shown,
     // the later ones only logged.

@@ -257,10 +257,12 @@ void TTillDevices::startDrawerFile()
 
 namespace {
 
-std::unique_ptr<QSerialPort> openPort(const QString& portName, const TSerialLine& line)
+// `portName` as the program folder's settings map it ([SERIPORT] COMn), opened for the line.
+std::unique_ptr<QSerialPort> openPort(const QString& portName, const TSerialLine& line, const QString& programFolder)
 {
     auto port = std::make_unique<QSerialPort>();
-    port->setPortName(fiscal::SerialPortPath(portName));
+    port->setPortName(
+        fiscal::SerialPortPath(portName, QDir(programFolder).absoluteFilePath(QStringLiteral("VESKORA.DAT"))));
     if (!port->open(QIODevice::ReadWrite))
         throw vz::Error(QStringLiteral("Seri port (%1) açılamadı: %2. Cihazın takılı olduğunu ve portu başka bir "
                                        "programın kullanmadığını kontrol edin.")
@@ -288,7 +290,7 @@ void writeChunks(QSerialPort& port, const QString& portName, const QList<QByteAr
 
 void TTillDevices::writeToPort(const QString& portName, const TSerialLine& line, const QList<QByteArray>& chunks)
 {
-    std::unique_ptr<QSerialPort> port = openPort(portName, line);
+    std::unique_ptr<QSerialPort> port = openPort(portName, line, FProgramFolder);
     writeChunks(*port, portName, chunks);
     port->close();
 }
@@ -323,7 +325,7 @@ void TTillDevices::WriteMusteriGosterge()
     // to be opened, set up and drained again. Another port or speed in the settings opens it anew.
     if (!FGostergePort || FGostergePortName != FMusteriGostergePort || FGostergePortBaud != line.Baud) {
         FGostergePort.reset();
-        FGostergePort = openPort(FMusteriGostergePort, line);
+        FGostergePort = openPort(FMusteriGostergePort, line, FProgramFolder);
         FGostergePortName = FMusteriGostergePort;
         FGostergePortBaud = line.Baud;
     }

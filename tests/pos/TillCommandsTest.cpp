@@ -114,6 +114,17 @@ TEST_F(TillCommands, ExitAsksAndEndsOrShowsTheLoginAgain)
     }
 }
 
+// The pole display's COM1 is the one the program folder's settings name, never the machine's own port.
+TEST_F(TillCommands, PoleDisplayWritesToThePortOfTheProgramFolder)
+{
+    open();
+    scan("8690001");
+    QCoreApplication::processEvents(); // the display is written from the event loop
+    const QByteArray sent = till.place.serialLine.readAll();
+    EXPECT_TRUE(sent.contains("11.80")) << sent.toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+}
+
 TEST_F(TillCommands, DayEndAsksThenSaves)
 {
     open();
