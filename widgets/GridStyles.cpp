@@ -37,7 +37,7 @@ QString captionText(const QString& caption)
     return text.trimmed();
 }
 
-// The looks of one row's cells: the content, then the row's own, then the selection's over them.
+// The looks of one row's cells: the content, then the row's own; a selected row takes the selection's colours.
 TGridLook rowLook(const TGridStyleSheet& sheet, int row, bool selected)
 {
     TGridLook look = sheet.Look(TGridPart::Content);
@@ -50,8 +50,15 @@ TGridLook rowLook(const TGridStyleSheet& sheet, int row, bool selected)
             look.Font = top.Font;
     };
     over(sheet.Look(row % 2 == 0 ? TGridPart::ContentEven : TGridPart::ContentOdd));
-    if (selected)
-        over(sheet.Look(TGridPart::Selection));
+    if (!selected)
+        return look;
+    // A selected row shows the selection's colours (the grid's own where the sheet sets none), never the
+    // row's: the cashier must see which line is chosen.
+    const TGridLook& selection = sheet.Look(TGridPart::Selection);
+    look.Color = selection.Color;
+    look.TextColor = selection.TextColor;
+    if (selection.Font)
+        look.Font = selection.Font;
     return look;
 }
 

@@ -157,6 +157,15 @@ TEST(GridStyles, SheetChangesWhatTheGridPaintsAndGoesAgain)
     const QColor selected = pixel(2);
     EXPECT_NE(selected, QColor("#ff0000"));
     EXPECT_GT(selected.green(), 100);
+    // A selected odd row shows the selection, not the row's colour; without a selection colour, the grid's own.
+    view.selectRow(1);
+    EXPECT_NE(pixel(1), QColor("#0000c0"));
+    TGridStyleSheet noSelection = sheet;
+    noSelection.Look(TGridPart::Selection) = TGridLook();
+    ApplyGridStyleSheet(&view, &noSelection);
+    const QColor ownHighlight
+        = ownPalette.color(view.isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    EXPECT_EQ(pixel(1), ownHighlight);
 
     // A second sheet replaces the first; none gives the view its own look back.
     const TGridStyleSheet day = sampleSheet("Gündüz", QColor("#00ff00"));
