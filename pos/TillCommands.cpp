@@ -121,8 +121,8 @@ TGridStyleRepository* TTervoMainForm::GridStyles()
     return FGridStyles;
 }
 
-// The sheet named in the style file becomes the look of the sale grid and the second screen's grid; a
-// file that cannot be read leaves them their own look.
+// The sheet named in the style file becomes the look of the sale grid, the second screen's grid and the
+// grids of the till's other windows; a file that cannot be read leaves them their own look.
 void TTervoMainForm::loadGridStyles()
 {
     const QString file = GridStyleFile(ProgramFolder.isEmpty() ? ExeDir() : ProgramFolder);
@@ -132,6 +132,7 @@ void TTervoMainForm::loadGridStyles()
         logLine(QString::fromUtf8(e.what()));
     }
     FollowGridStyles(urunlerView, GridStyles());
+    SetTillGridStyles(GridStyles());
     if (FOzetForm)
         FollowGridStyles(FOzetForm->cxGrid1, GridStyles());
 }

@@ -365,6 +365,32 @@ void FollowGridStyles(QTableView* view, TGridStyleRepository* repository)
         [view, repository] { ApplyGridStyleSheet(view, repository->SheetInUse()); });
 }
 
+namespace {
+
+QPointer<TGridStyleRepository>& tillStyles()
+{
+    static QPointer<TGridStyleRepository> styles;
+    return styles;
+}
+
+} // namespace
+
+void SetTillGridStyles(TGridStyleRepository* repository)
+{
+    tillStyles() = repository;
+}
+
+TGridStyleRepository* TillGridStyles()
+{
+    return tillStyles();
+}
+
+void FollowTillGridStyles(QTableView* view)
+{
+    if (TGridStyleRepository* styles = tillStyles())
+        FollowGridStyles(view, styles);
+}
+
 void SaveGridLayout(const QHeaderView* header, const QString& group)
 {
     QSettings layout(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VESKORA"), QStringLiteral("TERVO"));

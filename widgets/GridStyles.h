@@ -108,6 +108,13 @@ void ApplyGridStyleSheet(QTableView* view, const TGridStyleSheet* sheet);
 // Keeps `view` in the looks of the repository's sheet in use from now on.
 void FollowGridStyles(QTableView* view, TGridStyleRepository* repository);
 
+// The till window's style sheets, which the grids of the till's other windows take as well (none while no
+// till window is up). The till sets them when it is first shown.
+void SetTillGridStyles(TGridStyleRepository* repository);
+TGridStyleRepository* TillGridStyles();
+// Keeps `view` in the looks of the till's sheet in use; nothing without a till window.
+void FollowTillGridStyles(QTableView* view);
+
 // A grid's layout (columns, order, widths, hidden ones) kept per user with QSettings, organisation
 // "VESKORA", application "TERVO", under `group`. Saving recreates the group.
 void SaveGridLayout(const QHeaderView* header, const QString& group);

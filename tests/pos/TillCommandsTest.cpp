@@ -7,6 +7,7 @@
 #include "data/Settings.h"
 #include "pos/SaleModel.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/GridColumnsForm.h"
 #include "pos/dialogs/OzetForm.h"
@@ -15,6 +16,7 @@
 #include "pos/rules/TillDb.h"
 #include "widgets/GridStyles.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -342,4 +344,15 @@ TEST_F(TillCommands, StyleFileGivesTheSaleGridsTheirLooks)
     window->GridStyles()->SetSheet(2, edited);
     EXPECT_EQ(pixel(0), QColor("#004000"));
     EXPECT_EQ(second->palette().color(QPalette::Base), QColor("#004000"));
+
+    // The till's other windows take the same sheet while the till is up.
+    {
+        TadminForm admin;
+        EXPECT_EQ(admin.gridView->palette().color(QPalette::Base), QColor("#004000"));
+    }
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(TillGridStyles(), nullptr);
+    TadminForm alone;
+    EXPECT_EQ(alone.gridView->palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
 }
