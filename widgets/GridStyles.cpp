@@ -209,6 +209,21 @@ int TGridStyleRepository::Find(const QString& caption) const
     return -1;
 }
 
+QString TGridStyleRepository::FreeCaption(const QString& wanted, int self, const QString& fallback) const
+{
+    QString base = captionText(wanted);
+    if (base.isEmpty())
+        base = fallback;
+    const auto taken = [this, self](const QString& caption) {
+        const int found = Find(caption);
+        return found >= 0 && found != self;
+    };
+    QString caption = base;
+    for (int n = 2; taken(caption); ++n)
+        caption = QStringLiteral("%1 %2").arg(base).arg(n);
+    return caption;
+}
+
 const TGridStyleSheet* TGridStyleRepository::SheetInUse() const
 {
     return FInUse >= 0 && FInUse < FSheets.size() ? &FSheets.at(FInUse) : nullptr;

@@ -71,6 +71,9 @@ public:
     int Add(const TGridStyleSheet& sheet);
     // The index of the sheet with that caption, compared without regard to letter case; -1 when none.
     int Find(const QString& caption) const;
+    // A caption for the sheet at `self` (-1: a new one) that names it alone, as the style file keeps it:
+    // one line, `fallback` when empty, numbered when another sheet has it already.
+    QString FreeCaption(const QString& wanted, int self, const QString& fallback) const;
 
     // The sheet the window's grids use; -1 (none) leaves them their own look.
     int InUse() const { return FInUse; }

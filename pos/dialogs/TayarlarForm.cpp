@@ -444,6 +444,9 @@ void TayarlarForm::StilDuzenle()
     const bool changed = EditStyleSheet ? EditStyleSheet(sheet) : ShowGridStyleEditor(this, sheet);
     if (!changed)
         return;
+    // The till finds its sheet by the name: it must be there and be the only one.
+    sheet.Caption = FGridStyles->FreeCaption(
+        sheet.Caption, FGridStyles->InUse() > 0 ? FGridStyles->InUse() : -1, QStringLiteral("Ürünler Listesi"));
     // The program's own sheet stays as it is: its edited looks become a sheet of the shop's own.
     if (FGridStyles->InUse() > 0) {
         FGridStyles->SetSheet(FGridStyles->InUse(), sheet);

@@ -617,6 +617,30 @@ TEST(TayarlarForm, StilDuzenleEditsTheSheetInUse)
     EXPECT_EQ(grid.styles.Sheet(3).Caption, QStringLiteral("Ürünler Listesi"));
     EXPECT_EQ(grid.styles.Sheet(0), TGridStyleRepository().Sheet(0)); // the program's own look stays
     EXPECT_EQ(edited, QStringList({ "Gece", "Gece", "Ürünler Listesi", "Ürünler Listesi" }));
+
+    // The till finds the sheet by its name: an empty name or one another sheet has is made its own.
+    const struct
+    {
+        const char* typed;
+        int inUse;
+        const char* kept;
+    } names[] = {
+        { "gündüz", 3, "gündüz 2" },
+        { "  ", 3, "Ürünler Listesi" },
+        { "Gece", 1, "Gece" },
+        { "Ürünler Listesi", -1, "Ürünler Listesi 2" },
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.typed);
+        grid.styles.SetInUse(n.inUse);
+        form->EditStyleSheet = [&](TGridStyleSheet& sheet) {
+            sheet.Caption = QString::fromUtf8(n.typed);
+            return true;
+        };
+        form->StilDuzenleBtn->click();
+        ASSERT_NE(grid.styles.SheetInUse(), nullptr);
+        EXPECT_EQ(grid.styles.SheetInUse()->Caption, QString::fromUtf8(n.kept));
+    }
     EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join("\n").toStdString();
 }
 
