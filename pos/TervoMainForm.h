@@ -24,8 +24,8 @@ namespace vz {
 
 class TBaseReaderWriter;
 class TDigitGauge;
-class TGridStyleRepository;
 class TExecuteSQLThread;
+class TGridStyleRepository;
 class THoldRecall;
 class TProductMenu;
 struct TStokKart;
