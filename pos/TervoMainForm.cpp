@@ -230,6 +230,7 @@ void TTervoMainForm::showEvent(QShowEvent* event)
     FShown = true;
     RestoreGridLayout();
     createOzetForm();
+    loadGridStyles();
     firstShowDevicesAndMenu();
     // The scanner types into the barcode box from the first moment the till is on the screen.
     QTimer::singleShot(0, this, [this] {

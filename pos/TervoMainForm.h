@@ -25,6 +25,7 @@ namespace vz {
 class TBaseReaderWriter;
 class TDigitGauge;
 class TExecuteSQLThread;
+class TGridStyleRepository;
 class THoldRecall;
 class TProductMenu;
 struct TStokKart;
@@ -214,6 +215,9 @@ public:
     // The sale grid's layout (columns, widths, hidden ones), kept per user; restored at the first showing.
     void SaveGridLayout();
     void RestoreGridLayout();
+    // The style sheets of the sale grid and the second screen's grid ("Styles/Style.Ini", chosen in the
+    // settings window); loaded at the first showing.
+    TGridStyleRepository* GridStyles();
     // ---- end of the other commands ----
 
 protected:
@@ -250,6 +254,8 @@ private:
     bool FMusteriGosterge = false; // the bill on the second screen while a sale is under way
     bool FOzetHesap = false; // the second screen shows the bill
     bool FShown = false;
+    void loadGridStyles();
+    TGridStyleRepository* FGridStyles = nullptr;
 
     // ---- Devices and product menu ----
     void createDevicesAndMenu();

@@ -9,14 +9,17 @@
 #include "pos/dialogs/LoginForm.h"
 #include "pos/dialogs/OdemeAlForm.h"
 #include "pos/dialogs/SelectForm.h"
+#include "pos/dialogs/TayarlarForm.h"
 #include "pos/report/ReportDM.h"
 #include "pos/report/TervoDM.h"
 #include "pos/rules/BackOfficeModules.h"
+#include "widgets/GridStyles.h"
 
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTableView>
 
 #include <memory>
 
@@ -54,8 +57,12 @@ TStartupHooks TervoHooks(const TTervoStart& start)
         }
         auto* form = new vz::TTervoMainForm(module.release(), kind, *settings);
         if (start.CreateSettingsForm)
-            form->ShowSettings = [create = start.CreateSettingsForm](vz::TvzUniversalDataMod* dm) {
+            form->ShowSettings = [create = start.CreateSettingsForm, form, folder](vz::TvzUniversalDataMod* dm) {
                 std::unique_ptr<QWidget> window(create(dm));
+                // "Stil Düzenle" and "Düzen Sakla" work on the till's product grid.
+                if (auto* ayarlar = qobject_cast<vz::TayarlarForm*>(window.get()))
+                    ayarlar->SetTillGrid(form->GridStyles(), form->urunlerView->horizontalHeader(),
+                        vz::GridStyleFile(form->ProgramFolder.isEmpty() ? folder : form->ProgramFolder));
                 if (auto* dialog = qobject_cast<QDialog*>(window.get()))
                     dialog->exec();
             };

@@ -2,6 +2,7 @@
 // operation: day end, document note, admin tables, company change, new stock card and exit.
 #include "pos/TervoMainForm.h"
 
+#include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
@@ -12,6 +13,7 @@
 #include "pos/dialogs/BelgeNotuForm.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/GridColumnsForm.h"
+#include "pos/dialogs/OzetForm.h"
 #include "pos/dialogs/SettingsKeys.h"
 #include "pos/dialogs/TopluStokFrm.h"
 #include "pos/report/ReportDM.h"
@@ -19,12 +21,12 @@
 #include "pos/rules/BackOfficeModules.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/SaleTable.h"
+#include "widgets/GridStyles.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QSoundEffect>
 #include <QTableView>
@@ -91,38 +93,48 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket, cmdDegisim };
 }
 
-namespace {
-
-// The grid layouts of the till's windows live apart from the settings file, one group per grid.
-QString saleGridKey()
-{
-    return QStringLiteral("GRID/header");
-}
-
-} // namespace
-
 void TTervoMainForm::EdtGridKey()
 {
     if (ShowGridColumns(this, urunlerView->horizontalHeader()))
         SaveGridLayout();
 }
 
+// The grid layouts of the till's windows live apart from the settings file, one group per grid.
 void TTervoMainForm::SaveGridLayout()
 {
-    QSettings layout(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VESKORA"), QStringLiteral("TERVO"));
-    layout.remove(QStringLiteral("GRID"));
-    layout.setValue(saleGridKey(), urunlerView->horizontalHeader()->saveState());
+    vz::SaveGridLayout(urunlerView->horizontalHeader(), QStringLiteral("GRID"));
 }
 
 void TTervoMainForm::RestoreGridLayout()
 {
-    QSettings layout(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VESKORA"), QStringLiteral("TERVO"));
-    const QByteArray state = layout.value(saleGridKey()).toByteArray();
-    if (state.isEmpty() || !urunlerView->horizontalHeader()->restoreState(state))
+    if (!vz::RestoreGridLayout(urunlerView->horizontalHeader(), QStringLiteral("GRID")))
         return;
     // The -/+ keys follow the settings window, whatever layout was kept.
     urunlerView->setColumnHidden(TSaleModel::Minus, !FShowPlusMinus);
     urunlerView->setColumnHidden(TSaleModel::Plus, !FShowPlusMinus);
+}
+
+TGridStyleRepository* TTervoMainForm::GridStyles()
+{
+    if (!FGridStyles)
+        FGridStyles = new TGridStyleRepository(this);
+    return FGridStyles;
+}
+
+// The sheet named in the style file becomes the look of the sale grid, the second screen's grid and the
+// grids of the till's other windows; a file that cannot be read leaves them their own look.
+void TTervoMainForm::loadGridStyles()
+{
+    const QString file = GridStyleFile(ProgramFolder.isEmpty() ? ExeDir() : ProgramFolder);
+    try {
+        LoadGridStyles(*GridStyles(), file, QStringLiteral("TervoMainForm"));
+    } catch (const std::exception& e) {
+        logLine(QString::fromUtf8(e.what()));
+    }
+    FollowGridStyles(urunlerView, GridStyles());
+    SetTillGridStyles(GridStyles());
+    if (FOzetForm)
+        FollowGridStyles(FOzetForm->cxGrid1, GridStyles());
 }
 
 void TTervoMainForm::PlayErrorSound()

@@ -3,6 +3,7 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "widgets/GridStyles.h"
 #include "widgets/VZTaskDialog.h"
 
 #include <QComboBox>
@@ -354,6 +355,7 @@ TadminForm::TadminForm(QWidget* parent)
     gridView->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridView->verticalHeader()->setDefaultSectionSize(40);
+    FollowTillGridStyles(gridView);
     right->addWidget(gridView, 1);
     auto* rowButtons = new QHBoxLayout;
     auto* yeni = new QPushButton(QStringLiteral("Yeni Satır"), Panel1);

@@ -6,6 +6,7 @@
 #include "data/report/Report.h"
 #include "pos/dialogs/SelectForm.h"
 #include "widgets/ControlTexts.h"
+#include "widgets/GridStyles.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -158,6 +159,7 @@ TetiketYazdirForm::TetiketYazdirForm(TvzUniversalDataMod* conn, TBaseReaderWrite
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    FollowTillGridStyles(grid);
 
     auto button = [this](const char* name, const QString& caption, std::function<void()> step) {
         auto* b = new QPushButton(caption, this);

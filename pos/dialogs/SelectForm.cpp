@@ -10,6 +10,7 @@
 #include "pos/dialogs/ReadTarihForm.h"
 #include "pos/dialogs/YeniCariKartForm.h"
 #include "pos/dialogs/YeniStokForm.h"
+#include "widgets/GridStyles.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -104,6 +105,7 @@ TselectFrm::TselectFrm(TvzUniversalDataMod* dataMod, TBaseReaderWriter& settings
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->setFont(f);
+    FollowTillGridStyles(grid);
     FModel = new TQueryRowsModel(this);
     FFilter = new QSortFilterProxyModel(this);
     FFilter->setSourceModel(FModel);

@@ -8,9 +8,11 @@
 #include "data/db/Query.h"
 #include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/ComPortSettingsFrm.h"
+#include "pos/dialogs/GridStyleEditor.h"
 #include "pos/dialogs/SelectForm.h"
 #include "pos/dialogs/SettingsKeys.h"
 #include "pos/rules/AdminLogin.h"
+#include "widgets/GridStyles.h"
 #include "widgets/VZTaskDialog.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace vz {
 
@@ -296,6 +299,23 @@ void TayarlarForm::buildPages()
     connect(EkleBtn, &QPushButton::clicked, this, [this] { guarded([this] { HizliMenuEkle(); }); });
     connect(SilBtn, &QPushButton::clicked, this, [this] { guarded([this] { HizliMenuSil(); }); });
 
+    // " Ürünler Listesi ": the looks and the layout of the till's product grid.
+    QFormLayout* urunler = forms.value(QStringLiteral(" Ürünler Listesi "));
+    StilDuzenleBtn = new QPushButton(QStringLiteral("Stil Düzenle"), urunler->parentWidget());
+    StilDuzenleBtn->setObjectName(QStringLiteral("StilDuzenleBtn"));
+    DuzenSaklaBtn = new QPushButton(QStringLiteral("Düzen Sakla"), urunler->parentWidget());
+    DuzenSaklaBtn->setObjectName(QStringLiteral("DuzenSaklaBtn"));
+    auto* gridButtons = new QHBoxLayout;
+    for (QPushButton* b : { StilDuzenleBtn, DuzenSaklaBtn }) {
+        b->setMinimumSize(160, 44);
+        b->setAutoDefault(false);
+        gridButtons->addWidget(b);
+    }
+    gridButtons->addStretch(1);
+    urunler->addRow(gridButtons);
+    connect(StilDuzenleBtn, &QPushButton::clicked, this, [this] { guarded([this] { StilDuzenle(); }); });
+    connect(DuzenSaklaBtn, &QPushButton::clicked, this, [this] { guarded([this] { DuzenSakla(); }); });
+
     // "Uzak Sunucu": the data update.
     QFormLayout* uzak = forms.value(QStringLiteral("Uzak Sunucu"));
     GuncelleBtn = new QPushButton(QStringLiteral("Güncelle"), uzak->parentWidget());
@@ -405,8 +425,61 @@ void TayarlarForm::LoadSettings()
     YaziciChanged();
 }
 
+void TayarlarForm::SetTillGrid(TGridStyleRepository* styles, QHeaderView* header, const QString& styleFile)
+{
+    FGridStyles = styles;
+    FGridHeader = header;
+    FStyleFile = styleFile;
+}
+
+void TayarlarForm::StilDuzenle()
+{
+    if (FSettingsOnly || !FGridStyles)
+        return;
+    TGridStyleSheet sheet;
+    if (FGridStyles->InUse() > 0)
+        sheet = FGridStyles->Sheet(FGridStyles->InUse());
+    else
+        sheet.Caption = QStringLiteral("Ürünler Listesi");
+    const bool changed = EditStyleSheet ? EditStyleSheet(sheet) : ShowGridStyleEditor(this, sheet);
+    if (!changed)
+        return;
+    // The till finds its sheet by the name: it must be there and be the only one.
+    sheet.Caption = FGridStyles->FreeCaption(
+        sheet.Caption, FGridStyles->InUse() > 0 ? FGridStyles->InUse() : -1, QStringLiteral("Ürünler Listesi"));
+    // The program's own sheet stays as it is: its edited looks become a sheet of the shop's own.
+    if (FGridStyles->InUse() > 0) {
+        FGridStyles->SetSheet(FGridStyles->InUse(), sheet);
+    } else {
+        FGridStyles->SetInUse(FGridStyles->Add(sheet));
+    }
+}
+
+void TayarlarForm::SaveGridStyleSheets()
+{
+    if (FSettingsOnly || !FGridStyles || !FGridStyles->SheetInUse())
+        return;
+    FGridStyles->SaveToFile(FStyleFile, QStringLiteral("TervoMainForm"));
+}
+
+void TayarlarForm::DuzenSakla()
+{
+    if (FSettingsOnly)
+        return;
+    SaveGridStyleSheets();
+    if (FGridHeader)
+        SaveGridLayout(FGridHeader, QStringLiteral("GRID"));
+}
+
 void TayarlarForm::SaveSettings()
 {
+    // The keys are written also when the style file cannot be: its error is shown afterwards.
+    std::exception_ptr styleError;
+    try {
+        SaveGridStyleSheets();
+    } catch (...) {
+        styleError = std::current_exception();
+    }
     TBaseReaderWriter& s = FSettings;
     for (const TSettingsKey& key : SettingsWindowKeys()) {
         QWidget* control = findChild<QWidget*>(key.ControlName());
@@ -448,6 +521,8 @@ void TayarlarForm::SaveSettings()
             break;
         }
     }
+    if (styleError)
+        std::rethrow_exception(styleError);
 }
 
 void TayarlarForm::YaziciChanged()

@@ -14,11 +14,14 @@ class QListWidget;
 class QSpinBox;
 class QStandardItemModel;
 class QTabWidget;
+class QHeaderView;
 class QTableView;
 
 namespace vz {
 
 class TBaseReaderWriter;
+class TGridStyleRepository;
+struct TGridStyleSheet;
 class TUpdater;
 class TvzUniversalDataMod;
 struct TSettingsKey;
@@ -63,6 +66,20 @@ public:
     // Applies the printer-kind rule to "Rapor Dizayn" and "COM Port Ayarları".
     void YaziciChanged();
 
+    // The till's product grid, handed in by the till that opens the window: its style sheets, its header
+    // (the layout "Düzen Sakla" keeps) and the style file "<program folder>Styles/Style.Ini".
+    void SetTillGrid(TGridStyleRepository* styles, QHeaderView* header, const QString& styleFile);
+    // "Stil Düzenle": the editor on the sheet the till's grid uses; a grid on the program's own look gets
+    // a sheet of its own to edit. Nothing in the settings-only mode or without the till's grid.
+    void StilDuzenle();
+    // "Düzen Sakla": the style sheets, then the grid's layout in the group "GRID", made anew.
+    void DuzenSakla();
+    // Writes the till window's style sheets and the name of the one in use into the style file; nothing
+    // in the settings-only mode or while the grid uses no sheet.
+    void SaveGridStyleSheets();
+    // In place of the style-sheet editor (tests): true with the sheet changed.
+    std::function<bool(TGridStyleSheet& sheet)> EditStyleSheet;
+
     // In place of the task dialog (tests): the answer to a question, or a message shown.
     std::function<bool(const QString& headline, const QString& text)> QuestionHook;
     TErrorBox ErrorBox;
@@ -83,6 +100,8 @@ public:
     QPushButton* EkleBtn = nullptr;
     QPushButton* SilBtn = nullptr;
     QPushButton* GuncelleBtn = nullptr;
+    QPushButton* StilDuzenleBtn = nullptr;
+    QPushButton* DuzenSaklaBtn = nullptr;
     QTableView* hizliMenuView = nullptr;
     QStandardItemModel* hizliMenuModel = nullptr;
     QListWidget* buttonList = nullptr;
@@ -114,6 +133,9 @@ private:
     bool FShown = false;
     std::unique_ptr<TvzUniversalDataMod> FRemoteDM;
     std::unique_ptr<TUpdater> FUpdater;
+    TGridStyleRepository* FGridStyles = nullptr;
+    QHeaderView* FGridHeader = nullptr;
+    QString FStyleFile;
 };
 
 // The settings-only mode's window: the administrator's name and password first (`ask`, the

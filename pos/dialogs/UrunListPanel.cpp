@@ -1,6 +1,7 @@
 #include "pos/dialogs/UrunListPanel.h"
 
 #include "data/NumberFormat.h"
+#include "widgets/GridStyles.h"
 #include "widgets/VZTaskDialog.h"
 
 #include <QAbstractTableModel>
@@ -100,6 +101,7 @@ TUrunListPanel::TUrunListPanel(TvzUniversalDataMod* module, TTillDb& db, int dep
     grid->setColumnWidth(1, 65);
     grid->setColumnWidth(2, 55);
     grid->setColumnWidth(3, 75);
+    FollowTillGridStyles(grid);
 
     toplamLabel = new QLabel(QStringLiteral("0,00 ₺"), this);
     toplamLabel->setFont(big);

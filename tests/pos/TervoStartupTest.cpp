@@ -9,13 +9,19 @@
 #include "pos/TervoMainForm.h"
 #include "pos/dialogs/LoginForm.h"
 #include "pos/dialogs/OzetForm.h"
+#include "pos/dialogs/TayarlarForm.h"
 #include "pos/rules/ExecuteSQLThread.h"
 #include "pos/rules/Sale.h"
 #include "support/PseudoTerminal.h"
+#include "widgets/GridStyles.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -163,6 +169,45 @@ TEST(TervoStartup, AyarlarOpensTheSettingsOnlyForTheAdministratorWithTheQueueHel
     };
     s.window->AyarlarKey();
     EXPECT_EQ(s.settingsOpened.size(), 1);
+}
+
+// From the till, the settings window's "Stil Düzenle" and "Düzen Sakla" work on the till's product grid and
+// its program folder.
+TEST(TervoStartup, SettingsFromTheTillKeepTheLooksOfItsProductGrid)
+{
+    Started s;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s.till.folder.path());
+    s.start.CreateSettingsForm = [&s](vz::TvzUniversalDataMod* module) -> QWidget* {
+        auto* form = new vz::TayarlarForm(module, &s.ini);
+        form->EditStyleSheet = [](vz::TGridStyleSheet& sheet) {
+            sheet.Look(vz::TGridPart::Header).Color = QColor("#203060");
+            return true;
+        };
+        QTimer::singleShot(0, form, [form] {
+            form->StilDuzenleBtn->click();
+            form->DuzenSaklaBtn->click();
+            form->reject();
+        });
+        return form;
+    };
+    s.hooks = pos::TervoHooks(s.start);
+    s.create();
+    s.window->show();
+    QApplication::processEvents();
+    s.window->AskAdminPassword = [](QString& name, QString& password) {
+        name = "korys";
+        password = "qwz708";
+        return true;
+    };
+    s.window->AyarlarKey();
+
+    const vz::TGridStyleSheet* inUse = s.window->GridStyles()->SheetInUse();
+    ASSERT_NE(inUse, nullptr);
+    EXPECT_EQ(inUse->Look(vz::TGridPart::Header).Color, QColor("#203060"));
+    EXPECT_EQ(s.window->urunlerView->horizontalHeader()->palette().color(QPalette::Button), QColor("#203060"));
+    vz::TGridStyleRepository read;
+    EXPECT_EQ(read.LoadFromFile(s.till.folder.file("Styles/Style.Ini")), 1);
+    EXPECT_TRUE(QSettings(QSettings::IniFormat, QSettings::UserScope, "VESKORA", "TERVO").contains("GRID/header"));
 }
 
 TEST(TervoStartup, KilogramItemsOpenTheScaleWindowAndTheBillGoesToTheSecondScreen)

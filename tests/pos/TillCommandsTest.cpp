@@ -7,13 +7,18 @@
 #include "data/Settings.h"
 #include "pos/SaleModel.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/GridColumnsForm.h"
+#include "pos/dialogs/OzetForm.h"
 #include "pos/report/ReportScrollBox.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/TillDb.h"
+#include "widgets/GridStyles.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,6 +45,7 @@ protected:
     {
         ini = std::make_unique<TIniReaderWriter>(till.folder.write(QStringLiteral("TILL.DAT"), settings));
         window = new TTervoMainForm(till.dm, 45, *ini);
+        window->ProgramFolder = programFolder;
         window->MessageHook
             = [this](const QString& instruction, const QString& headline, const QString& text, bool question) {
                   shown << instruction + "|" + headline + "|" + text;
@@ -61,6 +67,7 @@ protected:
     FbTill till;
     std::unique_ptr<TIniReaderWriter> ini;
     TTervoMainForm* window = nullptr;
+    QString programFolder;
     QStringList shown;
     bool answer = true;
 };
@@ -312,4 +319,51 @@ TEST_F(TillCommands, GridCustomizationHidesAColumnAndTheLayoutIsKept)
     open();
     EXPECT_TRUE(window->urunlerView->horizontalHeader()->isSectionHidden(TSaleModel::Birimi));
     EXPECT_FALSE(window->urunlerView->horizontalHeader()->isSectionHidden(TSaleModel::Miktari));
+}
+
+// The style file in the program folder gives the sale grid and the second screen's grid the named sheet's
+// looks when the till is shown; the sheet's later edits reach both grids at once.
+TEST_F(TillCommands, StyleFileGivesTheSaleGridsTheirLooks)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, till.folder.path());
+    till.folder.write("Styles/Style.Ini",
+        "[StyleSheet1]\nCaption=Gündüz\nContent.Color=#f0f0f0\n\n"
+        "[StyleSheet2]\nCaption=Gece\nContent.Color=#203040\nContent.TextColor=#ffffff\n"
+        "Selection.Color=#ff8000\n\n[TervoMainForm]\nStyleNames=GECE\n");
+    programFolder = till.folder.path();
+    till.addItem(2, "8690002", "Su", "ADET", 5, 18, true, 3);
+    open();
+    scan("8690001");
+    scan("8690002");
+    ASSERT_EQ(window->GridStyles()->InUse(), 2);
+    QTableView* grid = window->urunlerView;
+    const auto pixel = [grid](int row) {
+        const QImage image = grid->viewport()->grab().toImage();
+        return image.pixelColor(
+            grid->columnViewportPosition(TSaleModel::Cinsi) + grid->columnWidth(TSaleModel::Cinsi) - 4,
+            grid->rowViewportPosition(row) + 3);
+    };
+    ASSERT_EQ(window->CurrentLine(), 1);
+    EXPECT_EQ(pixel(0), QColor("#203040"));
+    EXPECT_EQ(pixel(1), QColor("#ff8000"));
+    QTableView* second = window->OzetForm()->cxGrid1;
+    EXPECT_EQ(second->palette().color(QPalette::Base), QColor("#203040"));
+    EXPECT_EQ(second->palette().color(QPalette::Text), QColor("#ffffff"));
+
+    TGridStyleSheet edited = window->GridStyles()->Sheet(2);
+    edited.Look(TGridPart::Content).Color = QColor("#004000");
+    window->GridStyles()->SetSheet(2, edited);
+    EXPECT_EQ(pixel(0), QColor("#004000"));
+    EXPECT_EQ(second->palette().color(QPalette::Base), QColor("#004000"));
+
+    // The till's other windows take the same sheet while the till is up.
+    {
+        TadminForm admin;
+        EXPECT_EQ(admin.gridView->palette().color(QPalette::Base), QColor("#004000"));
+    }
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(TillGridStyles(), nullptr);
+    TadminForm alone;
+    EXPECT_EQ(alone.gridView->palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
 }

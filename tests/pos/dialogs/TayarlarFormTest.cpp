@@ -4,19 +4,23 @@
 #include "pos/RecordingLindova.h"
 
 #include "backoffice/VeskoraDataMod.h"
+#include "data/IniFile.h"
 #include "data/Settings.h"
 #include "pos/Startup.h"
 #include "pos/dialogs/SettingsKeys.h"
 #include "pos/dialogs/TayarlarForm.h"
 #include "pos/rules/AdminLogin.h"
 #include "support/TempFolder.h"
+#include "widgets/GridStyles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -504,6 +508,189 @@ TEST(TayarlarForm, SettingsOnlyModeAsksTheAdministrator)
         EXPECT_EQ(form != nullptr, c.opens) << c.name << "/" << c.password;
         EXPECT_EQ(errors.size(), c.given && !c.opens ? 1 : 0) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The till's product grid as the till hands it to the settings window, with the grid layouts kept in the
+// test's folder.
+struct TillGrid
+{
+    explicit TillGrid(const TempFolder& folder)
+        : styleFile(folder.file("Styles/Style.Ini"))
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        view.setModel(&model);
+        TGridStyleSheet gece;
+        gece.Caption = "Gece";
+        gece.Look(TGridPart::Content).Color = QColor("#203040");
+        inUse = styles.Add(gece);
+        TGridStyleSheet gunduz;
+        gunduz.Caption = "Gündüz";
+        styles.Add(gunduz);
+        styles.SetInUse(inUse);
+    }
+    void handTo(TayarlarForm& form) { form.SetTillGrid(&styles, view.horizontalHeader(), styleFile); }
+    static QSettings layouts() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "VESKORA", "TERVO"); }
+
+    QStandardItemModel model { 2, 4 };
+    QTableView view;
+    TGridStyleRepository styles;
+    int inUse = -1;
+    QString styleFile;
+};
+
+// "Düzen Sakla": the sheets with the name of the one in use, then the grid's layout in a group made anew.
+TEST(TayarlarForm, DuzenSaklaKeepsTheSheetsAndTheGridLayout)
+{
+    SettingsFile file;
+    TillGrid grid(file.folder);
+    {
+        QSettings old = TillGrid::layouts();
+        old.setValue("GRID/eski", 1);
+        old.setValue("TOPLUSTOKGRID/header", QByteArray("toplu"));
+    }
+    grid.view.setColumnWidth(2, 177);
+    auto form = file.open();
+    grid.handTo(*form);
+    form->DuzenSaklaBtn->click();
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join("\n").toStdString();
+
+    EXPECT_EQ(IniFile(grid.styleFile).readString("TervoMainForm", "StyleNames", QString()), "Gece");
+    TGridStyleRepository read;
+    ASSERT_EQ(read.LoadFromFile(grid.styleFile), 2);
+    EXPECT_EQ(read.Sheet(1), grid.styles.Sheet(1));
+    EXPECT_EQ(read.Sheet(2), grid.styles.Sheet(2));
+
+    QSettings layouts = TillGrid::layouts();
+    EXPECT_FALSE(layouts.contains("GRID/eski"));
+    EXPECT_EQ(layouts.value("TOPLUSTOKGRID/header").toByteArray(), QByteArray("toplu"));
+    QTableView next;
+    QStandardItemModel nextModel(2, 4);
+    next.setModel(&nextModel);
+    ASSERT_TRUE(RestoreGridLayout(next.horizontalHeader(), "GRID"));
+    EXPECT_EQ(next.columnWidth(2), 177);
+
+    // A grid on its own look keeps the layout only; the style file stays as it was.
+    const QByteArray kept = file.folder.read("Styles/Style.Ini");
+    grid.styles.SetInUse(-1);
+    grid.view.setColumnWidth(2, 99);
+    form->DuzenSaklaBtn->click();
+    EXPECT_EQ(file.folder.read("Styles/Style.Ini"), kept);
+    ASSERT_TRUE(RestoreGridLayout(next.horizontalHeader(), "GRID"));
+    EXPECT_EQ(next.columnWidth(2), 99);
+}
+
+// "Stil Düzenle" works on the sheet in use; a grid on its own look gets a sheet of its own.
+TEST(TayarlarForm, StilDuzenleEditsTheSheetInUse)
+{
+    SettingsFile file;
+    TillGrid grid(file.folder);
+    auto form = file.open();
+    grid.handTo(*form);
+    QStringList edited;
+    bool confirm = false;
+    form->EditStyleSheet = [&](TGridStyleSheet& sheet) {
+        edited << sheet.Caption;
+        sheet.Look(TGridPart::Header).Color = QColor("#ff8000");
+        return confirm;
+    };
+    form->StilDuzenleBtn->click();
+    EXPECT_FALSE(grid.styles.Sheet(grid.inUse).Look(TGridPart::Header).Color.isValid()); // cancelled
+    confirm = true;
+    form->StilDuzenleBtn->click();
+    EXPECT_EQ(grid.styles.Sheet(grid.inUse).Look(TGridPart::Header).Color, QColor("#ff8000"));
+    EXPECT_EQ(grid.styles.Sheet(grid.inUse).Look(TGridPart::Content).Color, QColor("#203040"));
+    EXPECT_EQ(grid.styles.Count(), 3);
+
+    grid.styles.SetInUse(-1);
+    confirm = false;
+    form->StilDuzenleBtn->click();
+    EXPECT_EQ(grid.styles.Count(), 3);
+    EXPECT_EQ(grid.styles.InUse(), -1);
+    confirm = true;
+    form->StilDuzenleBtn->click();
+    ASSERT_EQ(grid.styles.Count(), 4);
+    EXPECT_EQ(grid.styles.InUse(), 3);
+    EXPECT_EQ(grid.styles.Sheet(3).Caption, QStringLiteral("Ürünler Listesi"));
+    EXPECT_EQ(grid.styles.Sheet(0), TGridStyleRepository().Sheet(0)); // the program's own look stays
+    EXPECT_EQ(edited, QStringList({ "Gece", "Gece", "Ürünler Listesi", "Ürünler Listesi" }));
+
+    // The till finds the sheet by its name: an empty name or one another sheet has is made its own.
+    const struct
+    {
+        const char* typed;
+        int inUse;
+        const char* kept;
+    } names[] = {
+        { "gündüz", 3, "gündüz 2" },
+        { "  ", 3, "Ürünler Listesi" },
+        { "Gece", 1, "Gece" },
+        { "Ürünler Listesi", -1, "Ürünler Listesi 2" },
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.typed);
+        grid.styles.SetInUse(n.inUse);
+        form->EditStyleSheet = [&](TGridStyleSheet& sheet) {
+            sheet.Caption = QString::fromUtf8(n.typed);
+            return true;
+        };
+        form->StilDuzenleBtn->click();
+        ASSERT_NE(grid.styles.SheetInUse(), nullptr);
+        EXPECT_EQ(grid.styles.SheetInUse()->Caption, QString::fromUtf8(n.kept));
+    }
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join("\n").toStdString();
+}
+
+// "Kaydet" writes the grid's sheets too; a style file that cannot be written is shown, and the keys are
+// written all the same.
+TEST(TayarlarForm, SaveWritesTheGridSheetsFirst)
+{
+    SettingsFile file;
+    TillGrid grid(file.folder);
+    auto form = file.open();
+    grid.handTo(*form);
+    form->KaydetBtn->click();
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join("\n").toStdString();
+    EXPECT_EQ(IniFile(grid.styleFile).readString("TervoMainForm", "StyleNames", QString()), "Gece");
+    EXPECT_EQ(file.settings.ReadString("REMOTESERVER", "PORT", "x"), "4288");
+
+    SettingsFile blocked;
+    blocked.folder.write("Styles", "a file where the folder should be");
+    TillGrid other(blocked.folder);
+    auto second = blocked.open();
+    other.handTo(*second);
+    second->KaydetBtn->click();
+    ASSERT_EQ(blocked.errors.size(), 1);
+    EXPECT_TRUE(blocked.errors.first().contains("Grid stil dosyası yazılamadı"))
+        << blocked.errors.first().toStdString();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(blocked.settings.ReadString("REMOTESERVER", "PORT", "x"), "4288");
+}
+
+// Alone ("-r") the window has no till grid to work on: both keys and "Kaydet" leave the grid files alone.
+TEST(TayarlarForm, GridButtonsChangeNothingInSettingsOnlyMode)
+{
+    SettingsFile file;
+    TillGrid grid(file.folder);
+    auto form = file.open(nullptr, true);
+    grid.handTo(*form);
+    int edits = 0;
+    form->EditStyleSheet = [&](TGridStyleSheet& sheet) {
+        ++edits;
+        sheet.Caption = "Değişti";
+        return true;
+    };
+    form->StilDuzenleBtn->click();
+    form->DuzenSaklaBtn->click();
+    form->KaydetBtn->click();
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(grid.styles.Sheet(grid.inUse).Caption, "Gece");
+    EXPECT_FALSE(QFileInfo::exists(grid.styleFile));
+    EXPECT_TRUE(TillGrid::layouts().allKeys().isEmpty());
+    EXPECT_EQ(file.settings.ReadString("REMOTESERVER", "PORT", "x"), "4288"); // the keys themselves are saved
 }
 
 } // namespace
