@@ -112,6 +112,13 @@ QString TurkishToAscii(const QString& Text)
     return out;
 }
 
+QString TurkishUpperCase(const QString& Text)
+{
+    QString out = Text;
+    out.replace(QLatin1Char('i'), QChar(0x0130));
+    return out.toUpper();
+}
+
 long double RoundDecimals(long double Value, int Digits)
 {
     const long double whole = std::trunc(Value);

@@ -9,6 +9,7 @@
 #include "pos/ClosingWiring.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
+#include "pos/StokListPanel.h"
 #include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/BeklemeyeAlForm.h"
 #include "pos/dialogs/BekleyenlerFrm.h"
@@ -220,6 +221,7 @@ void TTervoMainForm::readSettings(TBaseReaderWriter& s)
     FModel->SatirDuzelt = s.ReadBool(yetki, QStringLiteral("SATIRDUZELT"), true);
     FModel->FiyatDegistir = s.ReadBool(yetki, QStringLiteral("FIYATDEGISTIR"), true);
     FMusteriGosterge = s.ReadInteger(QStringLiteral("MUSTERIGISTERHGE"), QStringLiteral("AKTIF"), 0) == 1;
+    FVirtualKeyboard = s.ReadBool(yetki, QStringLiteral("VIRTUALKEYBOARD"), true);
 }
 
 void TTervoMainForm::showEvent(QShowEvent* event)
@@ -231,6 +233,8 @@ void TTervoMainForm::showEvent(QShowEvent* event)
     RestoreGridLayout();
     createOzetForm();
     firstShowDevicesAndMenu();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { activeControlChanged(now); });
+    openStokList();
     // The scanner types into the barcode box from the first moment the till is on the screen.
     QTimer::singleShot(0, this, [this] {
         activateWindow();
@@ -461,6 +465,12 @@ void TTervoMainForm::buildWidgets()
     right->addStretch(1);
     root->addLayout(right, 1);
 
+    // The stock search panel floats over the window, hidden until it is asked for.
+    stokListPanel = new TStokListPanel(this);
+    stokListPanel->hide();
+    stokListPanel->keyb->setVisible(FVirtualKeyboard);
+    stokListPanel->OnChoose = [this](int birim, int stok) { stokListChosen(birim, stok); };
+
     AskAmount = [this](const QString& caption, long double& value) { return ShowMiktar(this, caption, value); };
     AskAdminPassword = [this](QString& name, QString& password) { return vz::AskAdminPassword(name, password, this); };
 }
@@ -495,8 +505,9 @@ long double TTervoMainForm::Calculate()
 void TTervoMainForm::focusRule()
 {
     QWidget* focused = QApplication::focusWidget();
+    // The search panel holds a list of its own: its search box keeps the focus as a grid would.
     for (QWidget* w = focused; w; w = w->parentWidget())
-        if (w == urunlerView)
+        if (w == urunlerView || w == stokListPanel)
             return;
     if (isActiveWindow())
         barkod->setFocus();
@@ -999,6 +1010,43 @@ bool TTervoMainForm::NewStokCard(const QString& code)
         return ShowNewStok(card);
     return ShowYeniStok(this, FDataMod, card, FSettings,
         [this](const QString& headline, const QString& text) { Error(headline, text); });
+}
+
+void TTervoMainForm::openStokList()
+{
+    guarded([this] { stokListPanel->Open(FDataMod); });
+}
+
+void TTervoMainForm::ShowStokList()
+{
+    const int width = qMin(this->width() - 40, 1100);
+    stokListPanel->setGeometry((this->width() - width) / 2, 20, width, height() - 40);
+    stokListPanel->show();
+    stokListPanel->raise();
+    stokListPanel->searchEdit->setFocus();
+}
+
+void TTervoMainForm::activeControlChanged(QWidget* now)
+{
+    if (!stokListPanel || !stokListPanel->isVisible() || !now || stokListPanel->isAncestorOf(now))
+        return;
+    stokListPanel->hide();
+    // The focus rule waits its full period again before it moves the focus to the barcode box.
+    Timer1->start();
+}
+
+void TTervoMainForm::stokListChosen(int birimKartNo, int stokKartNo)
+{
+    const long double quantity = ListQuantity(barkod->text());
+    guarded([&] {
+        const int line = FSale->AddLine(QString(), birimKartNo, quantity, stokKartNo);
+        if (line < 0)
+            return;
+        SetCurrentLine(line);
+        showLineOnPole(line);
+        barkod->clear();
+    });
+    barkod->setFocus();
 }
 
 } // namespace vz

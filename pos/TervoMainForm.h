@@ -32,6 +32,7 @@ class TTillDevices;
 class TModuleTillDb;
 class TSaleClosing;
 class TSaleModel;
+class TStokListPanel;
 class TvzUniversalDataMod;
 
 // The till window: the sale grid, the barcode box, the totals, the keypad and the line commands over
@@ -216,6 +217,13 @@ public:
     void RestoreGridLayout();
     // ---- end of the other commands ----
 
+    // The stock search panel: opened with every item at the first showing and hidden; no key of the
+    // till shows it, this does. A row chosen in it is sold with the quantity waiting in the barcode box.
+    void ShowStokList();
+    TStokListPanel* stokListPanel = nullptr;
+    // The screen's focus moved to `now`: leaving the stock search panel hides it.
+    void activeControlChanged(QWidget* now);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -250,6 +258,9 @@ private:
     bool FMusteriGosterge = false; // the bill on the second screen while a sale is under way
     bool FOzetHesap = false; // the second screen shows the bill
     bool FShown = false;
+    bool FVirtualKeyboard = true;
+    void openStokList();
+    void stokListChosen(int birimKartNo, int stokKartNo);
 
     // ---- Devices and product menu ----
     void createDevicesAndMenu();
