@@ -149,6 +149,7 @@ TTervoMainForm::TTervoMainForm(
             [this](QObject* sender, const QStringList& SQLS) { DataModExecuteSQL(sender, SQLS); });
 
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
     connect(Timer1, &QTimer::timeout, this, [this] { focusRule(); });
     Timer1->start();
