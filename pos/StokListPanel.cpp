@@ -92,6 +92,7 @@ TStokListPanel::TStokListPanel(QWidget* parent)
 
     FModel = new TQueryRowsModel(this);
     FModel->setFormat(QStringLiteral("FIYATI"), QStringLiteral("#,#0.#0"));
+    FModel->setFormat(QStringLiteral("DEPO"), QStringLiteral("#,##0.###"));
     FFilter = new TStokListFilter(FModel, this);
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("stokListView"));

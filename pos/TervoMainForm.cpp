@@ -1020,8 +1020,11 @@ void TTervoMainForm::openStokList()
 
 void TTervoMainForm::ShowStokList()
 {
+    // Within the part of the window the screen shows.
+    const QScreen* shown = screen();
+    const int visibleHeight = shown ? qMin(height(), shown->availableGeometry().height()) : height();
     const int width = qMin(this->width() - 40, 1100);
-    stokListPanel->setGeometry((this->width() - width) / 2, 20, width, height() - 40);
+    stokListPanel->setGeometry((this->width() - width) / 2, 20, width, visibleHeight - 40);
     stokListPanel->show();
     stokListPanel->raise();
     stokListPanel->searchEdit->setFocus();

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -391,4 +393,36 @@ TEST_F(StockSearch, LeavingThePanelHidesItAndTheFocusRuleWaitsAgain)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_GT(timer->remainingTime(), 2800);
     EXPECT_TRUE(window->urunlerView->model()->rowCount() == 0);
+}
+
+// Not a check: with VZ_GUI_TRY=stoklist the till opens on a shop of a few items with its stock search
+// panel shown and waits for a person (or gui-try) until it is closed; the database's path is printed.
+TEST(StockSearchByHand, OpenWhenAsked)
+{
+    if (qEnvironmentVariable("VZ_GUI_TRY") != QLatin1String("stoklist"))
+        GTEST_SKIP() << "set VZ_GUI_TRY=stoklist to use the panel by hand";
+    FbTill till;
+    till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 3);
+    till.addItem(2, "8690002", "Beyaz Peynir", "KG", 200, 1, false, 10);
+    till.addItem(3, "8690003", "İçli Köfte", "ADET", 45, 10, true, 7);
+    till.addItem(4, "8690004", "Işık Lambası", "ADET", 1234.5, 20, true, 2);
+    till.addItem(5, "8690005", "ıhlamur", "PAKET", 30, 1, true, 12);
+    const QString path = till.folder.write(QStringLiteral("TILL.DAT"),
+        "[TERVOYETKILER]\nODEMERAPORSEC=0\nODEMERAPORYAZDIR=0\nFAVORIMENU=0\nURUNDUGMESI=0\n");
+    TIniReaderWriter ini(path);
+    std::printf("VESKORA.FDB: %s\n", qPrintable(till.databasePath()));
+    std::fflush(stdout);
+    auto* window = new TTervoMainForm(till.dm, 45, ini);
+    till.dm = nullptr;
+    // The till is maximised by the desktop; a bare display has no one to do it.
+    window->setGeometry(window->screen()->availableGeometry());
+    window->show();
+    window->activateWindow();
+    QTimer::singleShot(500, window, [window] { window->ShowStokList(); });
+    // F2 shows the panel again (here only: the till has no key for it).
+    auto* again = new QShortcut(QKeySequence(Qt::Key_F2), window);
+    QObject::connect(again, &QShortcut::activated, window, [window] { window->ShowStokList(); });
+    while (window->isVisible())
+        QTest::qWait(100);
+    delete window;
 }
