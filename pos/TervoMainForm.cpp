@@ -161,6 +161,8 @@ TTervoMainForm::TTervoMainForm(
 TTervoMainForm::~TTervoMainForm()
 {
     // Nothing here may throw: every failure is logged and the rest of the shutdown still runs.
+    // The focus leaves the panels as they are freed: nothing of this window may hear of it any more.
+    disconnect(FFocusHook);
     Timer1->stop();
     if (FExecuteThread) {
         try {
@@ -234,7 +236,8 @@ void TTervoMainForm::showEvent(QShowEvent* event)
     RestoreGridLayout();
     createOzetForm();
     firstShowDevicesAndMenu();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { activeControlChanged(now); });
+    FFocusHook = connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { activeControlChanged(now); });
     openStokList();
     // The scanner types into the barcode box from the first moment the till is on the screen.
     QTimer::singleShot(0, this, [this] {
@@ -1032,7 +1035,7 @@ void TTervoMainForm::ShowStokList()
 
 void TTervoMainForm::activeControlChanged(QWidget* now)
 {
-    if (!stokListPanel || !stokListPanel->isVisible() || !now || stokListPanel->isAncestorOf(now))
+    if (!now || !stokListPanel || !stokListPanel->isVisible() || stokListPanel->isAncestorOf(now))
         return;
     stokListPanel->hide();
     // The focus rule waits its full period again before it moves the focus to the barcode box.

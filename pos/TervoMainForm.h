@@ -259,6 +259,7 @@ private:
     bool FOzetHesap = false; // the second screen shows the bill
     bool FShown = false;
     bool FVirtualKeyboard = true;
+    QMetaObject::Connection FFocusHook;
     void openStokList();
     void stokListChosen(int birimKartNo, int stokKartNo);
 
