@@ -112,11 +112,20 @@ QString TurkishToAscii(const QString& Text)
     return out;
 }
 
+QChar TurkishUpperChar(QChar C)
+{
+    // Unicode already gives "ı" its "I"; only the dotted "i" differs from Turkish.
+    if (C == QLatin1Char('i'))
+        return QChar(0x0130);
+    return C.toUpper();
+}
+
 QString TurkishUpperCase(const QString& Text)
 {
     QString out = Text;
-    out.replace(QLatin1Char('i'), QChar(0x0130));
-    return out.toUpper();
+    for (QChar& c : out)
+        c = TurkishUpperChar(c);
+    return out;
 }
 
 long double RoundDecimals(long double Value, int Digits)

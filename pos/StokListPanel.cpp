@@ -1,69 +1,74 @@
 #include "pos/StokListPanel.h"
 
-#include "data/Helpers.h"
-#include "data/UniversalDataMod.h"
-#include "data/db/Query.h"
+#include "data/NumberFormat.h"
 #include "pos/dialogs/DialogSupport.h"
-#include "pos/dialogs/QueryRowsModel.h"
+#include "pos/rules/StokList.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace vz {
 
-namespace {
-const QString kKod = QStringLiteral("STOKKODU");
-const QString kCinsi = QStringLiteral("CINSI");
-} // namespace
-
-// Rows whose code or name begins with the search text, letter case compared by the Turkish alphabet.
-// The upper-case code and name of every row are kept, so a key typed into the box reads no row again.
-class TStokListFilter : public QSortFilterProxyModel
+// The rows of the stock list that the search lets through, in the list's order.
+class TStokListModel : public QAbstractTableModel
 {
 public:
-    TStokListFilter(TQueryRowsModel* rows, QObject* parent)
-        : QSortFilterProxyModel(parent)
-        , FRows(rows)
+    using QAbstractTableModel::QAbstractTableModel;
+
+    TStokList List;
+
+    void search(const QString& text)
     {
-        setSourceModel(rows);
+        beginResetModel();
+        FShown = List.Search(text);
+        endResetModel();
+    }
+    const TStokListRow* row(int shown) const
+    {
+        return shown >= 0 && shown < FShown.size() ? &List.Rows().at(FShown.at(shown)) : nullptr;
     }
 
-    // After the rows were loaded.
-    void readKeys()
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FShown.size(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    QVariant data(const QModelIndex& index, int role) const override
     {
-        FKeys.clear();
-        FKeys.reserve(FRows->rowCount());
-        for (int i = 0; i < FRows->rowCount(); ++i)
-            FKeys.append({ TurkishUpperCase(FRows->value(i, kKod).toString()),
-                TurkishUpperCase(FRows->value(i, kCinsi).toString()) });
-        invalidateFilter();
+        const TStokListRow* r = row(index.row());
+        if (!r)
+            return {};
+        const bool number = index.column() == 2 || index.column() == 4;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case 0:
+            return r->Kod;
+        case 1:
+            return r->Cinsi;
+        case 2:
+            return FormatFloat(QStringLiteral("#,##0.###"), r->Depo);
+        case 3:
+            return r->Birim;
+        default:
+            return FormatFloat(QStringLiteral("#,#0.#0"), r->Fiyat);
+        }
     }
-
-    void setText(const QString& text)
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        FText = TurkishUpperCase(text);
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex&) const override
-    {
-        if (FText.isEmpty() || row >= FKeys.size())
-            return true;
-        const auto& keys = FKeys.at(row);
-        return keys.first.startsWith(FText) || keys.second.startsWith(FText);
+        static const char* const captions[] = { "Stok Kodu", "Cinsi", "Depo Mik.", "Birim", "Fiyatı" };
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 5)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return QString::fromUtf8(captions[section]);
     }
 
 private:
-    TQueryRowsModel* FRows;
-    QVector<QPair<QString, QString>> FKeys;
-    QString FText;
+    QVector<int> FShown;
 };
 
 TStokListPanel::TStokListPanel(QWidget* parent)
@@ -90,13 +95,10 @@ TStokListPanel::TStokListPanel(QWidget* parent)
     search->addWidget(searchEdit, 1);
     layout->addLayout(search);
 
-    FModel = new TQueryRowsModel(this);
-    FModel->setFormat(QStringLiteral("FIYATI"), QStringLiteral("#,#0.#0"));
-    FModel->setFormat(QStringLiteral("DEPO"), QStringLiteral("#,##0.###"));
-    FFilter = new TStokListFilter(FModel, this);
+    FModel = new TStokListModel(this);
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("stokListView"));
-    grid->setModel(FFilter);
+    grid->setModel(FModel);
     grid->setFont(big);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -106,6 +108,10 @@ TStokListPanel::TStokListPanel(QWidget* parent)
     // Every item of the shop is listed: rows of one fixed height need no measuring.
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 10);
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    const int widths[] = { 170, 0, 110, 90, 130 };
+    for (int c : { 0, 2, 3, 4 })
+        grid->setColumnWidth(c, widths[c]);
     layout->addWidget(grid, 1);
     connect(grid, &QTableView::doubleClicked, this, [this] { Choose(); });
 
@@ -126,46 +132,22 @@ TStokListPanel::~TStokListPanel() = default;
 
 void TStokListPanel::Open(TvzUniversalDataMod* module)
 {
-    // The till's item filter and its "without barcode" choice are for the pick list: the search sees all.
-    module->FAllList = true;
-    QString sql;
-    try {
-        sql = module->CreateStoklarSQL(QString());
-    } catch (...) {
-        module->FAllList = false;
-        throw;
-    }
-    module->FAllList = false;
-    std::unique_ptr<db::Query> q = module->CreateQ();
-    module->openQ(sql, q.get());
-    FModel->load(*q, { kKod, kCinsi, QStringLiteral("DEPO"), QStringLiteral("BIRIMADI"), QStringLiteral("FIYATI") },
-        { QStringLiteral("Stok Kodu"), QStringLiteral("Cinsi"), QStringLiteral("Depo Mik."), QStringLiteral("Birim"),
-            QStringLiteral("Fiyatı") });
-    module->closeQ(q.get());
-    FFilter->readKeys();
-    QHeaderView* header = grid->horizontalHeader();
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    const int widths[] = { 170, 0, 110, 90, 130 };
-    for (int c : { 0, 2, 3, 4 })
-        grid->setColumnWidth(c, widths[c]);
+    FModel->List.Open(module);
     Search(searchEdit->text());
 }
 
 void TStokListPanel::Search(const QString& text)
 {
-    FFilter->setText(text);
-    if (FFilter->rowCount() > 0)
+    FModel->search(text);
+    if (FModel->rowCount() > 0)
         grid->selectRow(0);
 }
 
 void TStokListPanel::Choose()
 {
-    const QModelIndex current = grid->currentIndex();
-    if (current.isValid() && OnChoose) {
-        const int row = FFilter->mapToSource(current).row();
-        OnChoose(FModel->value(row, QStringLiteral("BIRIMKARTNO")).toInt(),
-            FModel->value(row, QStringLiteral("STOKKARTNO")).toInt());
-    }
+    const TStokListRow* r = FModel->row(grid->currentIndex().row());
+    if (r && grid->currentIndex().isValid() && OnChoose)
+        OnChoose(r->BirimKartNo, r->StokKartNo);
     searchEdit->clear();
     hide();
 }
@@ -177,7 +159,7 @@ bool TStokListPanel::eventFilter(QObject* watched, QEvent* event)
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == searchEdit && key == Qt::Key_Down) {
         grid->setFocus();
-        if (!grid->currentIndex().isValid() && FFilter->rowCount() > 0)
+        if (!grid->currentIndex().isValid() && FModel->rowCount() > 0)
             grid->selectRow(0);
         return true;
     }

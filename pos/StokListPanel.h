@@ -9,8 +9,7 @@ class QTableView;
 
 namespace vz {
 
-class TQueryRowsModel;
-class TStokListFilter;
+class TStokListModel;
 class TTouchKeyboard;
 class TvzUniversalDataMod;
 
@@ -45,8 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TQueryRowsModel* FModel = nullptr;
-    TStokListFilter* FFilter = nullptr;
+    TStokListModel* FModel = nullptr;
 };
 
 } // namespace vz

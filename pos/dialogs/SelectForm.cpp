@@ -7,11 +7,11 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Query.h"
 #include "pos/dialogs/OdemeAlForm.h"
-#include "pos/dialogs/QueryRowsModel.h"
 #include "pos/dialogs/ReadTarihForm.h"
 #include "pos/dialogs/YeniCariKartForm.h"
 #include "pos/dialogs/YeniStokForm.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -27,6 +27,55 @@
 #include <QVBoxLayout>
 
 namespace vz {
+
+// The rows of the pick list's query, in the columns the caller asked for.
+class TQueryRowsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void load(db::Query& q, const QStringList& fields, const QStringList& captions)
+    {
+        beginResetModel();
+        FFields = fields;
+        FCaptions = captions;
+        FAllFields = q.FieldNames();
+        FRows.clear();
+        for (q.First(); !q.Eof(); q.Next()) {
+            QVector<QVariant> row;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                row << q.Fields(i).Value();
+            FRows << row;
+        }
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows.size(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FFields.size(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return value(index.row(), FFields.value(index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return section < FCaptions.size() ? FCaptions.at(section) : FFields.value(section);
+    }
+    // A column of a row by name (letter case ignored), whether shown or not.
+    QVariant value(int row, const QString& field) const
+    {
+        for (int i = 0; i < FAllFields.size(); ++i)
+            if (FAllFields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                return FRows.value(row).value(i);
+        return {};
+    }
+
+private:
+    QStringList FFields, FCaptions, FAllFields;
+    QVector<QVector<QVariant>> FRows;
+};
 
 TDetayEkstreHandler& DetayEkstreHandler()
 {
