@@ -100,6 +100,7 @@ TStokListPanel::TStokListPanel(QWidget* parent)
     grid->setObjectName(QStringLiteral("stokListView"));
     grid->setModel(FModel);
     grid->setFont(big);
+    grid->horizontalHeader()->setFont(big);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
