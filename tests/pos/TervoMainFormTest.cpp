@@ -395,6 +395,14 @@ TEST_F(StockSearch, LeavingThePanelHidesItAndTheFocusRuleWaitsAgain)
     EXPECT_TRUE(window->urunlerView->model()->rowCount() == 0);
 }
 
+TEST_F(TillWindow, StockSearchKeyboardFollowsTheVirtualKeyboardSetting)
+{
+    open("[TERVOYETKILER]\nVIRTUALKEYBOARD=0\n");
+    window->ShowStokList();
+    EXPECT_TRUE(window->stokListPanel->isVisible());
+    EXPECT_FALSE(window->stokListPanel->keyb->isVisible());
+}
+
 // Not a check: with VZ_GUI_TRY=stoklist the till opens on a shop of a few items with its stock search
 // panel shown and waits for a person (or gui-try) until it is closed; the database's path is printed.
 TEST(StockSearchByHand, OpenWhenAsked)
