@@ -685,8 +685,9 @@ QString TvzVeskoraDataMod::CreateStoklarSQL(const QString& G)
 {
     const QString f = stokColumn(FFilterFld);
     const QString a = stokColumn(FAltGrupFld);
-    QString sql = QStringLiteral("SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, CINSI, B.BIRIMADI, GIREN - "
-                                 "CIKAN AS DEPO, S.KDVDAHIL, S.KDV, ROUND(B.SATISFIYATI")
+    // The item's code is listed too: the pick lists and the till's stock search show and search it.
+    QString sql = QStringLiteral("SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, S.STOKKODU, CINSI, "
+                                 "B.BIRIMADI, GIREN - CIKAN AS DEPO, S.KDVDAHIL, S.KDV, ROUND(B.SATISFIYATI")
         + num(clampFiyatGrubu(FFiyatGrubu)) + QStringLiteral(", 4) AS FIYATI, S.RESIM FROM TBLBIRIMLEREX B LEFT JOIN ")
         + kStokHint + QStringLiteral(" ON S.KARTNO = B.STOKID");
     bool hasWhere = false;

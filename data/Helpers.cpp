@@ -112,6 +112,22 @@ QString TurkishToAscii(const QString& Text)
     return out;
 }
 
+QChar TurkishUpperChar(QChar C)
+{
+    // Unicode already gives "ı" its "I"; only the dotted "i" differs from Turkish.
+    if (C == QLatin1Char('i'))
+        return QChar(0x0130);
+    return C.toUpper();
+}
+
+QString TurkishUpperCase(const QString& Text)
+{
+    QString out = Text;
+    for (QChar& c : out)
+        c = TurkishUpperChar(c);
+    return out;
+}
+
 long double RoundDecimals(long double Value, int Digits)
 {
     const long double whole = std::trunc(Value);

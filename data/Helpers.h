@@ -27,6 +27,11 @@ QString ZeroPadNumber(int Width, qint64 Value);
 QString ZeroPadText(const QString& Text, int Width);
 // The twelve Turkish letters folded to ASCII; every other character stays.
 QString TurkishToAscii(const QString& Text);
+// Upper case by the Turkish alphabet, letter by letter: "i" becomes "İ" and "ı" becomes "I", every
+// other letter as Unicode has it; two texts compare without regard to letter case once both went
+// through it.
+QChar TurkishUpperChar(QChar C);
+QString TurkishUpperCase(const QString& Text);
 
 // ---- Numbers ----
 

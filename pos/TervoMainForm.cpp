@@ -9,6 +9,7 @@
 #include "pos/ClosingWiring.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
+#include "pos/StokListPanel.h"
 #include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/BeklemeyeAlForm.h"
 #include "pos/dialogs/BekleyenlerFrm.h"
@@ -148,6 +149,7 @@ TTervoMainForm::TTervoMainForm(
             [this](QObject* sender, const QStringList& SQLS) { DataModExecuteSQL(sender, SQLS); });
 
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
     connect(Timer1, &QTimer::timeout, this, [this] { focusRule(); });
     Timer1->start();
@@ -159,6 +161,8 @@ TTervoMainForm::TTervoMainForm(
 TTervoMainForm::~TTervoMainForm()
 {
     // Nothing here may throw: every failure is logged and the rest of the shutdown still runs.
+    // The focus leaves the panels as they are freed: nothing of this window may hear of it any more.
+    disconnect(FFocusHook);
     Timer1->stop();
     if (FExecuteThread) {
         try {
@@ -220,6 +224,7 @@ void TTervoMainForm::readSettings(TBaseReaderWriter& s)
     FModel->SatirDuzelt = s.ReadBool(yetki, QStringLiteral("SATIRDUZELT"), true);
     FModel->FiyatDegistir = s.ReadBool(yetki, QStringLiteral("FIYATDEGISTIR"), true);
     FMusteriGosterge = s.ReadInteger(QStringLiteral("MUSTERIGISTERHGE"), QStringLiteral("AKTIF"), 0) == 1;
+    FVirtualKeyboard = s.ReadBool(yetki, QStringLiteral("VIRTUALKEYBOARD"), true);
 }
 
 void TTervoMainForm::showEvent(QShowEvent* event)
@@ -232,6 +237,10 @@ void TTervoMainForm::showEvent(QShowEvent* event)
     createOzetForm();
     loadGridStyles();
     firstShowDevicesAndMenu();
+    FFocusHook = connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { activeControlChanged(now); });
+    // The stock search list is read when the panel is first shown, not here: all of a shop's items
+    // held the first showing up for seconds and took hundreds of megabytes, for a panel no key shows.
     // The scanner types into the barcode box from the first moment the till is on the screen.
     QTimer::singleShot(0, this, [this] {
         activateWindow();
@@ -462,6 +471,12 @@ void TTervoMainForm::buildWidgets()
     right->addStretch(1);
     root->addLayout(right, 1);
 
+    // The stock search panel floats over the window, hidden until it is asked for.
+    stokListPanel = new TStokListPanel(this);
+    stokListPanel->hide();
+    stokListPanel->keyb->setVisible(FVirtualKeyboard);
+    stokListPanel->OnChoose = [this](int birim, int stok) { stokListChosen(birim, stok); };
+
     AskAmount = [this](const QString& caption, long double& value) { return ShowMiktar(this, caption, value); };
     AskAdminPassword = [this](QString& name, QString& password) { return vz::AskAdminPassword(name, password, this); };
 }
@@ -496,8 +511,9 @@ long double TTervoMainForm::Calculate()
 void TTervoMainForm::focusRule()
 {
     QWidget* focused = QApplication::focusWidget();
+    // The search panel holds a list of its own: its search box keeps the focus as a grid would.
     for (QWidget* w = focused; w; w = w->parentWidget())
-        if (w == urunlerView)
+        if (w == urunlerView || w == stokListPanel)
             return;
     if (isActiveWindow())
         barkod->setFocus();
@@ -1004,6 +1020,50 @@ bool TTervoMainForm::NewStokCard(const QString& code)
         return ShowNewStok(card);
     return ShowYeniStok(this, FDataMod, card, FSettings,
         [this](const QString& headline, const QString& text) { Error(headline, text); });
+}
+
+void TTervoMainForm::openStokList()
+{
+    guarded([this] { stokListPanel->Open(FDataMod); });
+}
+
+void TTervoMainForm::ShowStokList()
+{
+    if (!FStokListOpen) {
+        FStokListOpen = true;
+        openStokList();
+    }
+    // Within the part of the window the screen shows.
+    const QScreen* shown = screen();
+    const int visibleHeight = shown ? qMin(height(), shown->availableGeometry().height()) : height();
+    const int width = qMin(this->width() - 40, 1100);
+    stokListPanel->setGeometry((this->width() - width) / 2, 20, width, visibleHeight - 40);
+    stokListPanel->show();
+    stokListPanel->raise();
+    stokListPanel->searchEdit->setFocus();
+}
+
+void TTervoMainForm::activeControlChanged(QWidget* now)
+{
+    if (!now || !stokListPanel || !stokListPanel->isVisible() || stokListPanel->isAncestorOf(now))
+        return;
+    stokListPanel->hide();
+    // The focus rule waits its full period again before it moves the focus to the barcode box.
+    Timer1->start();
+}
+
+void TTervoMainForm::stokListChosen(int birimKartNo, int stokKartNo)
+{
+    const long double quantity = ListQuantity(barkod->text());
+    guarded([&] {
+        const int line = FSale->AddLine(QString(), birimKartNo, quantity, stokKartNo);
+        if (line < 0)
+            return;
+        SetCurrentLine(line);
+        showLineOnPole(line);
+        barkod->clear();
+    });
+    barkod->setFocus();
 }
 
 } // namespace vz

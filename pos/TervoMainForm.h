@@ -33,6 +33,7 @@ class TTillDevices;
 class TModuleTillDb;
 class TSaleClosing;
 class TSaleModel;
+class TStokListPanel;
 class TvzUniversalDataMod;
 
 // The till window: the sale grid, the barcode box, the totals, the keypad and the line commands over
@@ -220,6 +221,13 @@ public:
     TGridStyleRepository* GridStyles();
     // ---- end of the other commands ----
 
+    // The stock search panel: hidden, read with every item when this first shows it; no key of the till
+    // shows it, this does. A row chosen in it is sold with the quantity waiting in the barcode box.
+    void ShowStokList();
+    TStokListPanel* stokListPanel = nullptr;
+    // The screen's focus moved to `now`: leaving the stock search panel hides it.
+    void activeControlChanged(QWidget* now);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -256,6 +264,11 @@ private:
     bool FShown = false;
     void loadGridStyles();
     TGridStyleRepository* FGridStyles = nullptr;
+    bool FVirtualKeyboard = true;
+    QMetaObject::Connection FFocusHook;
+    bool FStokListOpen = false; // the list is read at the panel's first showing
+    void openStokList();
+    void stokListChosen(int birimKartNo, int stokKartNo);
 
     // ---- Devices and product menu ----
     void createDevicesAndMenu();

@@ -265,7 +265,15 @@ int Query::runStatement(bool wantRows)
     m_record = q.record();
     const int columns = m_record.count();
     const bool singleton = singletonFirebirdResult(q);
-    while ((!singleton || m_rows.isEmpty()) && q.next()) {
+    if (m_sink) {
+        QVector<QVariant> row(columns);
+        for (bool more = q.next(); more; more = !singleton && q.next()) {
+            for (int i = 0; i < columns; ++i)
+                row[i] = q.value(i);
+            m_sink(row);
+        }
+    }
+    while (!m_sink && (!singleton || m_rows.isEmpty()) && q.next()) {
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i)
             row[i] = q.value(i);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -111,6 +112,9 @@ public:
     int ExecSQL(const QString& sql);
     void Close();
     bool Active() const { return m_active; }
+    // Hands each row to `sink` as it is read instead of keeping it, for a list too long to hold twice:
+    // the open query then has no rows. An empty function keeps the rows again.
+    void SetRowSink(std::function<void(const QVector<QVariant>& row)> sink) { m_sink = std::move(sink); }
 
     int RecordCount() const { return m_rows.size(); }
     bool IsEmpty() const { return m_rows.isEmpty(); }
@@ -143,6 +147,7 @@ private:
     QVector<Param> m_params;
     QSqlRecord m_record;
     QVector<QVector<QVariant>> m_rows;
+    std::function<void(const QVector<QVariant>& row)> m_sink;
     int m_row = 0;
     bool m_active = false;
     bool m_eof = true;

@@ -3,6 +3,7 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -101,6 +102,28 @@ TBarcodeEntry ParseBarcodeEntry(const QString& text)
     entry.Code = text.mid(p + 1);
     entry.Valid = !entry.Code.isEmpty();
     return entry;
+}
+
+long double ListQuantity(const QString& box)
+{
+    if (box.isEmpty())
+        return 1;
+    static const QString marks = QStringLiteral("xX*.,");
+    const bool typed = box.size() < 5 || std::any_of(box.begin(), box.end(), [](QChar c) { return marks.contains(c); });
+    if (!typed)
+        return 1;
+    int p = box.indexOf(QLatin1Char('x'));
+    if (p < 0)
+        p = box.indexOf(QLatin1Char('X'));
+    if (p < 0)
+        p = box.indexOf(QLatin1Char('*'));
+    QString prefix = p < 0 ? box : box.left(p);
+    if (prefix.isEmpty())
+        prefix = QStringLiteral("1");
+    long double quantity = 1;
+    if (!IsNumeric(prefix) || !TryStrToFloat(prefix, quantity, FixedFormat()) || !ValidQuantity(quantity))
+        return 1;
+    return quantity;
 }
 
 bool ValidQuantity(long double quantity)

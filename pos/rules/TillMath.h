@@ -42,6 +42,12 @@ constexpr long double kMaxMiktar = 99999;
 bool ValidQuantity(long double quantity);
 TBarcodeEntry ParseBarcodeEntry(const QString& text);
 
+// How many of an item chosen from the stock search list are sold, from what waits in the barcode box:
+// 1 when the box is empty or holds a longer code without "x", "X", "*", "." or ","; otherwise the text
+// before the first "x" (else "X", else "*"), or the whole text, when it is a quantity the barcode box
+// would take ("." as decimal separator), and 1 when it is not.
+long double ListQuantity(const QString& box);
+
 // Unit prices of a new line from the item's price: net without VAT, gross with VAT and the VAT of
 // one unit, each rounded to 4 decimals.
 struct TLinePrices

@@ -163,8 +163,8 @@ TEST(VeskoraSql, UserAndBranchTexts)
 TEST(VeskoraSql, ItemListTexts)
 {
     VeskoraFixture f;
-    const QString stoklarHead = "SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, CINSI, B.BIRIMADI, GIREN - "
-                                "CIKAN AS DEPO, S.KDVDAHIL, S.KDV, ROUND(B.SATISFIYATI";
+    const QString stoklarHead = "SELECT S.KARTNO AS STOKKARTNO, B.KARTNO AS BIRIMKARTNO, S.STOKKODU, CINSI, "
+                                "B.BIRIMADI, GIREN - CIKAN AS DEPO, S.KDVDAHIL, S.KDV, ROUND(B.SATISFIYATI";
     const QString stoklarFrom
         = ", 4) AS FIYATI, S.RESIM FROM TBLBIRIMLEREX B LEFT JOIN " + kStokHint + " ON S.KARTNO = B.STOKID";
     const TextCase cases[] = {

@@ -375,6 +375,36 @@ TEST(Query, SingletonResultsGiveOneRow)
     EXPECT_EQ(q.RecordCount(), 2);
 }
 
+// A list read through a row sink is handed over row by row and not kept; a singleton answer comes once.
+TEST(Query, RowSinkTakesEveryRowAndKeepsNone)
+{
+    FirebirdDb fb;
+    fb.conn().ExecSQL("CREATE TABLE T (ID INTEGER, AD VARCHAR(10))");
+    fb.conn().ExecSQL("CREATE PROCEDURE TWICE (V INTEGER) RETURNS (R INTEGER) AS BEGIN R = V * 2; END");
+    for (int i = 1; i <= 3; ++i)
+        fb.conn().ExecSQL("INSERT INTO T VALUES (:I, :A)", { { "I", i }, { "A", QStringLiteral("Ş%1").arg(i) } });
+    Query q(&fb.conn());
+    QStringList seen;
+    q.SetRowSink([&](const QVector<QVariant>& row) {
+        QString text;
+        for (const QVariant& v : row)
+            text += v.toString();
+        seen << text;
+    });
+    q.Open("SELECT ID, AD FROM T ORDER BY ID");
+    EXPECT_EQ(seen, QStringList({ "1Ş1", "2Ş2", "3Ş3" }));
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(q.FieldNames(), QStringList({ "ID", "AD" }));
+    seen.clear();
+    q.Open("EXECUTE PROCEDURE TWICE(21)");
+    EXPECT_EQ(seen, QStringList({ "42" }));
+    EXPECT_THROW(q.Open("SELECT * FROM YOK"), vz::Error);
+
+    q.SetRowSink({});
+    q.Open("SELECT ID FROM T");
+    EXPECT_EQ(q.RecordCount(), 3);
+}
+
 TEST(Query, OutlivingItsConnectionIsSafe)
 {
     auto fb = std::make_unique<FirebirdDb>();

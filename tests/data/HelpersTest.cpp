@@ -52,6 +52,7 @@ TEST(Helpers, PaddingAndFolding)
     EXPECT_EQ(ZeroPadText("12345", 3), "123");
     EXPECT_EQ(ZeroPadText("7", 3), "007");
     EXPECT_EQ(TurkishToAscii("ÇÖÜçöüĞğİıŞş Âb1-é"), "COUcouGgIiSs Âb1-é");
+    EXPECT_EQ(TurkishUpperCase("çiğ ılık İnce Isı şöyle üç, ab1-é"), "ÇİĞ ILIK İNCE ISI ŞÖYLE ÜÇ, AB1-É");
 }
 
 TEST(Helpers, RoundDecimals)

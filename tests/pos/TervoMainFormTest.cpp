@@ -5,10 +5,12 @@
 #include "data/Settings.h"
 #include "data/db/Connection.h"
 #include "pos/SaleModel.h"
+#include "pos/StokListPanel.h"
 #include "pos/TervoMainForm.h"
 #include "pos/rules/ExecuteSQLThread.h"
 #include "pos/rules/TillDb.h"
 #include "widgets/DigitGauge.h"
+#include "widgets/TouchKeyboard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,8 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -221,4 +226,215 @@ TEST_F(TillWindow, DestructionLogsWhatCannotBeDroppedAndGoesOn)
     const QString log = till.logText();
     EXPECT_TRUE(log.contains(QStringLiteral("Çalışma tablosu silinemedi (DELETE FROM TERVOTABLE)"))) << qPrintable(log);
     EXPECT_TRUE(log.contains(QStringLiteral("DELETE FROM TERVOTEMPTABLE")));
+}
+
+namespace {
+
+// The till with its stock search panel shown and the window active, so focus moves as on the screen.
+class StockSearch : public TillWindow
+{
+protected:
+    void SetUp() override
+    {
+        TillWindow::SetUp();
+        till.addItem(3, "8690003", "İçli Köfte", "ADET", 45, 10, true, 7);
+        till.addItem(4, "8690004", "Işık Lambası", "ADET", 1234.5, 20, true, 2);
+        till.addItem(5, "8690005", "ıhlamur", "PAKET", 30, 1, true, 12);
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        panel = window->stokListPanel;
+        view = panel->grid;
+    }
+
+    // The codes the list shows, in its order.
+    QStringList codes() const
+    {
+        QStringList out;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            out << view->model()->index(r, 0).data().toString();
+        return out;
+    }
+
+    TStokListPanel* panel = nullptr;
+    QTableView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(StockSearch, EveryItemIsListedAtTheFirstShowingAndTheTextNarrowsItByPrefix)
+{
+    // Hidden and not read at the start; read at its first showing with every unit, whatever the till's
+    // item filter ("TERVO", which no item carries).
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(view->model()->rowCount(), 0);
+    window->ShowStokList();
+    window->stokListPanel->hide();
+    EXPECT_FALSE(till.dm->FAllList);
+    QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->columnCount(), 5);
+    QStringList captions;
+    for (int c = 0; c < 5; ++c)
+        captions << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(captions.join(';'), QStringLiteral("Stok Kodu;Cinsi;Depo Mik.;Birim;Fiyatı"));
+    QStringList all = codes();
+    all.sort();
+    EXPECT_EQ(all.join(' '), QStringLiteral("S1 S2 S3 S4 S5"));
+    const int lamba = codes().indexOf(QStringLiteral("S4"));
+    ASSERT_GE(lamba, 0);
+    EXPECT_EQ(m->index(lamba, 1).data().toString(), QStringLiteral("Işık Lambası"));
+    EXPECT_EQ(m->index(lamba, 3).data().toString(), QStringLiteral("ADET"));
+    EXPECT_EQ(m->index(lamba, 4).data().toString(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(m->index(lamba, 2).data().toDouble(), 2);
+
+    window->ShowStokList();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), panel->searchEdit);
+    const struct
+    {
+        const char* text;
+        const char* codes;
+    } cases[] = {
+        { "s3", "S3" },
+        { "S", "S1 S2 S3 S4 S5" },
+        { "ekm", "S1" },
+        { "EKMEK", "S1" },
+        { "beyaz p", "S2" },
+        { "peynir", "" }, // inside the name, not at its start
+        { "i", "S3" }, // Turkish: i goes with İ ...
+        { "İÇ", "S3" },
+        { "ı", "S4 S5" }, // ... and ı with I
+        { "I", "S4 S5" },
+        { "ih", "" },
+        { "IH", "S5" },
+        { "", "S1 S2 S3 S4 S5" },
+    };
+    for (const auto& c : cases) {
+        panel->searchEdit->setText(QString::fromUtf8(c.text));
+        QStringList shown = codes();
+        shown.sort();
+        EXPECT_EQ(shown.join(' '), QString::fromLatin1(c.codes)) << c.text;
+    }
+
+    // The panel's full keyboard types into its search box.
+    for (TTouchKeyButton* key : panel->keyb->Keys())
+        if (key->Key().Caption == QStringLiteral("Ş") || key->Key().Caption == QStringLiteral("3"))
+            panel->keyb->PressKey(key);
+    EXPECT_EQ(panel->searchEdit->text(), QStringLiteral("3Ş"));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(view->model()->rowCount(), 0);
+}
+
+TEST_F(StockSearch, EnterOrADoubleClickSellsTheRowAndClosesThePanel)
+{
+    // Enter on the list, after the down arrow from the search box: the quantity waits in the barcode box.
+    window->barkod->setText(QStringLiteral("3x"));
+    window->ShowStokList();
+    QTest::keyClicks(panel->searchEdit, QStringLiteral("ekm"));
+    QTest::keyClick(panel->searchEdit, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(window->urunlerView->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, TSaleModel::Cinsi), QStringLiteral("Ekmek"));
+    EXPECT_EQ(cell(0, TSaleModel::Miktari), QStringLiteral("3,00"));
+    EXPECT_EQ(cell(0, TSaleModel::Tutari), QStringLiteral("35,40"));
+    EXPECT_TRUE(panel->searchEdit->text().isEmpty());
+    EXPECT_TRUE(window->barkod->text().isEmpty());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), window->barkod);
+
+    // A double click on a row, nothing waiting in the barcode box: one of the item.
+    window->ShowStokList();
+    EXPECT_EQ(view->model()->rowCount(), 5); // the search starts over
+    panel->searchEdit->setText(QStringLiteral("Iş")); // the test keyboard types ASCII only
+    ASSERT_EQ(view->model()->rowCount(), 1);
+    const QPoint row = view->visualRect(view->model()->index(0, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_EQ(window->urunlerView->model()->rowCount(), 2);
+    EXPECT_EQ(cell(1, TSaleModel::Cinsi), QStringLiteral("Işık Lambası"));
+    EXPECT_EQ(cell(1, TSaleModel::Miktari), QStringLiteral("1,00"));
+    EXPECT_EQ(cell(1, TSaleModel::Tutari), QStringLiteral("1.234,50"));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(panel->searchEdit->text().isEmpty());
+    EXPECT_EQ(window->tutarGauge->text(), QStringLiteral("1.269,90 ₺"));
+
+    // The lines as the working table holds them.
+    const QList<QVariantMap> lines = till.storedLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).value("STOKID").toInt(), 1);
+    EXPECT_EQ(lines.at(0).value("BIRIMID").toInt(), 1001);
+    EXPECT_DOUBLE_EQ(lines.at(0).value("MIKTARI").toDouble(), 3);
+    EXPECT_NEAR(lines.at(0).value("KDVDAHILTUTARI").toDouble(), 35.4, 1e-9);
+    EXPECT_EQ(lines.at(1).value("STOKID").toInt(), 4);
+    EXPECT_EQ(lines.at(1).value("BIRIMID").toInt(), 1004);
+    EXPECT_NEAR(lines.at(1).value("KDVDAHILTUTARI").toDouble(), 1234.5, 1e-9);
+    // No refusal; the missing pole display of this machine may have said so once.
+    shown.removeAll(QStringLiteral("Müşteri Göstergesi"));
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('|'));
+}
+
+TEST_F(StockSearch, LeavingThePanelHidesItAndTheFocusRuleWaitsAgain)
+{
+    auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_TRUE(timer);
+    window->ShowStokList();
+    QTest::keyClicks(panel->searchEdit, QStringLiteral("ek"));
+    // A tick of the focus rule leaves the cashier in the search box.
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), panel->searchEdit);
+    // Moving within the panel keeps it.
+    view->setFocus();
+    EXPECT_TRUE(panel->isVisible());
+
+    QElapsedTimer waited;
+    waited.start();
+    while (timer->remainingTime() > 2500 && waited.elapsed() < 2000)
+        QTest::qWait(50);
+    ASSERT_LE(timer->remainingTime(), 2500);
+    window->barkod->setFocus();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_GT(timer->remainingTime(), 2800);
+    EXPECT_TRUE(window->urunlerView->model()->rowCount() == 0);
+}
+
+TEST_F(TillWindow, StockSearchKeyboardFollowsTheVirtualKeyboardSetting)
+{
+    open("[TERVOYETKILER]\nVIRTUALKEYBOARD=0\n");
+    window->ShowStokList();
+    EXPECT_TRUE(window->stokListPanel->isVisible());
+    EXPECT_FALSE(window->stokListPanel->keyb->isVisible());
+}
+
+// Not a check: with VZ_GUI_TRY=stoklist the till opens on a shop of a few items with its stock search
+// panel shown and waits for a person (or gui-try) until it is closed; the database's path is printed.
+TEST(StockSearchByHand, OpenWhenAsked)
+{
+    if (qEnvironmentVariable("VZ_GUI_TRY") != QLatin1String("stoklist"))
+        GTEST_SKIP() << "set VZ_GUI_TRY=stoklist to use the panel by hand";
+    FbTill till;
+    till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 3);
+    till.addItem(2, "8690002", "Beyaz Peynir", "KG", 200, 1, false, 10);
+    till.addItem(3, "8690003", "İçli Köfte", "ADET", 45, 10, true, 7);
+    till.addItem(4, "8690004", "Işık Lambası", "ADET", 1234.5, 20, true, 2);
+    till.addItem(5, "8690005", "ıhlamur", "PAKET", 30, 1, true, 12);
+    const QString path = till.folder.write(QStringLiteral("TILL.DAT"),
+        "[TERVOYETKILER]\nODEMERAPORSEC=0\nODEMERAPORYAZDIR=0\nFAVORIMENU=0\nURUNDUGMESI=0\n");
+    TIniReaderWriter ini(path);
+    std::printf("VESKORA.FDB: %s\n", qPrintable(till.databasePath()));
+    std::fflush(stdout);
+    auto* window = new TTervoMainForm(till.dm, 45, ini);
+    till.dm = nullptr;
+    // The till is maximised by the desktop; a bare display has no one to do it.
+    window->setGeometry(window->screen()->availableGeometry());
+    window->show();
+    window->activateWindow();
+    QTimer::singleShot(500, window, [window] { window->ShowStokList(); });
+    // F2 shows the panel again (here only: the till has no key for it).
+    auto* again = new QShortcut(QKeySequence(Qt::Key_F2), window);
+    QObject::connect(again, &QShortcut::activated, window, [window] { window->ShowStokList(); });
+    while (window->isVisible())
+        QTest::qWait(100);
+    delete window;
 }

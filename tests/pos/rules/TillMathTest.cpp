@@ -99,6 +99,33 @@ TEST(TillMath, BarcodeEntryQuantityPrefix)
     }
 }
 
+TEST(TillMath, QuantityOfAnItemFromTheStockList)
+{
+    const struct
+    {
+        const char* box;
+        double quantity;
+    } cases[] = {
+        { "", 1 },
+        { "3", 3 },
+        { "3x", 3 },
+        { "2.5*", 2.5 },
+        { "12X", 12 },
+        { "x", 1 },
+        { "ax", 1 }, // not a number
+        { "2,5", 1 }, // the barcode box's numbers take "." only
+        { "-2", 1 }, // no returns from the list
+        { "0x", 1 },
+        { "1234", 1234 },
+        { "12345", 1 }, // a code left in the box, not a quantity
+        { "123456x", 1 }, // beyond the largest quantity a line takes
+        { "4x8690001", 4 },
+        { "8690001", 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(static_cast<double>(ListQuantity(QString::fromUtf8(c.box))), c.quantity) << c.box;
+}
+
 TEST(TillMath, LinePricesFromTheItemPrice)
 {
     TLinePrices p = LinePrices(118, true, 18);
