@@ -86,6 +86,11 @@ QString TLindovaDM::formatDateTimeStr(bool AddTime)
     return AddTime ? QStringLiteral("yyyy-mm-dd hh:nn:ss") : QStringLiteral("yyyy-mm-dd");
 }
 
+QString TLindovaDM::PostingLockPath() const
+{
+    return FDatabaseName.isEmpty() ? QString() : FExeDir + FDBName + QStringLiteral(".kayit.kilit");
+}
+
 QStringList TLindovaDM::connectionLines() const
 {
     if (FDatabaseName.isEmpty())

@@ -85,6 +85,8 @@ public:
 
 protected:
     explicit TLindovaDM(QObject* owner);
+    // Beside the database file: every program that posts into it takes this lock.
+    QString PostingLockPath() const override;
     friend class TvzUniversalDataMod; // Create<T>()
 
 private:

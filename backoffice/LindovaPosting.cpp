@@ -247,6 +247,7 @@ void TLindovaDM::RunFirebirdPosting(const QStringList& batch, int PersonelID, co
 
 void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
 {
+    const TPostingLock postings(this);
     const QByteArray bytes = readWhole(S);
     if (bytes.size() <= 9855)
         return;
@@ -325,6 +326,7 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
 
 void TLindovaDM::ReadCariIslem(int tip, QIODevice& S)
 {
+    const TPostingLock postings(this);
     Q_UNUSED(tip);
     const QByteArray bytes = readWhole(S);
     const std::optional<stream::CariGirisStream> c

@@ -14,11 +14,20 @@
 #include "data/report/Report.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vz {
 
@@ -350,6 +359,54 @@ QString WrapMSSQLBatch(const QString& SQLStr)
         + QStringLiteral("DECLARE @Message varchar(MAX) = ERROR_MESSAGE(), @Severity int = ERROR_SEVERITY(), "
                          "@State smallint = ERROR_STATE()\r\n")
         + QStringLiteral("RAISERROR(@Message, @Severity, @State)\r\n") + QStringLiteral("END CATCH");
+}
+
+void TvzUniversalDataMod::LockPostings()
+{
+    FPostingMutex.lock();
+    if (FPostingDepth++ > 0)
+        return;
+    const QString path = PostingLockPath();
+    if (path.isEmpty())
+        return;
+    const auto fail = [&](const QString& text) {
+        --FPostingDepth;
+        FPostingMutex.unlock();
+        throw Error(text);
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        fail(QStringLiteral("Kayıt kilidi açılamadı: %1 (%2). Veritabanı klasörünün yazılabilir olduğunu kontrol "
+                            "edin.")
+                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            fail(QStringLiteral("Kayıt kilidi alınamadı: %1 (%2).").arg(QDir::toNativeSeparators(path), reason));
+        }
+        if (waited.elapsed() >= FPostingLockWaitMs) {
+            ::close(fd);
+            fail(QStringLiteral("Başka bir program şu anda aynı veritabanına belge kaydediyor; bu kayıt %1 saniye "
+                                "bekledi.\r\nBirkaç saniye sonra tekrar deneyin; sürerse diğer kasaları ve "
+                                "programları kontrol edin.")
+                     .arg((FPostingLockWaitMs + 999) / 1000));
+        }
+        QThread::msleep(5);
+    }
+    FPostingFd = fd;
+}
+
+void TvzUniversalDataMod::UnlockPostings()
+{
+    if (FPostingDepth > 0 && --FPostingDepth == 0 && FPostingFd >= 0) {
+        ::flock(FPostingFd, LOCK_UN);
+        ::close(FPostingFd);
+        FPostingFd = -1;
+    }
+    FPostingMutex.unlock();
 }
 
 void TvzUniversalDataMod::settleTransactions()

@@ -114,6 +114,14 @@ public:
     void setCallerTransaction(bool held) { FCallerTransaction = held; }
     bool callerTransaction() const { return FCallerTransaction; }
 
+    // A posting takes its document and card numbers from what the database holds; two programs posting
+    // into one file at once could take the same ones. From LockPostings to UnlockPostings no other module
+    // (of this program or another) posts into this module's database. Re-entrant; waiting longer than
+    // FPostingLockWaitMs raises an error that says what to do. A killed program's lock goes with it.
+    void LockPostings();
+    void UnlockPostings();
+    int FPostingLockWaitMs = 30000;
+
     // ---- Query helpers, batch execution and trail ---------------------------------------------------
 
     // A new query on `conn`; the caller owns it.
@@ -478,6 +486,9 @@ protected:
     // The one point where ExecQuery hands a text to the server: opens `query` as a result set, or
     // executes it. A module that talks to a server in another way overrides it.
     virtual void RunStatement(db::Query& query, bool open);
+    // The file whose lock stands for the postings into this module's database; empty where a posting
+    // needs none (a server's batch takes its numbers inside itself).
+    virtual QString PostingLockPath() const { return QString(); }
     // The program's command line, whose switches start the extra-table upkeep.
     virtual QStringList commandLine() const;
     // The connection the extra-table upkeep runs its statements on: the module's own.
@@ -494,6 +505,9 @@ private:
     void executeMode(const QString& SQLStr);
 
     mutable QRecursiveMutex FConnLock;
+    QRecursiveMutex FPostingMutex;
+    int FPostingDepth = 0;
+    int FPostingFd = -1;
     bool FDestroyed = false;
 };
 
@@ -503,5 +517,22 @@ extern TvzUniversalDataMod* vzUniversalDataMod;
 // The text ExecQuery sends to SQL Server for a batch: wrapped in a server-side transaction that rolls
 // back and raises the error again when any statement fails.
 QString WrapMSSQLBatch(const QString& SQLStr);
+
+// Holds a module's posting lock for a scope.
+class TPostingLock
+{
+public:
+    explicit TPostingLock(TvzUniversalDataMod* module)
+        : FModule(module)
+    {
+        FModule->LockPostings();
+    }
+    ~TPostingLock() { FModule->UnlockPostings(); }
+    TPostingLock(const TPostingLock&) = delete;
+    TPostingLock& operator=(const TPostingLock&) = delete;
+
+private:
+    TvzUniversalDataMod* FModule;
+};
 
 } // namespace vz

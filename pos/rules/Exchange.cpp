@@ -338,6 +338,8 @@ bool TExchange::Save()
 void TExchange::post(const TOdeme& split)
 {
     const QDateTime moment = now();
+    // No other program posts into the database from the numbering to the commit.
+    TPostingLock postings(FModule);
     // The two documents would both take the next sale number; the sale takes the one after the return's.
     const QString iadeNo = withoutQuotes(FModule->YeniSatisBelgeNo());
     const QString satisNo = NextBelgeNo(iadeNo);

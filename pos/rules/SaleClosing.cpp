@@ -13,6 +13,7 @@
 #include "fiscal/YNOKCBase.h"
 
 #include <QBuffer>
+#include <optional>
 
 namespace vz {
 
@@ -185,8 +186,13 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
     // On the small edition the document, its barcode, its payment and the release of their reservations
     // commit together: a failure or a kill at any moment leaves the sale posted whole once or not at all.
     const bool oneUnit = FSale.Table().Firebird() && !FModule->OnExecuteSQL();
-    if (oneUnit)
+    // From the numbering to the commit no other till or program posts into the database: it would not
+    // see this closing's numbers before the commit and could take the same ones.
+    std::optional<TPostingLock> postings;
+    if (oneUnit) {
+        postings.emplace(FModule);
         FDb.begin();
+    }
     try {
         QBuffer sale;
         WriteSaleStream(sale);
@@ -203,6 +209,8 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
             FDb.rollback();
         throw;
     }
+    // Printing and what follows need no lock: another till may post meanwhile.
+    postings.reset();
     FPosted = std::move(posted);
     return finish(print);
 }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace vz::stream;
 
@@ -338,6 +339,49 @@ TEST(LindovaPosting, TotalsProceduresGiveTheWholeRecomputesValues)
         EXPECT_EQ(trail.contains("EXECUTE PROCEDURE STOKTOPLAMHESAPLA("), procedures);
         EXPECT_EQ(trail.contains("EXECUTE PROCEDURE CARIBAKIYEHESAPLA(7)"), procedures);
     }
+}
+
+// A closing holds its document uncommitted until its payment is posted too; a second program posting
+// meanwhile would not see its numbers and take the same card number. It waits for the closing instead,
+// and says so in Turkish when the wait is too long.
+TEST(LindovaPosting, APostingWaitsForAnotherProgramsUnitAndTakesTheNextNumbers)
+{
+    PostingFixture f;
+    std::unique_ptr<vz::TLindovaDM> other(f.place.connect());
+    other->FCheckBelge = false;
+    other->FPostingLockWaitMs = 300;
+    // The other program sells item 3 to nobody, so it waits for none of the first one's rows.
+    const auto otherSale = [&] {
+        FaturaStream doc = sale();
+        doc.Baslik.CARIID = -1;
+        doc.Baslik.BELGENO = other->YeniSatisBelgeNo().remove('\'');
+        doc.Hareketler = { line(3, 30, 1, 5) };
+        post(writeFaturaStream(doc), [&](QIODevice& s) { other->ReadFatura(vz::ftSatis, s); });
+    };
+
+    f.dm->LockPostings();
+    f.dm->conn->StartTransaction();
+    f.dm->setCallerTransaction(true);
+    f.postSale();
+    try {
+        otherSale();
+        ADD_FAILURE() << "posted while another program's unit was open";
+    } catch (const vz::Error& e) {
+        EXPECT_TRUE(e.Message().startsWith("Başka bir program şu anda aynı veritabanına belge kaydediyor"))
+            << e.Message().toStdString();
+    }
+    f.dm->conn->Commit();
+    f.dm->setCallerTransaction(false);
+    f.dm->UnlockPostings();
+
+    otherSale();
+    EXPECT_EQ(f.value("SELECT LIST(KARTNO || ':' || BELGENO, ' ') FROM (SELECT KARTNO, BELGENO FROM "
+                      "TBLSATFATBASLIK ORDER BY KARTNO)")
+                  .toString()
+                  .toStdString(),
+        "1:B0000124 2:B0000125");
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATHAREKET WHERE FATURAID = 2"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
 }
 
 TEST(LindovaPosting, DocumentTotalsNameEachItemOnceWithinTheEnginesListLimit)

@@ -4,6 +4,7 @@
 #include "fiscal/FakeCompactPrinter.h"
 #include "support/lindova/LindovaTestSupport.h"
 
+#include "backoffice/DocumentStreams.h"
 #include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
@@ -24,6 +25,7 @@
 #include "support/PdfText.h"
 #include "support/PseudoTerminal.h"
 #include <QApplication>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -671,4 +673,56 @@ TEST_F(Closing, TheReceiptCarriesTheDocumentDiscount)
     EXPECT_NEAR(device.receipts[0].second, 10, 1e-3);
     EXPECT_EQ(device.receipts[1], (QPair<double, double>(0, 0)));
     EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+}
+
+// Another program posting into the same database holds the closing back until it is done; a closing
+// that waited too long says so and leaves the sale open, and "Nakit" posts it afterwards.
+TEST_F(Closing, WaitsForAnotherProgramsPostingAndLeavesTheSaleOpenWhenItTakesTooLong)
+{
+    std::unique_ptr<TLindovaDM> other(place.connect());
+    open("[TERVOYETKILER]\r\nODEMERAPORYAZDIR=0\r\n");
+    ringUp();
+    dm->FPostingLockWaitMs = 200;
+    other->LockPostings();
+    window->cmdNakitKapat->click();
+    other->UnlockPostings();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("Başka bir program şu anda aynı veritabanına belge kaydediyor")))
+        << qPrintable(shown.first());
+    EXPECT_EQ(window->Sale().Lines().size(), 2);
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 0);
+    EXPECT_EQ(count("IDRESERV"), 0);
+
+    // Once the closing has taken its numbers, the other program cannot post until it has committed.
+    shown.clear();
+    other->FCheckBelge = false;
+    other->FPostingLockWaitMs = 200;
+    QString refused;
+    window->Closing().Now = [&] {
+        stream::FaturaStream doc;
+        doc.Baslik.CARIID = -1;
+        doc.Baslik.BELGENO = other->YeniSatisBelgeNo().remove(QLatin1Char('\''));
+        doc.Baslik.PERSONELID = 1;
+        stream::TFaturaHareket line;
+        line.STOKID = 2;
+        line.BIRIMID = 20;
+        line.MIKTARI = 1;
+        line.FIYATI = 25;
+        doc.Hareketler << line;
+        QBuffer b;
+        b.setData(stream::writeFaturaStream(doc));
+        b.open(QIODevice::ReadOnly);
+        try {
+            other->ReadFatura(ftSatis, b);
+        } catch (const vz::Error& e) {
+            refused = e.Message();
+        }
+        return QDateTime::currentDateTime();
+    };
+    window->cmdNakitKapat->click();
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Başka bir program"))) << qPrintable(refused);
+    EXPECT_EQ(rows("SELECT KARTNO, BELGENO FROM TBLSATFATBASLIK"), QStringLiteral("1/B0000001"));
+    EXPECT_EQ(count("TBLCARIGIRIS"), 1);
+    EXPECT_TRUE(window->Sale().Lines().isEmpty());
 }
