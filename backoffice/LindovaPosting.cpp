@@ -55,7 +55,15 @@ QStringList detayLines(const QString& kartNo, int islem, const QString& portfoyN
         kFromDual + ';' };
 }
 
-// Sorted, distinct keys as comma lists of at most 1,000, within the engine's limit for one IN list.
+// The keys in order, each once.
+QList<qint32> distinctKeys(QList<qint32> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// Keys as comma lists of at most 1,000, within the engine's limit for one IN list.
 QStringList keyLists(const QList<qint32>& ids)
 {
     constexpr int kChunk = 1000;
@@ -78,9 +86,7 @@ QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 Cari
     // The whole recompute's own texts with a row filter, so the values cannot drift from it; the
     // procedures hold the same texts.
     const QStringList whole = StokCariToplamSQL();
-    QList<qint32> ids = StokIDs;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const QList<qint32> ids = distinctKeys(StokIDs);
     QStringList out;
     if (procedures) {
         // A call names a fixed number of items; the last one fills up with NULL, which names none.
@@ -114,15 +120,9 @@ QString TLindovaDM::CariBakiyeSQL(qint32 CariID, bool procedures)
 
 bool TLindovaDM::ToplamProsedurleriVar()
 {
-    if (!FToplamProsedurleri) {
-        const QStringList names = schema::procedures::TotalsNames();
-        FToplamProsedurleri = FirstValue(QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME "
-                                                        "IN ('")
-                                      + names.join(QStringLiteral("', '")) + QStringLiteral("')"),
-                                  0)
-                                  .toInt()
-            == names.size();
-    }
+    if (!FToplamProsedurleri)
+        FToplamProsedurleri
+            = FirstValue(schema::procedures::TotalsCountSQL(), 0).toInt() == schema::procedures::TotalsNames().size();
     return *FToplamProsedurleri;
 }
 
@@ -292,10 +292,7 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
     }
     batch << QStringLiteral(";");
     if (kind.Satis) {
-        QList<qint32> ids = items;
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        for (const QString& keys : keyLists(ids))
+        for (const QString& keys : keyLists(distinctKeys(items)))
             followUps << QStringLiteral("UPDATE TBLSTOKLAR SET SATF") + num(G) + QStringLiteral("DTARIH = ")
                     + SQLDateLiteral(false, when(h.TARIH)) + QStringLiteral(" WHERE KARTNO IN (") + keys
                     + QStringLiteral(");");

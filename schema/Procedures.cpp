@@ -146,10 +146,23 @@ QStringList TotalsNames()
         QStringLiteral("CARIBAKIYEHESAPLA") };
 }
 
+QString TotalsCountSQL()
+{
+    return QStringLiteral("SELECT COUNT(*) AS N FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN ('")
+        + TotalsNames().join(QStringLiteral("', '")) + QStringLiteral("')");
+}
+
 void EnsureTotals(
     const std::function<int(const QString& sql)>& count, const std::function<void(const QString& sql)>& exec)
 {
     const QStringList names = TotalsNames();
+    // One look at every start; one by one only when some are missing.
+    try {
+        if (count(TotalsCountSQL()) == names.size())
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
     const QStringList texts = Totals();
     for (int i = 0; i < names.size(); ++i) {
         try {

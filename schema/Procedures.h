@@ -36,6 +36,8 @@ QString CariBakiyeHesapla();
 QStringList Totals();
 // Their names, as RDB$PROCEDURES holds them.
 QStringList TotalsNames();
+// "SELECT COUNT(*) AS N" of those of them the database has.
+QString TotalsCountSQL();
 // Creates those of them that are missing. `count` answers the number a "SELECT COUNT(*) AS N" text gives,
 // `exec` runs one statement and commits it. Nothing here is an error: without them a posting runs the
 // statements themselves.

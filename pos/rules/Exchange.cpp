@@ -37,11 +37,7 @@ TExchangeScan ParseExchangeScan(const QString& text)
     if (text.trimmed().isEmpty())
         return scan;
     scan.Valid = true;
-    int p = text.indexOf(QLatin1Char('x'));
-    if (p < 0)
-        p = text.indexOf(QLatin1Char('X'));
-    if (p < 0)
-        p = text.indexOf(QLatin1Char('*'));
+    const int p = QuantityMarkAt(text);
     if (p < 0) {
         scan.Code = text;
         return scan;

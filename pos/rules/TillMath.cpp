@@ -78,11 +78,7 @@ TBarcodeEntry ParseBarcodeEntry(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("*"))
         return entry;
-    int p = text.indexOf(QLatin1Char('x'));
-    if (p < 0)
-        p = text.indexOf(QLatin1Char('X'));
-    if (p < 0)
-        p = text.indexOf(QLatin1Char('*'));
+    const int p = QuantityMarkAt(text);
     if (p < 0) {
         entry.Code = text;
         entry.Valid = true;
@@ -91,7 +87,7 @@ TBarcodeEntry ParseBarcodeEntry(const QString& text)
     const QString prefix = text.left(p);
     long double quantity = 1;
     // A return is the return key's job: the prefix only ever says how many are sold.
-    if (!IsNumeric(prefix) || !TryStrToFloat(prefix, quantity, FixedFormat()) || !ValidQuantity(quantity)) {
+    if (!ReadQuantityPrefix(prefix, quantity)) {
         entry.Error = QStringLiteral("\"%1\" geçerli bir miktar değil.\r\nMiktar 0'dan büyük ve en çok %2 olmalıdır; "
                                      "iade için İade tuşunu kullanın.")
                           .arg(prefix)
@@ -112,18 +108,27 @@ long double ListQuantity(const QString& box)
     const bool typed = box.size() < 5 || std::any_of(box.begin(), box.end(), [](QChar c) { return marks.contains(c); });
     if (!typed)
         return 1;
-    int p = box.indexOf(QLatin1Char('x'));
-    if (p < 0)
-        p = box.indexOf(QLatin1Char('X'));
-    if (p < 0)
-        p = box.indexOf(QLatin1Char('*'));
+    const int p = QuantityMarkAt(box);
     QString prefix = p < 0 ? box : box.left(p);
     if (prefix.isEmpty())
         prefix = QStringLiteral("1");
     long double quantity = 1;
-    if (!IsNumeric(prefix) || !TryStrToFloat(prefix, quantity, FixedFormat()) || !ValidQuantity(quantity))
-        return 1;
-    return quantity;
+    return ReadQuantityPrefix(prefix, quantity) ? quantity : 1;
+}
+
+int QuantityMarkAt(const QString& text)
+{
+    int p = text.indexOf(QLatin1Char('x'));
+    if (p < 0)
+        p = text.indexOf(QLatin1Char('X'));
+    if (p < 0)
+        p = text.indexOf(QLatin1Char('*'));
+    return p;
+}
+
+bool ReadQuantityPrefix(const QString& prefix, long double& quantity)
+{
+    return IsNumeric(prefix) && TryStrToFloat(prefix, quantity, FixedFormat()) && ValidQuantity(quantity);
 }
 
 bool ValidQuantity(long double quantity)

@@ -40,6 +40,10 @@ struct TBarcodeEntry
 constexpr long double kMaxMiktar = 99999;
 // Whether `quantity` may stand on a line: a finite number above 0 and at most kMaxMiktar.
 bool ValidQuantity(long double quantity);
+// Where a quantity typed in front of a code ends: the first "x", else "X", else "*"; -1 without one.
+int QuantityMarkAt(const QString& text);
+// A quantity typed in front of a code ("." as decimal separator) that a line may carry.
+bool ReadQuantityPrefix(const QString& prefix, long double& quantity);
 TBarcodeEntry ParseBarcodeEntry(const QString& text);
 
 // How many of an item chosen from the stock search list are sold, from what waits in the barcode box:

@@ -8,6 +8,7 @@
 #include "data/Helpers.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "schema/Procedures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -382,6 +383,20 @@ TEST(LindovaPosting, APostingWaitsForAnotherProgramsUnitAndTakesTheNextNumbers)
         "1:B0000124 2:B0000125");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATHAREKET WHERE FATURAID = 2"), 1);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+}
+
+// The procedures hold the statements a posting would otherwise run, word for word.
+TEST(LindovaPosting, TotalsProceduresHoldThePostingsStatements)
+{
+    struct Texts : vz::TLindovaDM
+    {
+        using TvzVeskoraDataMod::StokCariToplamSQL;
+    };
+    const QStringList whole = Texts::StokCariToplamSQL();
+    EXPECT_TRUE(schema::procedures::StokToplamHesapla().contains(whole.at(0) + " WHERE KARTNO IN (:KARTNO1, "));
+    EXPECT_TRUE(schema::procedures::CariToplamHesapla().contains(whole.at(1) + " WHERE KARTNO = :KARTNO;"));
+    EXPECT_TRUE(schema::procedures::CariBakiyeHesapla().contains(
+        vz::TLindovaDM::CariBakiyeSQL(98765).replace("98765", ":KARTNO") + ";"));
 }
 
 TEST(LindovaPosting, DocumentTotalsNameEachItemOnceWithinTheEnginesListLimit)
