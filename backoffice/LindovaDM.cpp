@@ -154,21 +154,26 @@ int TLindovaDM::ReserveKartNo(
     return qMax(k1, k2) + 1;
 }
 
-QVariant TLindovaDM::growingMax(const QString& table, const QString& value, const QString& where)
+QVariant TLindovaDM::growingMax(const QString& table, const QString& value, const QString& where, const QString& era)
 {
     constexpr qint64 kRecentRows = 64;
     TGrowingMax& state = FGrowingMax[table + QLatin1Char('\n') + value + QLatin1Char('\n') + where];
+    if (state.Era != era)
+        state = TGrowingMax { false, 0, QVariant(), era };
+    // One statement: the highest ID of the table (the cut counts back from it) and the two maxima.
     const QString since = state.Read ? QStringLiteral(" WHERE ID > ") + num(state.SettledID) : QString();
-    const QVariant top = FirstValue(QStringLiteral("SELECT MAX(ID) FROM ") + table + since, QVariant());
-    if (top.isNull())
-        return state.Settled;
-    const qint64 cut = top.toLongLong() - kRecentRows;
+    const QString top = QStringLiteral("(SELECT MAX(ID) FROM ") + table + since + ')';
     QString filter = where.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("(") + where + QLatin1Char(')');
     if (state.Read)
         filter += QStringLiteral(" AND ID > ") + num(state.SettledID);
-    const TSqlRows rows = OpenRows(QStringLiteral("SELECT MAX(CASE WHEN ID <= ") + num(cut) + QStringLiteral(" THEN ")
-        + value + QStringLiteral(" END) AS SETTLED, MAX(") + value + QStringLiteral(") AS NEWEST FROM ") + table
+    const TSqlRows rows = OpenRows(QStringLiteral("SELECT ") + top + QStringLiteral(" AS TOP, MAX(CASE WHEN ID <= ")
+        + top + QStringLiteral(" - ") + num(kRecentRows) + QStringLiteral(" THEN ") + value
+        + QStringLiteral(" END) AS SETTLED, MAX(") + value + QStringLiteral(") AS NEWEST FROM ") + table
         + QStringLiteral(" WHERE ") + filter);
+    const QVariant highestID = rows.value(0, QStringLiteral("TOP"));
+    if (highestID.isNull())
+        return state.Settled;
+    const qint64 cut = highestID.toLongLong() - kRecentRows;
     const auto higher = [](const QVariant& a, const QVariant& b) {
         if (a.isNull())
             return b;
@@ -225,15 +230,22 @@ int TLindovaDM::SonBelgeKartNo(int modNo, double Tutar)
 
 int TLindovaDM::siraNo()
 {
+    // The highest of the day's sequence numbers plus one, as one query over the three tables answers it;
+    // the two document tables are read from their new rows only, not the whole day's at every sale.
     const QString numeric = QStringLiteral("OZELKOD5 SIMILAR TO '[[:DIGIT:]]+' AND TARIH = CURRENT_DATE");
-    return FirstValue(QStringLiteral("SELECT COALESCE(MAX(SIRANO), 0) + 1 FROM(  Select CAST(OZELKOD5 AS INTEGER) AS "
-                                     "SIRANO FROM TBLSATFATBASLIK WHERE ")
-            + numeric + QStringLiteral("  UNION ALL  Select CAST(OZELKOD5 AS INTEGER) FROM TBLSATIRSBASLIK WHERE ")
-            + numeric
-            + QStringLiteral("  UNION ALL  Select SIRANO FROM TBLKVRTERVOBASLIK WHERE TARIH = CURRENT_DATE  ) AS "
-                             "A"),
-        1)
-        .toInt();
+    const QString value = QStringLiteral("CAST(OZELKOD5 AS INTEGER)");
+    const TSqlRows held = OpenRows(QStringLiteral("SELECT CURRENT_DATE AS TODAY, (SELECT MAX(SIRANO) FROM "
+                                                  "TBLKVRTERVOBASLIK WHERE TARIH = CURRENT_DATE) AS SIRANO FROM "
+                                                  "RDB$DATABASE"));
+    const QString today = held.value(0, QStringLiteral("TODAY")).toString();
+    qint64 highest = 0;
+    for (const QVariant& v : { growingMax(QStringLiteral("TBLSATFATBASLIK"), value, numeric, today),
+             growingMax(QStringLiteral("TBLSATIRSBASLIK"), value, numeric, today),
+             held.value(0, QStringLiteral("SIRANO")) }) {
+        if (!v.isNull())
+            highest = std::max(highest, v.toLongLong());
+    }
+    return static_cast<int>(highest + 1);
 }
 
 QString TLindovaDM::generateFaturaBarkod(const QString& Baslama)

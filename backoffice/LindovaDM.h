@@ -1,8 +1,10 @@
 #pragma once
 
+#include "backoffice/StokToplamKontrol.h"
 #include "backoffice/VeskoraDataMod.h"
 
 #include <QHash>
+#include <memory>
 #include <optional>
 
 namespace vz {
@@ -93,19 +95,26 @@ private:
     // The highest `value` over the rows of `table` that `where` keeps. The document tables grow all year,
     // so a table is read in full once and from then on only from the rows added since (by ID). The last
     // kRecentRows IDs are read again every time: another program's rows may commit after higher IDs, and
-    // a closing that was rolled back leaves no trace there.
-    QVariant growingMax(const QString& table, const QString& value, const QString& where);
+    // a closing that was rolled back leaves no trace there. `era` starts the reading anew when it changes
+    // (a filter on today's date).
+    QVariant growingMax(const QString& table, const QString& value, const QString& where, const QString& era = {});
     struct TGrowingMax
     {
         bool Read = false;
         qint64 SettledID = 0; // rows up to this ID are in Settled
         QVariant Settled;
+        QString Era;
     };
     QHash<QString, TGrowingMax> FGrowingMax;
     // The card number of the document this module posted last, per header table.
     QHash<QString, int> FLastKartNo;
     // Whether the connected database has the totals procedures; unknown until the first posting asks.
     std::optional<bool> FToplamProsedurleri;
+    std::unique_ptr<TStokToplamKontrol> FStokKontrol;
+
+public:
+    // The check of the stored totals of the items this module's postings added to; started by the first.
+    TStokToplamKontrol& StokKontrol();
 
     // ==== Postings in their Firebird forms (LindovaPosting.cpp) ======================================
 
@@ -127,6 +136,10 @@ public:
     // BAKIYE/TLBAKIYE of TBLCARI) by the same expressions as the whole recompute, limited to those rows:
     // through the database's totals procedures when `procedures`, else as the statements themselves.
     static QStringList BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID, bool procedures = false);
+    // What the rows of document `KartNo` of `kind` add to the stored totals of its items, by the stock
+    // movement view's own expressions: exactly the whole recompute's values when the stored totals were
+    // right before it. Empty for a kind the view does not hold (orders).
+    static QStringList BelgeStokEkleSQL(const TFaturaKind& kind, int KartNo, const QList<qint32>& StokIDs);
     // A collection's balance of `CariID`, likewise.
     static QString CariBakiyeSQL(qint32 CariID, bool procedures = false);
     // Whether the database has the totals procedures; asked once per connection.

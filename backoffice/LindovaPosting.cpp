@@ -10,6 +10,7 @@
 #include "data/Helpers.h"
 #include "data/MobileEvents.h"
 #include "data/SqlTrail.h"
+#include "data/db/Connection.h"
 #include "schema/Procedures.h"
 
 #include <QHash>
@@ -107,6 +108,42 @@ QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 Cari
     return out;
 }
 
+QStringList TLindovaDM::BelgeStokEkleSQL(const TFaturaKind& kind, int KartNo, const QList<qint32>& StokIDs)
+{
+    // Which stored total a kind's rows add to, as the stock movement view counts them.
+    static const struct
+    {
+        const char* infix;
+        const char* column;
+    } kinds[] = { { "SATFAT", "CIKAN" }, { "ALFATIADE", "CIKAN" }, { "SATIRS", "CIKAN" }, { "ALFAT", "GIREN" },
+        { "SATFATIADE", "GIREN" }, { "ALIRS", "GIREN" } };
+    QString column;
+    for (const auto& k : kinds) {
+        if (kind.Infix == QLatin1String(k.infix))
+            column = QString::fromLatin1(k.column);
+    }
+    if (column.isEmpty())
+        return {};
+    const QString other = column == QLatin1String("GIREN") ? QStringLiteral("CIKAN") : QStringLiteral("GIREN");
+    // The view's row for this document, its joins included: every one of them repeats a row for each card of
+    // the same number. For these kinds the depot the view joins is the row's own.
+    const QString live = kind.Irsaliye ? QStringLiteral("COALESCE(M.DELETED, 0) = 0 AND COALESCE(M.FATURALASTI, 0) = 0")
+                                       : QStringLiteral("M.DELETED = 0");
+    const QString added = QStringLiteral("(SELECT SUM(CAST(COALESCE(B.CARPAN, 1) * COALESCE(H.MIKTARI, 0) AS "
+                                         "DECIMAL(18, 4))) FROM TBL")
+        + kind.Infix + QStringLiteral("HAREKET H LEFT JOIN TBLBIRIMLEREX B ON B.KARTNO = H.BIRIMID LEFT JOIN TBL")
+        + kind.Infix
+        + QStringLiteral("BASLIK M ON M.KARTNO = H.FATURAID LEFT OUTER JOIN TBLCARI C ON C.KARTNO = M.CARIID LEFT "
+                         "OUTER JOIN TBLDEPOLAR D ON D.KARTNO = H.DEPOID WHERE H.FATURAID = ")
+        + num(KartNo) + QStringLiteral(" AND H.STOKID = S.KARTNO AND ") + live + ')';
+    QStringList out;
+    for (const QString& keys : keyLists(distinctKeys(StokIDs)))
+        out << QStringLiteral("UPDATE TBLSTOKLAR S SET S.") + column + QStringLiteral(" = COALESCE(S.") + column
+                + QStringLiteral(", 0) + COALESCE(") + added + QStringLiteral(", 0), S.") + other
+                + QStringLiteral(" = COALESCE(S.") + other + QStringLiteral(", 0) WHERE S.KARTNO IN (") + keys + ')';
+    return out;
+}
+
 QString TLindovaDM::CariBakiyeSQL(qint32 CariID, bool procedures)
 {
     const QString cari = num(CariID);
@@ -124,6 +161,21 @@ bool TLindovaDM::ToplamProsedurleriVar()
         FToplamProsedurleri
             = FirstValue(schema::procedures::TotalsCountSQL(), 0).toInt() == schema::procedures::TotalsNames().size();
     return *FToplamProsedurleri;
+}
+
+TStokToplamKontrol& TLindovaDM::StokKontrol()
+{
+    if (!FStokKontrol) {
+        const bool procedures = ToplamProsedurleriVar();
+        FStokKontrol = std::make_unique<TStokToplamKontrol>(
+            conn->Params(), PostingLockPath(), procedures, [procedures](const QList<qint32>& ids) {
+                QStringList sql = BelgeToplamSQL(ids, 0, procedures);
+                sql.removeLast(); // the customer's, named 0 here
+                return sql;
+            });
+        FStokKontrol->FPostingLockWaitMs = FPostingLockWaitMs;
+    }
+    return *FStokKontrol;
 }
 
 void TLindovaDM::StokCariToplamHesapla()
@@ -298,7 +350,11 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
                     + QStringLiteral(");");
     }
     // Only this document's items and customer: the whole recompute grows with the shop and froze the till.
-    followUps << terminated(BelgeToplamSQL(items, h.CARIID, ToplamProsedurleriVar()));
+    // A stock document adds its own rows to its items' totals; recomputing them read each item's whole
+    // history, which grows with every sale of it.
+    const QStringList added = BelgeStokEkleSQL(kind, reservation.KartNo, items);
+    QStringList totals = BelgeToplamSQL(added.isEmpty() ? items : QList<qint32>(), h.CARIID, ToplamProsedurleriVar());
+    followUps << terminated(added) << terminated(totals);
     batch << QString() << followUps;
 
     try {
@@ -309,6 +365,8 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
         } else {
             RunFirebirdPosting(batch, h.PERSONELID, reservation);
             FLastKartNo.insert(QStringLiteral("TBL") + kind.Infix + QStringLiteral("BASLIK"), reservation.KartNo);
+            if (!added.isEmpty())
+                StokKontrol().Add(items);
         }
     } catch (const Error& e) {
         SaveFailedPosting(batch, e.Message(), h.PERSONELID, QStringLiteral(".SQL"), false);

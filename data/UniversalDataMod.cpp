@@ -361,6 +361,41 @@ QString WrapMSSQLBatch(const QString& SQLStr)
         + QStringLiteral("RAISERROR(@Message, @Severity, @State)\r\n") + QStringLiteral("END CATCH");
 }
 
+int AcquirePostingFile(const QString& path, int waitMs)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Error(QStringLiteral("Kayıt kilidi açılamadı: %1 (%2). Veritabanı klasörünün yazılabilir olduğunu "
+                                   "kontrol edin.")
+                        .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            throw Error(QStringLiteral("Kayıt kilidi alınamadı: %1 (%2).").arg(QDir::toNativeSeparators(path), reason));
+        }
+        if (waited.elapsed() >= waitMs) {
+            ::close(fd);
+            throw Error(QStringLiteral("Başka bir program şu anda aynı veritabanına belge kaydediyor; bu kayıt %1 "
+                                       "saniye bekledi.\r\nBirkaç saniye sonra tekrar deneyin; sürerse diğer kasaları "
+                                       "ve programları kontrol edin.")
+                            .arg((waitMs + 999) / 1000));
+        }
+        QThread::msleep(5);
+    }
+    return fd;
+}
+
+void ReleasePostingFile(int fd)
+{
+    if (fd < 0)
+        return;
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+
 void TvzUniversalDataMod::LockPostings()
 {
     FPostingMutex.lock();
@@ -369,41 +404,19 @@ void TvzUniversalDataMod::LockPostings()
     const QString path = PostingLockPath();
     if (path.isEmpty())
         return;
-    const auto fail = [&](const QString& text) {
+    try {
+        FPostingFd = AcquirePostingFile(path, FPostingLockWaitMs);
+    } catch (...) {
         --FPostingDepth;
         FPostingMutex.unlock();
-        throw Error(text);
-    };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fail(QStringLiteral("Kayıt kilidi açılamadı: %1 (%2). Veritabanı klasörünün yazılabilir olduğunu kontrol "
-                            "edin.")
-                 .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno))));
-    QElapsedTimer waited;
-    waited.start();
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            fail(QStringLiteral("Kayıt kilidi alınamadı: %1 (%2).").arg(QDir::toNativeSeparators(path), reason));
-        }
-        if (waited.elapsed() >= FPostingLockWaitMs) {
-            ::close(fd);
-            fail(QStringLiteral("Başka bir program şu anda aynı veritabanına belge kaydediyor; bu kayıt %1 saniye "
-                                "bekledi.\r\nBirkaç saniye sonra tekrar deneyin; sürerse diğer kasaları ve "
-                                "programları kontrol edin.")
-                     .arg((FPostingLockWaitMs + 999) / 1000));
-        }
-        QThread::msleep(5);
+        throw;
     }
-    FPostingFd = fd;
 }
 
 void TvzUniversalDataMod::UnlockPostings()
 {
     if (FPostingDepth > 0 && --FPostingDepth == 0 && FPostingFd >= 0) {
-        ::flock(FPostingFd, LOCK_UN);
-        ::close(FPostingFd);
+        ReleasePostingFile(FPostingFd);
         FPostingFd = -1;
     }
     FPostingMutex.unlock();

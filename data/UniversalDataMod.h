@@ -518,6 +518,12 @@ extern TvzUniversalDataMod* vzUniversalDataMod;
 // back and raises the error again when any statement fails.
 QString WrapMSSQLBatch(const QString& SQLStr);
 
+// The file lock behind a module's posting lock, for a connection of its own (another thread) that must
+// take turns with the postings too: the open descriptor holding `path` locked, waited for at most `waitMs`
+// (then the Turkish error that says what to do); released by ReleasePostingFile.
+int AcquirePostingFile(const QString& path, int waitMs);
+void ReleasePostingFile(int fd);
+
 // Holds a module's posting lock for a scope.
 class TPostingLock
 {

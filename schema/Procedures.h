@@ -23,16 +23,20 @@ QString IsNumeric();
 QStringList Utility();
 
 // The stored totals of up to kStokToplamKeys items (GIREN, CIKAN; a NULL key names none) and of one
-// customer (BAKIYE, TLBAKIYE), each the whole recompute's statement limited to those KARTNO, and a
-// collection's balance statement. A posting calls them for its own rows: a procedure is compiled once per
-// connection, while a statement over the stock and account views is compiled anew at every run, which
-// cost more than the updates themselves.
+// customer (BAKIYE, TLBAKIYE), and a collection's balance statement. The items' totals are what the stock
+// movement view sums for each (STOKMIKTARLARI answers them for one item, read-only), summed from the
+// movement tables by the view's own expressions: reading the view itself evaluated every one of its
+// columns, prices through the discount procedures included, for every row of the item's history. The
+// customer's are the whole recompute's statements limited to that KARTNO. A procedure is compiled once per
+// connection, while a statement over the views is compiled anew at every run.
 constexpr int kStokToplamKeys = 20;
+QString StokMiktarlari();
 QString StokToplamHesapla();
 QString CariToplamHesapla();
 QString CariBakiyeHesapla();
 
-// The three above; they read the views, so they come after them and go before the views are dropped.
+// The four above, each after what it calls; the customer's read the views, so they come after them and go
+// before the views are dropped (in the opposite order).
 QStringList Totals();
 // Their names, as RDB$PROCEDURES holds them.
 QStringList TotalsNames();

@@ -36,8 +36,9 @@ void TFBTablolarDatabase::CreateView(db::Connection& Conn)
     // The totals procedures read the stock and account views: they go first and come back last.
     const bool totals = FTablePrefix.isEmpty();
     if (totals) {
-        for (const QString& name : procedures::TotalsNames())
-            tryExecSQL(Conn, QStringLiteral("DROP PROCEDURE ") + name);
+        const QStringList names = procedures::TotalsNames();
+        for (auto name = names.crbegin(); name != names.crend(); ++name)
+            tryExecSQL(Conn, QStringLiteral("DROP PROCEDURE ") + *name);
     }
     for (int i = kViewCount - 1; i >= 0; --i) {
         if (kViewEntries[i].statement)

@@ -266,17 +266,37 @@ TEST(LindovaPosting, PostingRecomputesItsOwnItemsAndCustomerAsTheWholeRecomputeD
     second.Baslik.BELGENO = "B0000125";
     second.Hareketler = { line(2, 20, 1, 40.25), line(2, 20, 1, 40.25) };
     f.postSale(second);
+    // Units of 0.3333 and 2.5: each row's quantity rounds at four decimals on its own, as the view rounds it.
+    f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BIRIMADI, CARPAN) VALUES(21, 2, 'PAKET', 0.3333)");
+    f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BIRIMADI, CARPAN) VALUES(11, 1, 'KOLI', 2.5)");
+    FaturaStream third = sale();
+    third.Baslik.BELGENO = "B0000126";
+    third.Hareketler = { line(2, 21, 1.5, 1), line(2, 21, 1.5, 1), line(2, 21, 1.5, 1), line(1, 11, 0.75, 9) };
+    f.postSale(third);
+    FaturaStream back = sale();
+    back.Baslik.BELGENO = "I0000001";
+    back.Hareketler = { line(1, 11, 0.3, 9), line(2, 21, 1.5, 1) };
+    f.postSale(back, vz::ftSatisIade);
+    FaturaStream dispatch = purchase;
+    dispatch.Baslik.BELGENO = "A0000001";
+    dispatch.Baslik.CARIID = 7;
+    dispatch.Hareketler = { line(2, 21, 4.5, 1) };
+    f.postSale(dispatch, vz::ftAlisIrsaliye);
 
     const QString items = "SELECT LIST(KARTNO || ':' || COALESCE(GIREN, -1) || '/' || COALESCE(CIKAN, -1), ' ') FROM "
                           "(SELECT KARTNO, GIREN, CIKAN FROM TBLSTOKLAR WHERE KARTNO IN (1, 2) ORDER BY KARTNO)";
     const QString customer = "SELECT BAKIYE || '/' || TLBAKIYE FROM TBLCARI WHERE KARTNO = 7";
     const QString posted = f.value(items).toString();
     const QString postedCustomer = f.value(customer).toString();
-    EXPECT_EQ(posted, "1:10.0000/3.0000 2:4.0000/4.0000");
+    // Item 2 took in 4 + 0.5000 (1.5 × 0.3333 rounded) + 1.4999 (4.5 × 0.3333) and gave out 4 + 3 × 0.5000.
+    EXPECT_EQ(posted, "1:10.7500/4.8750 2:5.9999/5.5000");
     // Untouched by the sales: the other customer and the item on no document.
     EXPECT_DOUBLE_EQ(f.amount("SELECT BAKIYE FROM TBLCARI WHERE KARTNO = 8"), 55);
     EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 3"), 99);
 
+    // Added to totals that were right: the check after the postings finds nothing to recompute.
+    f.dm->StokKontrol().Wait();
+    EXPECT_EQ(f.dm->StokKontrol().Corrected(), 0);
     f.dm->StokCariToplamHesapla();
     EXPECT_EQ(f.value(items).toString(), posted);
     EXPECT_EQ(f.value(customer).toString(), postedCustomer);
@@ -284,16 +304,31 @@ TEST(LindovaPosting, PostingRecomputesItsOwnItemsAndCustomerAsTheWholeRecomputeD
     EXPECT_DOUBLE_EQ(f.amount("SELECT BAKIYE FROM TBLCARI WHERE KARTNO = 8"), -118);
 }
 
-// The setup step gives the database the totals procedures; a database without them runs the statements.
-// Both ways a document of more items than one procedure call takes leaves every item and the customer
-// as the whole recompute does.
+// The movement view repeats a row for every customer or depot card of its number; what a posting adds
+// repeats it the same way.
+TEST(LindovaPosting, AddedTotalsCountRowsAsTheViewRepeatsThem)
+{
+    PostingFixture f;
+    f.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU) VALUES(7, 'C7-2')");
+    f.exec("INSERT INTO TBLDEPOLAR(KARTNO, KOD) VALUES(2, 'D2')");
+    f.exec("INSERT INTO TBLDEPOLAR(KARTNO, KOD) VALUES(2, 'D2-2')");
+    f.postSale();
+    f.dm->StokKontrol().Wait();
+    EXPECT_EQ(f.dm->StokKontrol().Corrected(), 0);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 1"), 12); // 3 × 2 × 2
+}
+
+// A posting adds its rows to its items' stored totals; totals that were wrong before it (here set by hand)
+// are found by the check that follows it and recomputed. The setup step gives the database the totals
+// procedures; a database without them runs the statements. Both ways a document of more items than one
+// procedure call takes ends with every item and the customer as the whole recompute leaves them.
 TEST(LindovaPosting, TotalsProceduresGiveTheWholeRecomputesValues)
 {
     for (const bool procedures : { true, false }) {
         SCOPED_TRACE(procedures ? "with the procedures" : "without them");
         PostingFixture f;
         if (!procedures) {
-            for (const char* name : { "STOKTOPLAMHESAPLA", "CARITOPLAMHESAPLA", "CARIBAKIYEHESAPLA" })
+            for (const char* name : { "STOKTOPLAMHESAPLA", "STOKMIKTARLARI", "CARITOPLAMHESAPLA", "CARIBAKIYEHESAPLA" })
                 f.exec(QStringLiteral("DROP PROCEDURE ") + name);
         }
         for (int k = 4; k <= 25; ++k) {
@@ -316,19 +351,25 @@ TEST(LindovaPosting, TotalsProceduresGiveTheWholeRecomputesValues)
         const QString items = "SELECT LIST(KARTNO || ':' || COALESCE(GIREN, -1) || '/' || COALESCE(CIKAN, -1), ' ') "
                               "FROM (SELECT KARTNO, GIREN, CIKAN FROM TBLSTOKLAR ORDER BY KARTNO)";
         const QString customer = "SELECT BAKIYE || '/' || TLBAKIYE FROM TBLCARI WHERE KARTNO = 7";
-        const QString posted = f.value(items).toString();
+        QStringList added;
+        for (int k = 1; k <= 23; ++k)
+            added << QStringLiteral("%1:99.0000/%2.0000").arg(k).arg(k + 1);
+        EXPECT_TRUE(f.value(items).toString().startsWith(added.join(' '))) << f.value(items).toString().toStdString();
         const QString postedCustomer = f.value(customer).toString();
         QStringList expected;
         for (int k = 1; k <= 23; ++k)
             expected << QStringLiteral("%1:0.0000/%1.0000").arg(k);
         expected << "24:99.0000/1.0000"
                  << "25:99.0000/1.0000";
-        EXPECT_EQ(posted.toStdString(), expected.join(' ').toStdString());
+        f.dm->StokKontrol().Wait();
+        EXPECT_EQ(f.dm->StokKontrol().LastError().toStdString(), "");
+        EXPECT_EQ(f.dm->StokKontrol().Corrected(), 23);
+        EXPECT_EQ(f.value(items).toString().toStdString(), expected.join(' ').toStdString());
         f.exec("UPDATE TBLSTOKLAR SET GIREN = NULL, CIKAN = NULL WHERE KARTNO <= 23");
         f.exec("UPDATE TBLCARI SET BAKIYE = NULL, TLBAKIYE = NULL");
         f.dm->StokCariToplamHesapla();
         const QString whole = f.value(items).toString();
-        EXPECT_EQ(posted.left(posted.indexOf(" 24:")).toStdString(), whole.left(whole.indexOf(" 24:")).toStdString());
+        EXPECT_EQ(expected.mid(0, 23).join(' ').toStdString(), whole.left(whole.indexOf(" 24:")).toStdString());
         EXPECT_EQ(postedCustomer.toStdString(), f.value(customer).toString().toStdString());
 
         const QStringList run = filesIn(f.place.folder, "RUN");
@@ -337,7 +378,7 @@ TEST(LindovaPosting, TotalsProceduresGiveTheWholeRecomputesValues)
         for (const QString& name : run)
             trail += readText(
                 f.place.folder.path() + "/SQL/RUN/" + QDate::currentDate().toString("yyyyMMdd") + "/" + name);
-        EXPECT_EQ(trail.contains("EXECUTE PROCEDURE STOKTOPLAMHESAPLA("), procedures);
+        EXPECT_EQ(trail.contains("EXECUTE PROCEDURE CARITOPLAMHESAPLA(7)"), procedures);
         EXPECT_EQ(trail.contains("EXECUTE PROCEDURE CARIBAKIYEHESAPLA(7)"), procedures);
     }
 }
@@ -385,7 +426,9 @@ TEST(LindovaPosting, APostingWaitsForAnotherProgramsUnitAndTakesTheNextNumbers)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
 }
 
-// The procedures hold the statements a posting would otherwise run, word for word.
+// The customer procedures hold the statements a posting would otherwise run, word for word; the items'
+// procedure sums what the stock movement view holds for each item, row for row, whatever kind of movement
+// put it there.
 TEST(LindovaPosting, TotalsProceduresHoldThePostingsStatements)
 {
     struct Texts : vz::TLindovaDM
@@ -393,10 +436,95 @@ TEST(LindovaPosting, TotalsProceduresHoldThePostingsStatements)
         using TvzVeskoraDataMod::StokCariToplamSQL;
     };
     const QStringList whole = Texts::StokCariToplamSQL();
-    EXPECT_TRUE(schema::procedures::StokToplamHesapla().contains(whole.at(0) + " WHERE KARTNO IN (:KARTNO1, "));
     EXPECT_TRUE(schema::procedures::CariToplamHesapla().contains(whole.at(1) + " WHERE KARTNO = :KARTNO;"));
     EXPECT_TRUE(schema::procedures::CariBakiyeHesapla().contains(
         vz::TLindovaDM::CariBakiyeSQL(98765).replace("98765", ":KARTNO") + ";"));
+}
+
+TEST(LindovaPosting, ItemTotalsProcedureSumsWhatTheMovementViewHolds)
+{
+    PostingFixture f;
+    // Units: item 1 by 2.5 (two unit cards share number 11, so its rows count twice in the view), item 2
+    // by 0.3333; a customer and a depot card whose numbers two cards share.
+    f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BIRIMADI, CARPAN) VALUES(11, 1, 'KOLI', 2.5)");
+    f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BIRIMADI, CARPAN) VALUES(11, 1, 'KOLI', 2.5)");
+    f.exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BIRIMADI, CARPAN) VALUES(21, 2, 'PAKET', 0.3333)");
+    f.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU) VALUES(7, 'C7-2')");
+    f.exec("INSERT INTO TBLDEPOLAR(KARTNO, KOD) VALUES(2, 'D2')");
+    f.exec("INSERT INTO TBLDEPOLAR(KARTNO, KOD) VALUES(2, 'D2-2')");
+    f.exec("INSERT INTO TBLDEVIR(KARTNO, MODULID, DEVIR, BIRIMID) VALUES(1, 2, 4.125, 11)");
+    f.exec("INSERT INTO TBLDEVIR(KARTNO, MODULID, DEVIR, BIRIMID) VALUES(2, 2, -3, 21)");
+    f.exec("INSERT INTO TBLDEVIR(KARTNO, MODULID, DEVIR, BIRIMID) VALUES(2, 1, 50, 21)");
+    int header = 100;
+    // Every document table: a live document of customer 7 from depot 2, a deleted one, and for the
+    // dispatch notes one already invoiced and one whose flags are empty.
+    for (const char* infix :
+        { "SATFAT", "ALFAT", "SATFATIADE", "ALFATIADE", "SATIRS", "ALIRS", "SATIRSIADE", "ALIRSIADE" }) {
+        const QString t = QString::fromLatin1(infix);
+        const bool irs = t.contains("IRS");
+        const QStringList states
+            = irs ? QStringList { "0, 0", "1, 0", "0, 1", "NULL, NULL" } : QStringList { "0", "1", "NULL" };
+        for (const QString& state : states) {
+            ++header;
+            f.exec(QStringLiteral("INSERT INTO TBL%1BASLIK(KARTNO, CARIID, DELETED%2) VALUES(%3, 7, %4)")
+                       .arg(t, irs ? ", FATURALASTI" : "")
+                       .arg(header)
+                       .arg(state));
+            // Each document its own quantity of item 1, so that counting the wrong ones shows; item 2's
+            // rows of 0.3333 × 1.5 each round up at four decimals, their sum would not.
+            f.exec(QStringLiteral("INSERT INTO TBL%1HAREKET(FATURAID, STOKID, BIRIMID, MIKTARI, DEPOID) "
+                                  "VALUES(%2, 1, 11, %3, 2)")
+                       .arg(t)
+                       .arg(header)
+                       .arg(header % 7 + 0.75));
+            f.exec(QStringLiteral("INSERT INTO TBL%1HAREKET(FATURAID, STOKID, BIRIMID, MIKTARI, DEPOID) "
+                                  "VALUES(%2, 2, 21, 1.5, 2)")
+                       .arg(t)
+                       .arg(header));
+            f.exec(QStringLiteral("INSERT INTO TBL%1HAREKET(FATURAID, STOKID, BIRIMID, MIKTARI, DEPOID) "
+                                  "VALUES(%2, 2, 99, NULL, 2)")
+                       .arg(t)
+                       .arg(header));
+        }
+    }
+    f.exec("INSERT INTO TBLDEPOHAREKETBASLIK(KARTNO, DELETED, DEPOID, GIRDEPOID) VALUES(300, 0, 2, 5)");
+    f.exec("INSERT INTO TBLDEPOHAREKETBASLIK(KARTNO, DELETED, DEPOID, GIRDEPOID) VALUES(301, 1, 2, 5)");
+    f.exec("INSERT INTO TBLDEPOHAREKETHAREKET(FATURAID, STOKID, BIRIMID, MIKTARI) VALUES(300, 1, 11, 2)");
+    f.exec("INSERT INTO TBLDEPOHAREKETHAREKET(FATURAID, STOKID, BIRIMID, MIKTARI) VALUES(301, 2, 21, 2)");
+    f.exec("INSERT INTO TBLSAYIM(BIRIMID, MIKTAR, DEPOID) VALUES(11, 3.5, 2)");
+    f.exec("INSERT INTO TBLSAYIM(BIRIMID, MIKTAR, DEPOID) VALUES(21, -1.25, 2)");
+    f.exec("INSERT INTO TBLSAYIM(BIRIMID, MIKTAR, DEPOID) VALUES(21, NULL, 2)");
+    f.exec("INSERT INTO TBLSTOKHAREKETTANIMLAR(ID, GIRIS) VALUES(61, 1)");
+    f.exec("INSERT INTO TBLSTOKHAREKETTANIMLAR(ID, GIRIS) VALUES(62, 0)");
+    f.exec("INSERT INTO TBLSTOKHAREKETBASLIK(KARTNO, DELETED, ISLEMTIPI, DEPOID) VALUES(400, 0, 61, 2)");
+    f.exec("INSERT INTO TBLSTOKHAREKETBASLIK(KARTNO, DELETED, ISLEMTIPI, DEPOID) VALUES(401, 0, 62, 2)");
+    f.exec("INSERT INTO TBLSTOKHAREKETHAREKET(FATURAID, STOKID, BIRIMID, MIKTARI) VALUES(400, 1, 11, 0.6)");
+    f.exec("INSERT INTO TBLSTOKHAREKETHAREKET(FATURAID, STOKID, BIRIMID, MIKTARI) VALUES(401, 2, 21, 9)");
+    f.exec("UPDATE TBLSTOKLAR SET GIREN = 99, CIKAN = 1");
+
+    f.exec("EXECUTE PROCEDURE STOKTOPLAMHESAPLA(3, 1, 2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+           "NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+    const auto stored = [&](int k) {
+        return f
+            .value(QStringLiteral("SELECT COALESCE(GIREN, -1) || '/' || COALESCE(CIKAN, -1) FROM TBLSTOKLAR "
+                                  "WHERE KARTNO = %1")
+                       .arg(k))
+            .toString();
+    };
+    const auto view = [&](int k) {
+        return f
+            .value(QStringLiteral("SELECT COALESCE(SUM(GIREN), -1) || '/' || COALESCE(SUM(CIKAN), -1) FROM "
+                                  "STOKDURUMU WHERE STOKKARTNO = %1")
+                       .arg(k))
+            .toString();
+    };
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(stored(k).toStdString(), view(k).toStdString());
+    }
+    EXPECT_EQ(stored(3), "-1.0000/-1.0000");
+    // Rows of every kind counted: not a sum that a few of them alone would give.
+    EXPECT_EQ(f.value("SELECT COUNT(*) FROM STOKDURUMU WHERE STOKKARTNO IN (1, 2)").toInt(), 199);
 }
 
 TEST(LindovaPosting, DocumentTotalsNameEachItemOnceWithinTheEnginesListLimit)

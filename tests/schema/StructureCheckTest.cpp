@@ -146,14 +146,16 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
     QStringList messages;
     catalogue.OnMessage = [&](schema::TFBTablolarDatabase*, const QString& msg) { messages << msg; };
     // The postings' totals procedures read the views: they are made again with them every time.
-    const QString totals = "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN "
-                           "('STOKTOPLAMHESAPLA', 'CARITOPLAMHESAPLA', 'CARIBAKIYEHESAPLA') ORDER BY 1";
-    EXPECT_EQ(firstColumn(db, totals), QStringList({ "CARIBAKIYEHESAPLA", "CARITOPLAMHESAPLA", "STOKTOPLAMHESAPLA" }));
+    const QString totals
+        = "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME IN "
+          "('STOKMIKTARLARI', 'STOKTOPLAMHESAPLA', 'CARITOPLAMHESAPLA', 'CARIBAKIYEHESAPLA') ORDER BY 1";
+    EXPECT_EQ(firstColumn(db, totals),
+        QStringList({ "CARIBAKIYEHESAPLA", "CARITOPLAMHESAPLA", "STOKMIKTARLARI", "STOKTOPLAMHESAPLA" }));
     for (int run = 0; run < 2; ++run) {
         ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
         EXPECT_EQ(firstColumn(db, kViews), views);
         EXPECT_EQ(firstColumn(db, kIndexes), indexes);
-        EXPECT_EQ(firstColumn(db, totals).size(), 3);
+        EXPECT_EQ(firstColumn(db, totals).size(), 4);
     }
     EXPECT_EQ(messages.first(), "Eksik Tablolar Kontrol Ediliyor...");
     EXPECT_TRUE(messages.contains("sysdiagrams Tablosu Kontrol Ediliyor..."));
