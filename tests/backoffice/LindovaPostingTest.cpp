@@ -426,6 +426,33 @@ TEST(LindovaPosting, APostingWaitsForAnotherProgramsUnitAndTakesTheNextNumbers)
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
 }
 
+// The check recomputes only while no other program posts: a closing holding the posting lock would
+// otherwise meet its update of the same item. It waits its turn, gives up after the wait and leaves the
+// item to its next posting.
+TEST(LindovaPosting, TheTotalsCheckTakesTurnsWithPostings)
+{
+    PostingFixture f;
+    f.dm->FPostingLockWaitMs = 300;
+    f.exec("UPDATE TBLSTOKLAR SET GIREN = 99 WHERE KARTNO = 1");
+    std::unique_ptr<vz::TLindovaDM> other(f.place.connect());
+    f.postSale();
+    other->LockPostings();
+    f.dm->StokKontrol().Wait();
+    other->UnlockPostings();
+    EXPECT_TRUE(f.dm->StokKontrol().LastError().startsWith("Başka bir program şu anda aynı veritabanına"))
+        << f.dm->StokKontrol().LastError().toStdString();
+    EXPECT_EQ(f.dm->StokKontrol().Corrected(), 0);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 1"), 99);
+
+    FaturaStream next = sale();
+    next.Baslik.BELGENO = "B0000125";
+    f.postSale(next);
+    f.dm->StokKontrol().Wait();
+    EXPECT_EQ(f.dm->StokKontrol().Corrected(), 1);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 1"), 0);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 1"), 6);
+}
+
 // The customer procedures hold the statements a posting would otherwise run, word for word; the items'
 // procedure sums what the stock movement view holds for each item, row for row, whatever kind of movement
 // put it there.
