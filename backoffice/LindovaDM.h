@@ -138,8 +138,10 @@ public:
     static QStringList BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID, bool procedures = false);
     // What the rows of document `KartNo` of `kind` add to the stored totals of its items, by the stock
     // movement view's own expressions: exactly the whole recompute's values when the stored totals were
-    // right before it. Empty for a kind the view does not hold (orders).
-    static QStringList BelgeStokEkleSQL(const TFaturaKind& kind, int KartNo, const QList<qint32>& StokIDs);
+    // right before it. Empty for a kind the view does not hold (orders). `alsoSet` ("COLUMN = value") is
+    // set on the same rows by the same statement.
+    static QStringList BelgeStokEkleSQL(
+        const TFaturaKind& kind, int KartNo, const QList<qint32>& StokIDs, const QString& alsoSet = {});
     // A collection's balance of `CariID`, likewise.
     static QString CariBakiyeSQL(qint32 CariID, bool procedures = false);
     // Whether the database has the totals procedures; asked once per connection.

@@ -108,7 +108,8 @@ QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 Cari
     return out;
 }
 
-QStringList TLindovaDM::BelgeStokEkleSQL(const TFaturaKind& kind, int KartNo, const QList<qint32>& StokIDs)
+QStringList TLindovaDM::BelgeStokEkleSQL(
+    const TFaturaKind& kind, int KartNo, const QList<qint32>& StokIDs, const QString& alsoSet)
 {
     // Which stored total a kind's rows add to, as the stock movement view counts them.
     static const struct
@@ -140,7 +141,9 @@ QStringList TLindovaDM::BelgeStokEkleSQL(const TFaturaKind& kind, int KartNo, co
     for (const QString& keys : keyLists(distinctKeys(StokIDs)))
         out << QStringLiteral("UPDATE TBLSTOKLAR S SET S.") + column + QStringLiteral(" = COALESCE(S.") + column
                 + QStringLiteral(", 0) + COALESCE(") + added + QStringLiteral(", 0), S.") + other
-                + QStringLiteral(" = COALESCE(S.") + other + QStringLiteral(", 0) WHERE S.KARTNO IN (") + keys + ')';
+                + QStringLiteral(" = COALESCE(S.") + other + QStringLiteral(", 0)")
+                + (alsoSet.isEmpty() ? QString() : QStringLiteral(", S.") + alsoSet)
+                + QStringLiteral(" WHERE S.KARTNO IN (") + keys + ')';
     return out;
 }
 
@@ -343,16 +346,18 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
             followUps << terminated(FaturaSatirFollowUps(kind, h, line, G, false));
     }
     batch << QStringLiteral(";");
-    if (kind.Satis) {
-        for (const QString& keys : keyLists(distinctKeys(items)))
-            followUps << QStringLiteral("UPDATE TBLSTOKLAR SET SATF") + num(G) + QStringLiteral("DTARIH = ")
-                    + SQLDateLiteral(false, when(h.TARIH)) + QStringLiteral(" WHERE KARTNO IN (") + keys
-                    + QStringLiteral(");");
-    }
+    const QString lastSale = kind.Satis
+        ? QStringLiteral("SATF") + num(G) + QStringLiteral("DTARIH = ") + SQLDateLiteral(false, when(h.TARIH))
+        : QString();
     // Only this document's items and customer: the whole recompute grows with the shop and froze the till.
     // A stock document adds its own rows to its items' totals; recomputing them read each item's whole
-    // history, which grows with every sale of it.
-    const QStringList added = BelgeStokEkleSQL(kind, reservation.KartNo, items);
+    // history, which grows with every sale of it. A sale's last-sale date goes with them.
+    const QStringList added = BelgeStokEkleSQL(kind, reservation.KartNo, items, lastSale);
+    if (added.isEmpty() && kind.Satis) {
+        for (const QString& keys : keyLists(distinctKeys(items)))
+            followUps << QStringLiteral("UPDATE TBLSTOKLAR SET ") + lastSale + QStringLiteral(" WHERE KARTNO IN (")
+                    + keys + QStringLiteral(");");
+    }
     QStringList totals = BelgeToplamSQL(added.isEmpty() ? items : QList<qint32>(), h.CARIID, ToplamProsedurleriVar());
     followUps << terminated(added) << terminated(totals);
     batch << QString() << followUps;

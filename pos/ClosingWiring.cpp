@@ -37,6 +37,7 @@ protected:
         if (watched == &FTill && event->type() == QEvent::Show && !FShown) {
             FShown = true;
             FTill.Closing().LoadDefaultDesign();
+            FTill.Closing().ReadNumbers();
         }
         return QObject::eventFilter(watched, event);
     }

@@ -434,6 +434,21 @@ void TSaleClosing::LoadDefaultDesign()
     }
 }
 
+void TSaleClosing::ReadNumbers()
+{
+    if (!FSale.Table().Firebird())
+        return;
+    try {
+        FModule->YeniSatisBelgeNo();
+        FModule->YeniCariGirisBelgeNo();
+        FModule->siraNo();
+        if (!Settings.SatisIrsaliye)
+            FModule->generateFaturaBarkod(Settings.BarkodBaslama);
+    } catch (const std::exception&) {
+        // A closing reads them again and shows what fails then.
+    }
+}
+
 void TSaleClosing::WriteSaleStream(QIODevice& S)
 {
     TSaleDocument doc;

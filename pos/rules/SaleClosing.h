@@ -119,6 +119,10 @@ public:
     bool CheckCustomerRisk(int card, long double amount);
     // The first showing's default design (start-up): loaded unless the design is asked for.
     void LoadDefaultDesign();
+    // On the small edition: the document numbers, the day's sequence number and the invoice barcode are
+    // read once here (start-up), the document tables in full; a closing then reads only the rows added
+    // since, and the first sale of the day does not wait for a year of documents.
+    void ReadNumbers();
 
     // The streams of the open sale and of a payment split, rewound.
     void WriteSaleStream(QIODevice& S);
