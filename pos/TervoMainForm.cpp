@@ -79,6 +79,65 @@ private:
     mutable QSize FHint;
 };
 
+// The sale grid. A table view lays its rows out again after rows are inserted and then repaints its
+// whole area; a scan only appends a line at the end, so after such a layout only the rows from the first
+// new one down are repainted. Any other change of the rows (taken out, moved, a new sale) repaints all.
+class TSaleGridView : public QTableView
+{
+public:
+    explicit TSaleGridView(QWidget* parent)
+        : QTableView(parent)
+    {
+        // Scrolled by pixels, a new line at the end moves the rows by exactly its height: the rows
+        // moved keep their picture and only the new one is painted. Scrolled by rows, the last row's
+        // alignment makes the moved picture miss by a part of a row.
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        QTableView::setModel(model);
+        FAppendedFrom = -1;
+        FWhole = true;
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+            if (parent.isValid() || last != this->model()->rowCount() - 1)
+                FWhole = true;
+            else if (FAppendedFrom < 0 || first < FAppendedFrom)
+                FAppendedFrom = first;
+        });
+        const auto whole = [this] { FWhole = true; };
+        connect(model, &QAbstractItemModel::rowsRemoved, this, whole);
+        connect(model, &QAbstractItemModel::rowsMoved, this, whole);
+        connect(model, &QAbstractItemModel::modelReset, this, whole);
+        connect(model, &QAbstractItemModel::layoutChanged, this, whole);
+        connect(model, &QAbstractItemModel::columnsInserted, this, whole);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, whole);
+        connect(model, &QAbstractItemModel::columnsMoved, this, whole);
+    }
+
+    void doItemsLayout() override
+    {
+        const int from = FAppendedFrom;
+        const bool whole = FWhole || from < 0;
+        FAppendedFrom = -1;
+        FWhole = false;
+        if (whole) {
+            QTableView::doItemsLayout();
+            return;
+        }
+        updateGeometries();
+        const int y = qMax(0, rowViewportPosition(from));
+        if (y < viewport()->height())
+            viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
+    }
+
+private:
+    int FAppendedFrom = -1; // the first row appended since the last layout, or -1
+    bool FWhole = true; // the last layout's whole repaint is due
+};
+
 } // namespace
 
 TTervoMainForm::TTervoMainForm(
@@ -302,7 +361,7 @@ void TTervoMainForm::buildWidgets()
     customer->addWidget(bakiyeLabel);
     left->addLayout(customer);
 
-    urunlerView = new QTableView(this);
+    urunlerView = new TSaleGridView(this);
     urunlerView->setHorizontalHeader(new TFixedHintHeader(urunlerView));
     urunlerView->setObjectName(QStringLiteral("urunlerView"));
     urunlerView->setModel(FModel);
@@ -323,8 +382,9 @@ void TTervoMainForm::buildWidgets()
     urunlerView->setWordWrap(false);
     // Every new line moves the scroll bar: it is drawn in the plain style, whose bar costs a fraction of
     // the default style's gradients. The name column stretches, so no horizontal bar is needed.
-    if (QStyle* plain = QStyleFactory::create(QStringLiteral("Windows"))) {
-        plain->setParent(urunlerView);
+    QStyle* plain = QStyleFactory::create(QStringLiteral("Windows"));
+    if (plain) {
+        plain->setParent(this);
         urunlerView->verticalScrollBar()->setStyle(plain);
     }
     urunlerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -354,6 +414,13 @@ void TTervoMainForm::buildWidgets()
     QFont big = barkod->font();
     big.setPointSize(20);
     barkod->setFont(big);
+    // The box is cleared after every scan: its frame in the plain style is a few lines, where the default
+    // style's rounded, smoothed frame took as long to paint as the rest of the scan's painting. The plain
+    // frame covers the whole box, so the window behind it needs no painting.
+    if (plain) {
+        barkod->setStyle(plain);
+        barkod->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     connect(barkod, &QLineEdit::returnPressed, this, [this] { BarcodeEnter(); });
     left->addWidget(barkod);
     FProductMenu = new TProductMenu(FDataMod, *FTillDb, this);

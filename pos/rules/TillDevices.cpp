@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QMutex>
 #include <QProcess>
+#include <QThread>
+
+#include <optional>
 
 namespace vz {
 
@@ -86,12 +90,6 @@ TTillDevices::TTillDevices(TBaseReaderWriter& settings, const QString& programFo
     , FSettings(settings)
     , FProgramFolder(programFolder)
 {
-}
-
-TTillDevices::~TTillDevices()
-{
-    if (FYNOKC)
-        FYNOKC->DisConnect();
 }
 
 void TTillDevices::ReadSettings()
@@ -295,47 +293,127 @@ void TTillDevices::writeToPort(const QString& portName, const TSerialLine& line,
     port->close();
 }
 
+// The customer display's port lives in this thread, kept open between writes with the name and speed
+// it was opened with. Only the newest lines wait: a display that falls behind shows the last scan.
+class TPoleWriter : public QObject
+{
+public:
+    struct Job
+    {
+        QString PortName;
+        QString ProgramFolder;
+        TSerialLine Line;
+        QList<QByteArray> Lines;
+    };
+
+    // Called in the display's thread with the error's own text.
+    std::function<void(const QString& text)> Failed;
+
+    void post(Job job)
+    {
+        QMutexLocker lock(&FMutex);
+        const bool idle = !FPending;
+        FPending = std::move(job);
+        if (idle)
+            QMetaObject::invokeMethod(
+                this, [this] { writePending(); }, Qt::QueuedConnection);
+    }
+
+    // Closes the port in its own thread.
+    void close() { FPort.reset(); }
+
+private:
+    void writePending()
+    {
+        Job job;
+        {
+            QMutexLocker lock(&FMutex);
+            if (!FPending)
+                return;
+            job = std::move(*FPending);
+            FPending.reset();
+        }
+        try {
+            // Another port or speed in the settings opens it anew.
+            if (!FPort || FPortName != job.PortName || FPortBaud != job.Line.Baud) {
+                FPort.reset();
+                FPort = openPort(job.PortName, job.Line, job.ProgramFolder);
+                FPortName = job.PortName;
+                FPortBaud = job.Line.Baud;
+            }
+            writeChunks(*FPort, job.PortName, job.Lines);
+        } catch (const std::exception& e) {
+            // A display pulled out is opened again at the next write.
+            FPort.reset();
+            if (Failed)
+                Failed(QString::fromUtf8(e.what()));
+        }
+    }
+
+    QMutex FMutex;
+    std::optional<Job> FPending;
+    std::unique_ptr<QSerialPort> FPort;
+    QString FPortName;
+    qint32 FPortBaud = 0;
+};
+
 void TTillDevices::showMusteriGosterge(const QString& s)
 {
     if (!FShowGosterge)
         return;
     FGostergeText = s;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            try {
-                WriteMusteriGosterge();
-            } catch (const std::exception& e) {
-                if (Error)
-                    Error(QStringLiteral("Müşteri Göstergesi"), QString::fromUtf8(e.what()));
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this] { WriteMusteriGosterge(); }, Qt::QueuedConnection);
 }
 
 void TTillDevices::WriteMusteriGosterge()
 {
     if (FGostergeText.isEmpty())
         return;
-    const QList<QByteArray> lines
-        = PoleDisplayLines(FMusteriGostergeTip, FGostergeText, TotalText ? TotalText() : QString());
-    TSerialLine line;
-    line.Baud = SupportedBaud(FMusteriGostergeBaud);
-    // The display is written at every scan: its port stays open, so a scan does not wait for the port
-    // to be opened, set up and drained again. Another port or speed in the settings opens it anew.
-    if (!FGostergePort || FGostergePortName != FMusteriGostergePort || FGostergePortBaud != line.Baud) {
-        FGostergePort.reset();
-        FGostergePort = openPort(FMusteriGostergePort, line, FProgramFolder);
-        FGostergePortName = FMusteriGostergePort;
-        FGostergePortBaud = line.Baud;
+    TPoleWriter::Job job;
+    job.Lines = PoleDisplayLines(FMusteriGostergeTip, FGostergeText, TotalText ? TotalText() : QString());
+    job.Line.Baud = SupportedBaud(FMusteriGostergeBaud);
+    job.PortName = FMusteriGostergePort;
+    job.ProgramFolder = FProgramFolder;
+    if (!FPoleWriter) {
+        FPoleWriter = std::make_unique<TPoleWriter>();
+        // The error box belongs to the event loop: a posted call to an object that is gone is dropped,
+        // and the thread is stopped before this object goes.
+        FPoleWriter->Failed = [this](const QString& text) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    if (Error)
+                        Error(QStringLiteral("Müşteri Göstergesi"), text);
+                },
+                Qt::QueuedConnection);
+        };
+        FPoleThread = std::make_unique<QThread>();
+        FPoleThread->setObjectName(QStringLiteral("Müşteri Göstergesi"));
+        FPoleWriter->moveToThread(FPoleThread.get());
+        FPoleThread->start();
     }
-    try {
-        writeChunks(*FGostergePort, FMusteriGostergePort, lines);
-    } catch (...) {
-        // A display pulled out is opened again at the next write.
-        FGostergePort.reset();
-        throw;
-    }
+    FPoleWriter->post(std::move(job));
+}
+
+TTillDevices::~TTillDevices()
+{
+    stopPoleThread();
+    if (FYNOKC)
+        FYNOKC->DisConnect();
+}
+
+void TTillDevices::stopPoleThread()
+{
+    if (!FPoleThread)
+        return;
+    TPoleWriter* writer = FPoleWriter.get();
+    QMetaObject::invokeMethod(
+        writer, [writer] { writer->close(); }, Qt::BlockingQueuedConnection);
+    FPoleThread->quit();
+    FPoleThread->wait();
+    FPoleWriter.reset();
+    FPoleThread.reset();
 }
 
 } // namespace vz

@@ -11,9 +11,12 @@ namespace fiscal {
 class TYNOKCBase;
 }
 
+class QThread;
+
 namespace vz {
 
 class TBaseReaderWriter;
+class TPoleWriter;
 
 // Line settings of the drawer and the pole display: the baud rate when the settings name one of the
 // rates the ports offer (else 9600), 5 to 8 data bits (else 8), stop bits 1, 2 or one and a half.
@@ -59,9 +62,11 @@ public:
     // The drawer key: opens the drawer whatever the setting says.
     void OpenCashDrawerNow();
 
-    // Queues `s` for the pole display; it is written from the event loop, after the current operation.
+    // Queues `s` for the pole display: after the current operation its lines are made from the event loop
+    // and written by the display's own thread, so a slow or stuck display never holds up a scan.
     void showMusteriGosterge(const QString& s);
-    // Writes the queued text (the posted message's handler); port errors are raised.
+    // Hands the queued text to the display's thread (the posted message's handler); a port that cannot
+    // be opened or written reaches `Error` from the event loop.
     void WriteMusteriGosterge();
 
     // The text of the till's total gauge, sent by a type 0 display.
@@ -89,15 +94,15 @@ private:
     void openDrawer();
     void startDrawerFile();
     void writeToPort(const QString& portName, const TSerialLine& line, const QList<QByteArray>& chunks);
+    void stopPoleThread();
 
     TBaseReaderWriter& FSettings;
     QString FProgramFolder;
     int FPrinterType = 0;
     std::unique_ptr<fiscal::TYNOKCBase> FYNOKC;
-    // The customer display's port, kept open between writes, with the name and speed it was opened with.
-    std::unique_ptr<QSerialPort> FGostergePort;
-    QString FGostergePortName;
-    qint32 FGostergePortBaud = 0;
+    // The customer display's writer and its thread, started with the first write.
+    std::unique_ptr<QThread> FPoleThread;
+    std::unique_ptr<TPoleWriter> FPoleWriter;
 };
 
 } // namespace vz

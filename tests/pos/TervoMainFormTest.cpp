@@ -159,6 +159,42 @@ TEST_F(TillWindow, ScanMergeChangeAndTotals)
     EXPECT_EQ(window->tutarGauge->text(), QStringLiteral("0,00 ₺"));
 }
 
+// The till repaints only what a scan changed: after every scan, and after a line is taken out, the
+// window's pixels on the screen are those of a fresh drawing of the whole window (no stale row, price,
+// total or selection). The scans go on past the grid's height, so the grid scrolls too.
+TEST_F(TillWindow, TheScreenShowsEveryScanAsAFreshDrawingWould)
+{
+    for (int i = 0; i < 30; ++i)
+        till.addItem(100 + i, QStringLiteral("86910%1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Ürün %1").arg(i), QStringLiteral("ADET"), 5 + i, 18, true, 10);
+    open();
+    QCoreApplication::processEvents();
+    QScreen* screen = window->screen();
+    int checked = 0;
+    const auto sameAsFresh = [&](const QString& step) {
+        QCoreApplication::processEvents();
+        // The barcode box's cursor blinks: both pictures are taken with it in one state.
+        window->barkod->setCursorPosition(0);
+        const QImage shown = screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size()) << step.toStdString();
+        EXPECT_TRUE(shown == fresh) << step.toStdString();
+        if (shown != fresh) { shown.save("/tmp/scan_shown_" + step + ".png"); fresh.save("/tmp/scan_fresh_" + step + ".png"); }
+        ++checked;
+    };
+    for (int i = 0; i < 30; ++i) {
+        window->barkod->setText(QStringLiteral("86910%1").arg(i % 20, 2, 10, QLatin1Char('0')));
+        window->BarcodeEnter();
+        sameAsFresh(QStringLiteral("scan %1").arg(i));
+    }
+    ASSERT_EQ(window->urunlerView->model()->rowCount(), 20);
+    window->SetCurrentLine(3);
+    window->SilKey();
+    sameAsFresh(QStringLiteral("line 3 taken out"));
+    EXPECT_EQ(window->urunlerView->model()->rowCount(), 19);
+    EXPECT_EQ(checked, 31);
+}
+
 TEST_F(TillWindow, SettingsLockColumnsAndHideKeys)
 {
     open("[TERVOYETKILER]\nSATIRDUZELT=0\nFIYATDEGISTIR=1\nSATIRSIL=0\nSHOWPLUSMINUS=0\nINDIRIM=0\n");

@@ -9,9 +9,12 @@
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vz;
 
@@ -34,6 +37,17 @@ struct Till
 QByteArray drawerSettings(const PseudoTerminal& pty, const QByteArray& extra)
 {
     return "[PARACEKMECESI]\r\nPORT=" + pty.slavePath().toUtf8() + "\r\n" + extra;
+}
+
+// Runs the event loop until `done` holds, for at most five seconds.
+void waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
 }
 
 void waitForFile(const QString& path)
@@ -158,7 +172,7 @@ TEST(TillDevices, PoleDisplayLines)
     EXPECT_EQ(PoleDisplayLines(0, "x", "12345678,90"), QList<QByteArray>({ "12345678." }));
 }
 
-TEST(TillDevices, PoleDisplayIsWrittenFromTheEventLoop)
+TEST(TillDevices, PoleDisplayIsWrittenAfterTheOperationByItsOwnThread)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
@@ -181,6 +195,7 @@ TEST(TillDevices, PoleDisplayIsWrittenFromTheEventLoop)
     t.devices.ReadSettings();
     t.devices.showMusteriGosterge("x");
     QCoreApplication::processEvents();
+    waitFor([&] { return !t.errors.isEmpty(); });
     EXPECT_EQ(t.errors.size(), 1);
 
     t.settings.WriteInteger("MUSTERIGISTERHGE", "AKTIF", 1);
@@ -189,6 +204,37 @@ TEST(TillDevices, PoleDisplayIsWrittenFromTheEventLoop)
     t.devices.showMusteriGosterge("Ürün\r\n5,00");
     QCoreApplication::processEvents();
     EXPECT_TRUE(pty.readAll(300, 100).isEmpty());
+}
+
+// A display that takes nothing (its line full) holds up neither the scan nor the event loop: its write
+// times out in its own thread and the error box comes afterwards.
+TEST(TillDevices, StuckPoleDisplayHoldsUpNoScan)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    const int fd = ::open(pty.slavePath().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const QByteArray fill(4096, 'x');
+    // The line takes bytes on into the far end's buffer for a while: fill until it stays full.
+    for (int quiet = 0; quiet < 5;) {
+        if (::write(fd, fill.constData(), fill.size()) > 0)
+            quiet = 0;
+        else {
+            ++quiet;
+            QThread::msleep(20);
+        }
+    }
+    ::close(fd);
+    Till t("[MUSTERIGISTERHGE]\r\nAKTIF=0\r\nTIP=1\r\nPORT=" + pty.slavePath().toUtf8() + "\r\n");
+    QElapsedTimer scan;
+    scan.start();
+    t.devices.showMusteriGosterge("Ürün\r\n5,00");
+    QCoreApplication::processEvents();
+    EXPECT_LT(scan.elapsed(), 500);
+    EXPECT_TRUE(t.errors.isEmpty());
+    waitFor([&] { return !t.errors.isEmpty(); });
+    ASSERT_EQ(t.errors.size(), 1);
+    EXPECT_TRUE(t.errors.first().startsWith("Müşteri Göstergesi: ")) << t.errors.first().toStdString();
 }
 
 TEST(TillDevices, ReceiptDeviceFromTheSettings)
