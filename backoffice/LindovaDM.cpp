@@ -248,6 +248,17 @@ int TLindovaDM::siraNo()
     return static_cast<int>(highest + 1);
 }
 
+void TLindovaDM::ReadNumbers(const QString& barkodBaslama)
+{
+    YeniSatisBelgeNo();
+    YeniCariGirisBelgeNo();
+    siraNo();
+    ReserveKartNo(QStringLiteral("KARTNO"), QStringLiteral("IDRESERV"), BelgeTable(12), 12);
+    ReserveKartNo(QStringLiteral("KARTNO"), QStringLiteral("IDRESERV"), BelgeTable(9), 9);
+    if (!barkodBaslama.isEmpty())
+        generateFaturaBarkod(barkodBaslama);
+}
+
 QString TLindovaDM::generateFaturaBarkod(const QString& Baslama)
 {
     const QString b = quoted(Baslama);

@@ -38,6 +38,9 @@ public:
     int ReserveKartNo(
         const QString& KeyField, const QString& ReserveTable, const QString& TableName, int ModulID) override;
     int siraNo() override;
+    // The document tables' numbers, keys and barcodes read in full once: a closing then reads only the rows
+    // added since.
+    void ReadNumbers(const QString& barkodBaslama) override;
     QString generateFaturaBarkod(const QString& Baslama) override;
     QString YeniBelgeNo(int ModulID) override;
     // The newest document of a module with that amount: looked for from the one this module posted last.

@@ -352,6 +352,7 @@ protected:
     {
         int KartNo = 0;
         int ModulID = 0;
+        bool Unseen = false; // taken without a row (see Reserve)
     };
     TReservation Reserve(const QString& TableName, int ModulID);
     void Release(const TReservation& R);

@@ -204,12 +204,19 @@ TvzVeskoraDataMod::TReservation TvzVeskoraDataMod::Reserve(const QString& TableN
     TReservation r;
     r.ModulID = ModulID;
     r.KartNo = ReserveKartNo(QStringLiteral("KARTNO"), QStringLiteral("IDRESERV"), TableName, ModulID);
-    SaveReservation(QStringLiteral("KARTNO"), QStringLiteral("MODULID"), QStringLiteral("IDRESERV"), r.KartNo, ModulID);
+    // Inside a transaction its caller holds, with the posting lock held, a reservation row would be seen by
+    // no other program before the commit that removes it again: the number is taken without one.
+    r.Unseen = callerTransaction() && PostingsLocked() && !OnExecuteSQL();
+    if (!r.Unseen)
+        SaveReservation(
+            QStringLiteral("KARTNO"), QStringLiteral("MODULID"), QStringLiteral("IDRESERV"), r.KartNo, ModulID);
     return r;
 }
 
 void TvzVeskoraDataMod::Release(const TReservation& R)
 {
+    if (R.Unseen)
+        return;
     ReleaseReservation(
         QStringLiteral("KARTNO"), QStringLiteral("MODULID"), QStringLiteral("IDRESERV"), R.KartNo, R.ModulID);
 }

@@ -120,6 +120,8 @@ public:
     // FPostingLockWaitMs raises an error that says what to do. A killed program's lock goes with it.
     void LockPostings();
     void UnlockPostings();
+    // Whether this module holds the posting lock (on the thread that posts).
+    bool PostingsLocked() const { return FPostingDepth > 0; }
     int FPostingLockWaitMs = 30000;
 
     // ---- Query helpers, batch execution and trail ---------------------------------------------------
@@ -294,6 +296,9 @@ public:
     virtual int SonBelgeKartNo(int modNo, double Tutar);
     virtual QString generateFaturaBarkod(const QString& Baslama);
     virtual void setFaturaBarkod(int K, const QString& B);
+    // What a sale's closing reads to number its document, payment and barcode (`barkodBaslama`; empty: no
+    // barcode), read once ahead of it where the first reading is the long one. Nothing by default.
+    virtual void ReadNumbers(const QString& barkodBaslama) { Q_UNUSED(barkodBaslama); }
 
     // ---- Look-ups of keys and names -----------------------------------------------------------------
 

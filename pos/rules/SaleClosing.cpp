@@ -439,11 +439,7 @@ void TSaleClosing::ReadNumbers()
     if (!FSale.Table().Firebird())
         return;
     try {
-        FModule->YeniSatisBelgeNo();
-        FModule->YeniCariGirisBelgeNo();
-        FModule->siraNo();
-        if (!Settings.SatisIrsaliye)
-            FModule->generateFaturaBarkod(Settings.BarkodBaslama);
+        FModule->ReadNumbers(Settings.SatisIrsaliye ? QString() : Settings.BarkodBaslama);
     } catch (const std::exception&) {
         // A closing reads them again and shows what fails then.
     }

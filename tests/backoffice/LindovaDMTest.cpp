@@ -154,6 +154,24 @@ TEST(LindovaNumbers, SequenceNumberCountsTodaysNumericCodesOnly)
     EXPECT_EQ(f.dm->siraNo(), 21);
 }
 
+// Read ahead at the till's start, the numbers still follow every document posted after it.
+TEST(LindovaNumbers, NumbersReadAheadFollowLaterDocuments)
+{
+    LindovaFixture f;
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO, BARKOD, TARIH, OZELKOD5) VALUES(7, 'B0000010', '29000417', "
+           "CURRENT_DATE, '3')");
+    f.dm->ReadNumbers("29");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO, BARKOD, TARIH, OZELKOD5) VALUES(8, 'B0000011', '29000429', "
+           "CURRENT_DATE, '4')");
+    f.exec("INSERT INTO TBLCARIGIRIS(KARTNO, BELGENO) VALUES(5, 'B0000002')");
+    EXPECT_EQ(f.dm->YeniSatisBelgeNo(), "'B0000012'");
+    EXPECT_EQ(f.dm->YeniCariGirisBelgeNo(), "'B0000003'");
+    EXPECT_EQ(f.dm->siraNo(), 5);
+    EXPECT_EQ(f.dm->generateFaturaBarkod("29"), "2900043");
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12), 9);
+    EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLCARIGIRIS", 9), 6);
+}
+
 TEST(LindovaNumbers, InvoiceBarcodeFollowsTheHighestNumericOne)
 {
     LindovaFixture f;

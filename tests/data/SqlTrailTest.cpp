@@ -35,7 +35,9 @@ TEST(SqlTrail, SecondFileInTheSameSecondGetsASuffix)
     // Another prefix or another second is not affected.
     EXPECT_EQ(vz::trailFileName(exeDir, "8", false, kMoment), exeDir + "SQL/RUN/20260309/8_090507");
     EXPECT_EQ(vz::trailFileName(exeDir, "7", false, kMoment.addSecs(1)), exeDir + "SQL/RUN/20260309/7_090508");
-    // A file of the name in other letter case takes it too.
+    // Another program's file of the name takes it too, also in other letter case.
+    vz::saveTrailText(exeDir + "SQL/RUN/20260309/7_090509.SQL", "SELECT 4");
+    EXPECT_EQ(vz::trailFileName(exeDir, "7", false, kMoment.addSecs(2)), exeDir + "SQL/RUN/20260309/7_090509_1");
     vz::saveTrailText(exeDir + "SQL/RUN/20260309/x_090507.sql", "SELECT 3");
     EXPECT_EQ(vz::trailFileName(exeDir, "X", false, kMoment), exeDir + "SQL/RUN/20260309/X_090507_1");
     // Two callers asking before either has written still get different names.
