@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <exception>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace vz {
 
 namespace {
@@ -59,6 +62,9 @@ void TStokToplamKontrol::Add(const QList<qint32>& items)
     if (items.isEmpty())
         return;
     QMutexLocker lock(&FLock);
+    if (FPending.isEmpty())
+        FFirstAdd.start();
+    FLastAdd.start();
     FPending << items;
     FChanged.wakeAll();
 }
@@ -87,6 +93,8 @@ QString TStokToplamKontrol::LastError() const
 
 void TStokToplamKontrol::run()
 {
+    // Below the till's own threads for the processor.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     // The connection lives on this thread, kept open from one check to the next.
     std::unique_ptr<db::Connection> conn;
     QMutexLocker lock(&FLock);
@@ -95,10 +103,17 @@ void TStokToplamKontrol::run()
             FChanged.wait(&FLock);
             continue;
         }
-        // A moment for what the same closing still posts, counted from the first item waiting.
-        const QDeadlineTimer due(kGecikmeMs);
-        while (!FNow && !FStop && !due.hasExpired())
-            FChanged.wait(&FLock, due);
+        // The check reads the items' whole history; run while postings come back to back it slowed each of
+        // them by a fifth (it takes the engine's page cache and the processor they need). It waits for a
+        // quiet moment after the last posting, and at the latest so long after the first waiting one.
+        for (;;) {
+            if (FNow || FStop)
+                break;
+            const qint64 left = std::min<qint64>(kSessizMs - FLastAdd.elapsed(), kEnGecMs - FFirstAdd.elapsed());
+            if (left <= 0)
+                break;
+            FChanged.wait(&FLock, QDeadlineTimer(left));
+        }
         if (FStop)
             break;
         QList<qint32> items = FPending;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -37,8 +38,8 @@ public:
     TStokToplamKontrol(const TStokToplamKontrol&) = delete;
     TStokToplamKontrol& operator=(const TStokToplamKontrol&) = delete;
 
-    // Items to check. The check waits a moment for more (a closing posts its document and its payment
-    // back to back), so it runs between sales rather than inside one.
+    // Items to check. The check runs once no posting has come for kSessizMs, or kEnGecMs after the first
+    // item waiting, so that it runs between customers rather than beside a closing.
     void Add(const QList<qint32>& items);
     // Checks what is waiting now and returns when it is done (tests, and a caller that must be sure).
     void Wait();
@@ -47,7 +48,8 @@ public:
     int Corrected() const;
     QString LastError() const;
 
-    static constexpr int kGecikmeMs = 300;
+    static constexpr int kSessizMs = 2000;
+    static constexpr int kEnGecMs = 60000;
     int FPostingLockWaitMs = 30000;
 
 private:
@@ -62,6 +64,8 @@ private:
     mutable QMutex FLock;
     QWaitCondition FChanged;
     QList<qint32> FPending;
+    QElapsedTimer FFirstAdd;
+    QElapsedTimer FLastAdd;
     bool FNow = false;
     bool FBusy = false;
     bool FStop = false;

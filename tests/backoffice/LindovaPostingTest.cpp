@@ -12,8 +12,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -451,6 +453,24 @@ TEST(LindovaPosting, TheTotalsCheckTakesTurnsWithPostings)
     EXPECT_EQ(f.dm->StokKontrol().Corrected(), 1);
     EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 1"), 0);
     EXPECT_DOUBLE_EQ(f.amount("SELECT CIKAN FROM TBLSTOKLAR WHERE KARTNO = 1"), 6);
+}
+
+// The check runs between customers: not beside the closing that hands it the items, but once the
+// postings have been quiet for a while.
+TEST(LindovaPosting, TheTotalsCheckWaitsForAQuietMoment)
+{
+    PostingFixture f;
+    f.exec("UPDATE TBLSTOKLAR SET GIREN = 99 WHERE KARTNO = 1");
+    QElapsedTimer posted;
+    posted.start();
+    f.postSale();
+    QThread::msleep(300);
+    EXPECT_EQ(f.dm->StokKontrol().Corrected(), 0);
+    while (f.dm->StokKontrol().Corrected() == 0 && posted.elapsed() < 15000)
+        QThread::msleep(50);
+    EXPECT_EQ(f.dm->StokKontrol().Corrected(), 1);
+    EXPECT_GE(posted.elapsed(), vz::TStokToplamKontrol::kSessizMs);
+    EXPECT_DOUBLE_EQ(f.amount("SELECT GIREN FROM TBLSTOKLAR WHERE KARTNO = 1"), 0);
 }
 
 // The customer procedures hold the statements a posting would otherwise run, word for word; the items'
