@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QTableView>
@@ -167,19 +168,21 @@ TEST_F(TillWindow, TheScreenShowsEveryScanAsAFreshDrawingWould)
     for (int i = 0; i < 30; ++i)
         till.addItem(100 + i, QStringLiteral("86910%1").arg(i, 2, 10, QLatin1Char('0')),
             QStringLiteral("Ürün %1").arg(i), QStringLiteral("ADET"), 5 + i, 18, true, 10);
+    // The barcode box's cursor does not blink here: a blink between the two pictures is no stale paint.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlash = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
     open();
     QCoreApplication::processEvents();
     QScreen* screen = window->screen();
     int checked = 0;
     const auto sameAsFresh = [&](const QString& step) {
         QCoreApplication::processEvents();
-        // The barcode box's cursor blinks: both pictures are taken with it in one state.
         window->barkod->setCursorPosition(0);
         const QImage shown = screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), fresh.size()) << step.toStdString();
         EXPECT_TRUE(shown == fresh) << step.toStdString();
-        if (shown != fresh) { shown.save("/tmp/scan_shown_" + step + ".png"); fresh.save("/tmp/scan_fresh_" + step + ".png"); }
         ++checked;
     };
     for (int i = 0; i < 30; ++i) {
