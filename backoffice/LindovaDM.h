@@ -139,6 +139,9 @@ public:
     // BAKIYE/TLBAKIYE of TBLCARI) by the same expressions as the whole recompute, limited to those rows:
     // through the database's totals procedures when `procedures`, else as the statements themselves.
     static QStringList BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID, bool procedures = false);
+    // The items' part of it and the customer's.
+    static QStringList StokToplamSQL(const QList<qint32>& StokIDs, bool procedures);
+    static QString CariToplamSQL(qint32 CariID, bool procedures);
     // What the rows of document `KartNo` of `kind` add to the stored totals of its items, by the stock
     // movement view's own expressions: exactly the whole recompute's values when the stored totals were
     // right before it. Empty for a kind the view does not hold (orders). `alsoSet` ("COLUMN = value") is

@@ -21,6 +21,8 @@ namespace vz {
 
 using namespace posting;
 
+using sqltext::distinctKeys;
+using sqltext::keyLists;
 using sqltext::quoted;
 
 namespace {
@@ -56,41 +58,17 @@ QStringList detayLines(const QString& kartNo, int islem, const QString& portfoyN
         kFromDual + ';' };
 }
 
-// The keys in order, each once.
-QList<qint32> distinctKeys(QList<qint32> ids)
-{
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
-// Keys as comma lists of at most 1,000, within the engine's limit for one IN list.
-QStringList keyLists(const QList<qint32>& ids)
-{
-    constexpr int kChunk = 1000;
-    QStringList out;
-    for (int from = 0; from < ids.size(); from += kChunk) {
-        QStringList keys;
-        for (int i = from; i < std::min<int>(ids.size(), from + kChunk); ++i)
-            keys << num(ids.at(i));
-        out << keys.join(QStringLiteral(", "));
-    }
-    return out;
-}
-
 } // namespace
 
 // ---- Stored totals ---------------------------------------------------------------------------------------
 
-QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID, bool procedures)
+QStringList TLindovaDM::StokToplamSQL(const QList<qint32>& StokIDs, bool procedures)
 {
-    // The whole recompute's own texts with a row filter, so the values cannot drift from it; the
-    // procedures hold the same texts.
-    const QStringList whole = StokCariToplamSQL();
-    const QList<qint32> ids = distinctKeys(StokIDs);
+    // The whole recompute's own text with a row filter, so the values cannot drift from it.
     QStringList out;
     if (procedures) {
         // A call names a fixed number of items; the last one fills up with NULL, which names none.
+        const QList<qint32> ids = distinctKeys(StokIDs);
         constexpr int per = schema::procedures::kStokToplamKeys;
         for (int from = 0; from < ids.size(); from += per) {
             QStringList keys;
@@ -98,14 +76,24 @@ QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 Cari
                 keys << (i < ids.size() ? num(ids.at(i)) : QStringLiteral("NULL"));
             out << QStringLiteral("EXECUTE PROCEDURE STOKTOPLAMHESAPLA(") + keys.join(QStringLiteral(", ")) + ')';
         }
-        out << QStringLiteral("EXECUTE PROCEDURE CARITOPLAMHESAPLA(") + num(CariID) + ')';
         return out;
     }
-    // Firebird takes at most 1,500 values in one IN list.
-    for (const QString& keys : keyLists(ids))
-        out << whole.at(0) + QStringLiteral(" WHERE KARTNO IN (") + keys + ')';
-    out << whole.at(1) + QStringLiteral(" WHERE KARTNO = ") + num(CariID);
+    const QString whole = StokCariToplamSQL().at(0);
+    for (const QString& keys : keyLists(StokIDs))
+        out << whole + QStringLiteral(" WHERE KARTNO IN (") + keys + ')';
     return out;
+}
+
+QString TLindovaDM::CariToplamSQL(qint32 CariID, bool procedures)
+{
+    if (procedures)
+        return QStringLiteral("EXECUTE PROCEDURE CARITOPLAMHESAPLA(") + num(CariID) + ')';
+    return StokCariToplamSQL().at(1) + QStringLiteral(" WHERE KARTNO = ") + num(CariID);
+}
+
+QStringList TLindovaDM::BelgeToplamSQL(const QList<qint32>& StokIDs, qint32 CariID, bool procedures)
+{
+    return StokToplamSQL(StokIDs, procedures) << CariToplamSQL(CariID, procedures);
 }
 
 QStringList TLindovaDM::BelgeStokEkleSQL(
@@ -138,7 +126,7 @@ QStringList TLindovaDM::BelgeStokEkleSQL(
                          "OUTER JOIN TBLDEPOLAR D ON D.KARTNO = H.DEPOID WHERE H.FATURAID = ")
         + num(KartNo) + QStringLiteral(" AND H.STOKID = S.KARTNO AND ") + live + ')';
     QStringList out;
-    for (const QString& keys : keyLists(distinctKeys(StokIDs)))
+    for (const QString& keys : keyLists(StokIDs))
         out << QStringLiteral("UPDATE TBLSTOKLAR S SET S.") + column + QStringLiteral(" = COALESCE(S.") + column
                 + QStringLiteral(", 0) + COALESCE(") + added + QStringLiteral(", 0), S.") + other
                 + QStringLiteral(" = COALESCE(S.") + other + QStringLiteral(", 0)")
@@ -170,12 +158,8 @@ TStokToplamKontrol& TLindovaDM::StokKontrol()
 {
     if (!FStokKontrol) {
         const bool procedures = ToplamProsedurleriVar();
-        FStokKontrol = std::make_unique<TStokToplamKontrol>(
-            conn->Params(), PostingLockPath(), procedures, [procedures](const QList<qint32>& ids) {
-                QStringList sql = BelgeToplamSQL(ids, 0, procedures);
-                sql.removeLast(); // the customer's, named 0 here
-                return sql;
-            });
+        FStokKontrol = std::make_unique<TStokToplamKontrol>(conn->Params(), PostingLockPath(), procedures,
+            [procedures](const QList<qint32>& ids) { return StokToplamSQL(ids, procedures); });
         FStokKontrol->FPostingLockWaitMs = FPostingLockWaitMs;
     }
     return *FStokKontrol;
@@ -351,15 +335,12 @@ void TLindovaDM::ReadFatura(TFaturaTip tip, QIODevice& S)
         : QString();
     // Only this document's items and customer: the whole recompute grows with the shop and froze the till.
     // A stock document adds its own rows to its items' totals; recomputing them read each item's whole
-    // history, which grows with every sale of it. A sale's last-sale date goes with them.
+    // history, which grows with every sale of it. A sale's last-sale date goes with them (every sale kind is a
+    // stock document); the kinds the stock view does not hold (orders) are recomputed item by item.
+    const bool procedures = ToplamProsedurleriVar();
     const QStringList added = BelgeStokEkleSQL(kind, reservation.KartNo, items, lastSale);
-    if (added.isEmpty() && kind.Satis) {
-        for (const QString& keys : keyLists(distinctKeys(items)))
-            followUps << QStringLiteral("UPDATE TBLSTOKLAR SET ") + lastSale + QStringLiteral(" WHERE KARTNO IN (")
-                    + keys + QStringLiteral(");");
-    }
-    QStringList totals = BelgeToplamSQL(added.isEmpty() ? items : QList<qint32>(), h.CARIID, ToplamProsedurleriVar());
-    followUps << terminated(added) << terminated(totals);
+    followUps << terminated(added.isEmpty() ? StokToplamSQL(items, procedures) : added)
+              << CariToplamSQL(h.CARIID, procedures) + ';';
     batch << QString() << followUps;
 
     try {

@@ -4,6 +4,7 @@
 #include "data/Helpers.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vz::sqltext {
 
@@ -64,6 +65,27 @@ QString checkedKey(const QString& key)
     if (!isInteger(key))
         throw Error(QStringLiteral("Kayıt numarası geçersiz: \"%1\". Bir tam sayı girin.").arg(key));
     return key.trimmed();
+}
+
+QList<qint32> distinctKeys(QList<qint32> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+QStringList keyLists(const QList<qint32>& ids)
+{
+    constexpr int kChunk = 1000;
+    const QList<qint32> keys = distinctKeys(ids);
+    QStringList out;
+    for (int from = 0; from < keys.size(); from += kChunk) {
+        QStringList chunk;
+        for (int i = from; i < std::min<int>(keys.size(), from + kChunk); ++i)
+            chunk << QString::number(keys.at(i));
+        out << chunk.join(QStringLiteral(", "));
+    }
+    return out;
 }
 
 } // namespace vz::sqltext

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // Guards for every value the own back office pastes into SQL text.
 namespace vz::sqltext {
@@ -26,5 +28,12 @@ QString checkedKeyList(const QString& keys);
 
 // One integer key given as text, answered without surrounding blanks; raises vz::Error otherwise.
 QString checkedKey(const QString& key);
+
+// Integer keys in order, each once.
+QList<qint32> distinctKeys(QList<qint32> ids);
+
+// Integer keys in order, each once, as comma lists for "IN (...)" of at most 1,000 keys each: the
+// engine takes at most 1,500 values in one IN list.
+QStringList keyLists(const QList<qint32>& ids);
 
 } // namespace vz::sqltext

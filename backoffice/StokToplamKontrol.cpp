@@ -1,5 +1,6 @@
 #include "backoffice/StokToplamKontrol.h"
 
+#include "backoffice/SqlText.h"
 #include "data/Error.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
@@ -18,12 +19,11 @@ namespace vz {
 
 namespace {
 
-// Items whose stored totals are not what the movement view sums for them: through the read-only
-// procedure where the database has it, else through the view itself. The engine takes at most 1,500 values
-// in one IN list; the keys come in lists of at most 1,000.
-QString driftSQL(const QStringList& keys, bool procedure)
+// Items among `keys` (a comma list) whose stored totals are not what the movement view sums for them:
+// through the read-only procedure where the database has it, else through the view itself.
+QString driftSQL(const QString& keys, bool procedure)
 {
-    const QString in = QStringLiteral(" WHERE S.KARTNO IN (") + keys.join(QStringLiteral(", ")) + ')';
+    const QString in = QStringLiteral(" WHERE S.KARTNO IN (") + keys + ')';
     if (procedure)
         return QStringLiteral("SELECT DISTINCT S.KARTNO FROM TBLSTOKLAR S LEFT JOIN STOKMIKTARLARI(S.KARTNO) T ON 1 = "
                               "1")
@@ -139,20 +139,13 @@ void TStokToplamKontrol::run()
     }
 }
 
-void TStokToplamKontrol::check(db::Connection& conn, const QList<qint32>& wanted)
+void TStokToplamKontrol::check(db::Connection& conn, const QList<qint32>& items)
 {
-    QList<qint32> items = wanted;
-    std::sort(items.begin(), items.end());
-    items.erase(std::unique(items.begin(), items.end()), items.end());
-
     // One snapshot: a posting writes its rows and the totals they add to in one transaction, so what it sees
     // differs only where something else left the totals wrong.
     QList<qint32> wrong;
     conn.StartTransaction();
-    for (int from = 0; from < items.size(); from += 1000) {
-        QStringList keys;
-        for (int i = from; i < std::min<int>(items.size(), from + 1000); ++i)
-            keys << QString::number(items.at(i));
+    for (const QString& keys : sqltext::keyLists(items)) {
         db::Query q(&conn);
         q.Open(driftSQL(keys, FProcedure));
         for (; !q.Eof(); q.Next())

@@ -33,7 +33,8 @@ void TFBTablolarDatabase::CreateView(db::Connection& Conn)
 {
     // A view that other views read cannot be dropped while they exist: on a database that has the views
     // already, drop them all first, the readers before what they read, so every view is created anew.
-    // The totals procedures read the stock and account views: they go first and come back last.
+    // The customers' totals procedures read the account views: the totals procedures go first and come
+    // back last.
     const bool totals = FTablePrefix.isEmpty();
     if (totals) {
         const QStringList names = procedures::TotalsNames();
