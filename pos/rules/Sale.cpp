@@ -325,11 +325,15 @@ void TSale::ClearSale()
 {
     ++FGeneration;
     Discounts = TDiscounts {};
-    // Emptying the working table leaves no line of this connection: nothing to read back.
-    inTransaction([&] {
+    // Emptying the working table leaves no line of this connection: nothing to read back. A closing that
+    // has already dropped the stored rows leaves nothing to write.
+    if (FTable.StoredEmpty())
         FTable.Clear();
-        return true;
-    });
+    else
+        inTransaction([&] {
+            FTable.Clear();
+            return true;
+        });
     SelectCustomer(Settings.PesinCari);
 }
 
@@ -396,6 +400,11 @@ bool TSale::SelectCustomer(int card)
     // The cash customer carries no rates of the customer chosen before it.
     Discounts.Isk1 = isk1;
     Discounts.Isk2 = isk2;
+    // An empty sale has no stored line to rewrite.
+    if (FTable.Count() == 0) {
+        Recalculate();
+        return true;
+    }
     inTransaction([&] {
         Recalculate();
         return true;

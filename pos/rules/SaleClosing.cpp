@@ -200,13 +200,22 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
         FModule->ReadFatura(kind, sale);
         posted->FaturaBelgeNo = FModule->FCurrentFaturaBelgeNo;
         if (oneUnit) {
+            // The working rows go with the same commit: clearing the screen afterwards writes nothing, and
+            // a printed design reads its copy of them, taken here.
+            if (print && designMayPrint(cash, card)) {
+                copySpare();
+                posted->SpareCopied = true;
+            }
+            FSale.Table().ClearStored();
             postBarcode(*posted);
             postPayment(*posted);
             FDb.commit();
         }
     } catch (...) {
-        if (oneUnit)
+        if (oneUnit) {
             FDb.rollback();
+            FSale.Table().StoredRowsBack();
+        }
         throw;
     }
     // Printing and what follows need no lock: another till may post meanwhile.
@@ -357,12 +366,22 @@ bool TSaleClosing::printThroughDesign(int docNo, int paymentNo)
     Report->SetVariable(QStringLiteral("FATURABARKOD"), p.Kind == ftSatisIrsaliye ? QString() : p.Barkod);
 
     if (!p.SpareCopied) {
-        for (const QString& sql : SpareCopyStatements())
-            FDb.execScript(sql);
+        copySpare();
         p.SpareCopied = true;
     }
     Report->Print(Settings.PrinterName, Settings.PrintPreview);
     return true;
+}
+
+bool TSaleClosing::designMayPrint(bool cash, bool card) const
+{
+    return Settings.PrinterType == 0 && (!(cash || card) || Settings.OdemedeRaporYazdir);
+}
+
+void TSaleClosing::copySpare()
+{
+    for (const QString& sql : SpareCopyStatements())
+        FDb.execScript(sql);
 }
 
 QStringList TSaleClosing::SpareCopyStatements() const

@@ -146,6 +146,9 @@ private:
     bool printSale();
     bool printOnDevice();
     bool printThroughDesign(int docNo, int paymentNo);
+    // Whether a printed closing of that payment goes through a design (which reads the spare copy).
+    bool designMayPrint(bool cash, bool card) const;
+    void copySpare();
     // After a failure past the posting: true to try the rest again at once.
     bool askRetry(const TPosted& p, const QString& error);
     void undoCardPrices(bool applied);

@@ -98,6 +98,7 @@ void TSaleTable::DropTables(const std::function<void(const QString&)>& log)
 void TSaleTable::Reload()
 {
     FLines.clear();
+    FStoredEmpty = false;
     const QList<QVariantMap> rows
         = FDb.rows(QStringLiteral("SELECT * FROM ") + TableName() + QStringLiteral(" ORDER BY ID"));
     for (const QVariantMap& row : rows) {
@@ -126,6 +127,7 @@ void TSaleTable::Reload()
         l.BEDEN = row.value(QStringLiteral("BEDEN")).toString();
         FLines.append(l);
     }
+    FStoredEmpty = FLines.isEmpty();
 }
 
 QVariantMap TSaleTable::values(const TSaleLine& l) const
@@ -164,6 +166,7 @@ void TSaleTable::Append(TSaleLine& line)
     }
     const QString valueList = QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     QVariantMap params = values(line);
+    FStoredEmpty = false;
     // The key comes from the table: the trigger's generator on Firebird, the identity on SQL Server.
     const QString returning = FFirebird ? QStringLiteral(" RETURNING ID") : QString();
     const QString output = FFirebird ? QString() : QStringLiteral(" OUTPUT INSERTED.ID");
@@ -213,8 +216,15 @@ void TSaleTable::Delete(int index)
 
 void TSaleTable::Clear()
 {
-    FDb.execScript(FFirebird ? QStringLiteral("DELETE FROM TERVOTABLE") : QStringLiteral("TRUNCATE TABLE #TERVOTABLE"));
+    if (!FStoredEmpty)
+        ClearStored();
     FLines.clear();
+}
+
+void TSaleTable::ClearStored()
+{
+    FDb.execScript(FFirebird ? QStringLiteral("DELETE FROM TERVOTABLE") : QStringLiteral("TRUNCATE TABLE #TERVOTABLE"));
+    FStoredEmpty = true;
 }
 
 int TSaleTable::FindLine(int birimID, int stokID, int bedenID, int renkID) const

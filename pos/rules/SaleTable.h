@@ -46,8 +46,15 @@ public:
     // except the line `skip`, which the caller writes whole.
     void PostComputed(const TSaleLines& before, int skip = -1);
     void Delete(int index);
-    // Empties the table ("DELETE FROM" on Firebird, "TRUNCATE TABLE" on SQL Server).
+    // Empties the table ("DELETE FROM" on Firebird, "TRUNCATE TABLE" on SQL Server); writes nothing
+    // when the stored table is already known to be empty.
     void Clear();
+    // Empties the stored table and keeps the lines in memory: a closing drops the working rows in the
+    // transaction that posts the sale, and the screen keeps showing the sale until it is finished.
+    void ClearStored();
+    // The transaction that emptied the stored table was rolled back: its rows are there again.
+    void StoredRowsBack() { FStoredEmpty = false; }
+    bool StoredEmpty() const { return FStoredEmpty; }
 
     // Index of the first line of that unit, item, size and colour, or -1.
     int FindLine(int birimID, int stokID, int bedenID, int renkID) const;
@@ -58,6 +65,8 @@ private:
     TTillDb& FDb;
     bool FFirebird;
     TSaleLines FLines;
+    // Known to hold no row of this connection (after Clear or ClearStored, until a line is added).
+    bool FStoredEmpty = false;
 };
 
 } // namespace vz

@@ -417,6 +417,38 @@ TEST_F(Closing, AReceiptThatFailsAfterPostingKeepsTheSaleAndPrintsAgain)
     EXPECT_EQ(count("TBLCARIGIRIS"), 2);
     EXPECT_TRUE(window->Sale().Lines().isEmpty());
     EXPECT_EQ(drawer, 2);
+
+    // The next sale's working rows are its own.
+    scan(QStringLiteral("8690002"));
+    EXPECT_EQ(count("TERVOTABLE"), 1);
+}
+
+TEST_F(Closing, AFailureInsideTheClosingLeavesTheSaleAndItsWorkingRowsAsTheyWere)
+{
+    open("[TERVOYETKILER]\r\nODEMERAPORYAZDIR=0\r\n");
+    ringUp();
+    // The collection, the closing's last statement, fails.
+    exec("CREATE EXCEPTION TAHSILAT_KAPALI 'tahsilat kapalı'");
+    exec("CREATE TRIGGER TAHSILAT_KAPALI_T FOR TBLCARIGIRIS BEFORE INSERT AS BEGIN EXCEPTION TAHSILAT_KAPALI; END");
+    window->cmdNakitKapat->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("tahsilat kapalı"))) << qPrintable(shown.first());
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 0);
+    EXPECT_FALSE(window->Closing().Pending());
+    EXPECT_EQ(window->Sale().Lines().size(), 2);
+    EXPECT_EQ(count("TERVOTABLE"), 2);
+
+    // Cancelled instead: nothing of it is left to come back with the next sale.
+    window->Sale().ClearWithLog(1);
+    EXPECT_EQ(count("TERVOTABLE"), 0);
+    exec("DROP TRIGGER TAHSILAT_KAPALI_T");
+    scan(QStringLiteral("8690002"));
+    window->Sale().Table().Reload();
+    EXPECT_EQ(window->Sale().Lines().size(), 1);
+    shown.clear();
+    window->cmdNakitKapat->click();
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+    EXPECT_EQ(rows("SELECT COUNT(*), SUM(MIKTARI) FROM TBLSATFATHAREKET"), QStringLiteral("1/1"));
 }
 
 TEST_F(Closing, CardPricesAppliedInTheDialogGiveTheTotalTheDocumentIsFoundBy)
