@@ -290,13 +290,10 @@ bool TSaleClosing::askRetry(const TPosted& p, const QString& error)
 bool TSaleClosing::printSale()
 {
     TPosted& p = *FPosted;
-    const double paid = static_cast<double>(p.Split.Nakit + p.Split.VISA + p.Split.Diger);
-    const int docNo = FModule->SonBelgeKartNo(p.Kind == ftSatisIrsaliye ? 72 : 12, static_cast<double>(p.Total));
-    const int paymentNo = FModule->SonBelgeKartNo(9, paid);
     p.CariID = FModule->FCurrentCariID;
     if (Settings.PrinterType != 0)
         return printOnDevice();
-    return printThroughDesign(docNo, paymentNo);
+    return printThroughDesign();
 }
 
 bool TSaleClosing::printOnDevice()
@@ -330,7 +327,7 @@ bool TSaleClosing::printOnDevice()
     throw vz::Error(reason.isEmpty() ? QStringLiteral("Yazarkasa fişi yazdırmadı.") : reason);
 }
 
-bool TSaleClosing::printThroughDesign(int docNo, int paymentNo)
+bool TSaleClosing::printThroughDesign()
 {
     TPosted& p = *FPosted;
     bool ask = Settings.DizaynSor;
@@ -339,6 +336,11 @@ bool TSaleClosing::printThroughDesign(int docNo, int paymentNo)
             return true;
         ask = Settings.OdemedeRaporSec;
     }
+    // The card numbers the design shows, looked up only where a receipt may be printed through one, and
+    // right after the posting, before the cashier is asked anything.
+    const double paid = static_cast<double>(p.Split.Nakit + p.Split.VISA + p.Split.Diger);
+    const int docNo = FModule->SonBelgeKartNo(p.Kind == ftSatisIrsaliye ? 72 : 12, static_cast<double>(p.Total));
+    const int paymentNo = FModule->SonBelgeKartNo(9, paid);
     const QString name = ask ? (ChooseDesign ? ChooseDesign() : QString()) : Settings.DizaynName;
     if (name.isEmpty())
         return true;

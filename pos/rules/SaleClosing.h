@@ -145,7 +145,7 @@ private:
     // Each answers false for a failure already shown, raises for one to show, true otherwise.
     bool printSale();
     bool printOnDevice();
-    bool printThroughDesign(int docNo, int paymentNo);
+    bool printThroughDesign();
     // Whether a printed closing of that payment goes through a design (which reads the spare copy).
     bool designMayPrint(bool cash, bool card) const;
     void copySpare();
