@@ -6,7 +6,7 @@
 // posted by the small edition's module, the invoice barcode stored, the sale cleared. The 20 lines are
 // rung up outside the timing. Floor: the same header, 20 line rows, the collection's header and detail
 // row, and the stored totals of the document's items and customer, written through Qt SQL in one
-// transaction.
+// transaction, on a connection of its own, sale by sale in turn with the till.
 //
 //   bench_sale_close [sales] [items] [customers] [posted sales] [folder]
 //                    (defaults 200, 1000000, 100000, 100000; the year's database is built once into
@@ -214,26 +214,11 @@ Result run(const QString& folder, int items, int sales)
     window->show();
     QCoreApplication::processEvents();
 
+    // The floor on a connection of its own to the same file, taking turns with the till sale by sale, so
+    // that both meet the same state of the machine and of the file. Its documents carry negative card
+    // numbers and numbers that are not the till's, so the till's numbering passes them by.
     Result r;
-    std::vector<double> till;
-    for (int n = 0; n < sales; ++n) {
-        for (int item : drawItems(rnd, items)) {
-            window->barkod->setText(barcode(item));
-            window->BarcodeEnter();
-        }
-        QCoreApplication::processEvents();
-        if (window->Sale().Lines().size() != kLines)
-            throw vz::Error(QStringLiteral("the sale has %1 lines").arg(window->Sale().Lines().size()));
-        QElapsedTimer t;
-        t.start();
-        window->NakitKapatKey();
-        QCoreApplication::processEvents();
-        till.push_back(t.nsecsElapsed() / 1e6);
-        if (!window->Sale().Lines().isEmpty())
-            throw vz::Error(QStringLiteral("the sale was not closed"));
-    }
-    // The floor on its own connection to the same file, after the till has let go of it.
-    delete window;
+    std::vector<double> till, floor;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("floor"));
         db.setDatabaseName(folder + QStringLiteral("/VESKORA.FDB"));
@@ -243,18 +228,41 @@ Result run(const QString& folder, int items, int sales)
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1254"));
         if (!db.open())
             throw vz::Error(db.lastError().text());
-        QSqlQuery top(QStringLiteral("SELECT MAX(KARTNO) FROM TBLSATFATBASLIK"), db);
-        const int first = (top.next() ? top.value(0).toInt() : 0) + 1000000;
-        std::vector<double> floor;
-        for (int n = 0; n < sales; ++n)
-            floor.push_back(floorOnce(db, first + n, drawItems(rnd, items)));
+        QSqlQuery bottom(QStringLiteral("SELECT MIN(KARTNO) FROM TBLSATFATBASLIK"), db);
+        const int first = std::min(0, bottom.next() ? bottom.value(0).toInt() : 0) - 1;
+
+        const auto tillOnce = [&] {
+            for (int item : drawItems(rnd, items)) {
+                window->barkod->setText(barcode(item));
+                window->BarcodeEnter();
+            }
+            QCoreApplication::processEvents();
+            if (window->Sale().Lines().size() != kLines)
+                throw vz::Error(QStringLiteral("the sale has %1 lines").arg(window->Sale().Lines().size()));
+            QElapsedTimer t;
+            t.start();
+            window->NakitKapatKey();
+            QCoreApplication::processEvents();
+            till.push_back(t.nsecsElapsed() / 1e6);
+            if (!window->Sale().Lines().isEmpty())
+                throw vz::Error(QStringLiteral("the sale was not closed"));
+        };
+        for (int n = 0; n < sales; ++n) {
+            // Each goes first every other sale.
+            if (n % 2 == 0)
+                tillOnce();
+            floor.push_back(floorOnce(db, first - n, drawItems(rnd, items)));
+            if (n % 2 == 1)
+                tillOnce();
+        }
         db.close();
-        r.floorP50 = percentile(floor, 0.5);
-        r.floorP99 = percentile(floor, 0.99);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("floor"));
+    delete window;
     r.tillP50 = percentile(till, 0.5);
     r.tillP99 = percentile(till, 0.99);
+    r.floorP50 = percentile(floor, 0.5);
+    r.floorP99 = percentile(floor, 0.99);
     return r;
 }
 
