@@ -172,6 +172,35 @@ TEST(LindovaNumbers, NumbersReadAheadFollowLaterDocuments)
     EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLCARIGIRIS", 9), 6);
 }
 
+// Inside the till's own transaction the numbers a closing asks one after another are read together: each
+// answers as it would alone, and a row the transaction writes counts from the next question on.
+TEST(LindovaNumbers, NumbersReadTogetherInTheTillsTransactionFollowItsOwnRows)
+{
+    LindovaFixture f;
+    f.exec("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO, BARKOD, TARIH, OZELKOD5) VALUES(1, 1, 'B0000010', "
+           "'29000417', CURRENT_DATE, '3')");
+    f.dm->ReadNumbers("29");
+    // Another program's 100 documents, each number highest in a different one of the first of them (read
+    // once as recent rows, kept from then on as settled).
+    f.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 101) DO BEGIN INSERT INTO "
+           "TBLSATFATBASLIK(ID, KARTNO, BELGENO, BARKOD, TARIH, OZELKOD5) VALUES(:I, :I, 'B' || LPAD(1000 - :I, 7, "
+           "'0'), '29' || LPAD(500 - 2 * :I, 5, '0') || '7', CURRENT_DATE, 300 - 3 * :I); I = I + 1; END END");
+    const auto numbers = [&] {
+        return QStringList { f.dm->YeniSatisBelgeNo(), QString::number(f.dm->siraNo()),
+            f.dm->generateFaturaBarkod("29"),
+            QString::number(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLSATFATBASLIK", 12)) };
+    };
+    f.dm->conn->StartTransaction();
+    f.dm->setCallerTransaction(true);
+    EXPECT_EQ(numbers(), QStringList({ "'B0000999'", "295", "2900497", "102" }));
+    f.dm->conn->ExecSQL("INSERT INTO TBLSATFATBASLIK(ID, KARTNO, BELGENO, BARKOD, TARIH, OZELKOD5) VALUES(102, 102, "
+                        "'B0000999', '29004975', CURRENT_DATE, '295')");
+    EXPECT_EQ(numbers(), QStringList({ "'B0001000'", "296", "2900498", "103" }));
+    f.dm->setCallerTransaction(false);
+    f.dm->conn->Rollback();
+    EXPECT_EQ(numbers(), QStringList({ "'B0000999'", "295", "2900497", "102" }));
+}
+
 TEST(LindovaNumbers, InvoiceBarcodeFollowsTheHighestNumericOne)
 {
     LindovaFixture f;
