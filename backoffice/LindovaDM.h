@@ -121,7 +121,6 @@ public:
 
     // ==== Postings in their Firebird forms (LindovaPosting.cpp) ======================================
 
-public:
     // A document, a collection and a cash-box entry in their Firebird forms: literals instead of batch
     // variables, every statement ended by ";", each posting run as one transaction.
     void ReadFatura(TFaturaTip tip, QIODevice& S) override;

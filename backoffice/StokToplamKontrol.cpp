@@ -39,8 +39,8 @@ QString driftSQL(const QString& keys, bool procedure)
 TStokToplamKontrol::TStokToplamKontrol(const QStringList& params, const QString& lockPath, bool procedure,
     std::function<QStringList(const QList<qint32>&)> recompute)
     : FParams(params)
-    , FProcedure(procedure)
     , FLockPath(lockPath)
+    , FProcedure(procedure)
     , FRecompute(std::move(recompute))
 {
     FThread.reset(QThread::create([this] { run(); }));

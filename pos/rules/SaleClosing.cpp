@@ -202,10 +202,8 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
         if (oneUnit) {
             // The working rows go with the same commit: clearing the screen afterwards writes nothing, and
             // a printed design reads its copy of them, taken here.
-            if (print && designMayPrint(cash, card)) {
-                copySpare();
-                posted->SpareCopied = true;
-            }
+            if (print && designMayPrint(cash, card))
+                copySpare(*posted);
             FSale.Table().ClearStored();
             postBarcode(*posted);
             postPayment(*posted);
@@ -367,10 +365,7 @@ bool TSaleClosing::printThroughDesign()
     Report->SetVariable(QStringLiteral("TAHSILATBELGENO"), p.TahsilatBelgeNo);
     Report->SetVariable(QStringLiteral("FATURABARKOD"), p.Kind == ftSatisIrsaliye ? QString() : p.Barkod);
 
-    if (!p.SpareCopied) {
-        copySpare();
-        p.SpareCopied = true;
-    }
+    copySpare(p);
     Report->Print(Settings.PrinterName, Settings.PrintPreview);
     return true;
 }
@@ -380,10 +375,13 @@ bool TSaleClosing::designMayPrint(bool cash, bool card) const
     return Settings.PrinterType == 0 && (!(cash || card) || Settings.OdemedeRaporYazdir);
 }
 
-void TSaleClosing::copySpare()
+void TSaleClosing::copySpare(TPosted& p)
 {
+    if (p.SpareCopied)
+        return;
     for (const QString& sql : SpareCopyStatements())
         FDb.execScript(sql);
+    p.SpareCopied = true;
 }
 
 QStringList TSaleClosing::SpareCopyStatements() const

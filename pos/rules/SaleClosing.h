@@ -148,7 +148,8 @@ private:
     bool printThroughDesign();
     // Whether a printed closing of that payment goes through a design (which reads the spare copy).
     bool designMayPrint(bool cash, bool card) const;
-    void copySpare();
+    // The sale's lines into the spare table, once per posted sale.
+    void copySpare(TPosted& p);
     // After a failure past the posting: true to try the rest again at once.
     bool askRetry(const TPosted& p, const QString& error);
     void undoCardPrices(bool applied);
