@@ -161,6 +161,7 @@ TStokToplamKontrol& TLindovaDM::StokKontrol()
         FStokKontrol = std::make_unique<TStokToplamKontrol>(conn->Params(), PostingLockPath(), procedures,
             [procedures](const QList<qint32>& ids) { return StokToplamSQL(ids, procedures); });
         FStokKontrol->FPostingLockWaitMs = FPostingLockWaitMs;
+        FStokKontrol->FPostingStatementWaitMs = FPostingStatementWaitMs;
     }
     return *FStokKontrol;
 }

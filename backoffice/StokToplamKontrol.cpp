@@ -156,6 +156,7 @@ void TStokToplamKontrol::check(db::Connection& conn, const QList<qint32>& items)
         return;
 
     const int fd = FLockPath.isEmpty() ? -1 : AcquirePostingFile(FLockPath, FPostingLockWaitMs);
+    conn.SetStatementBound(FPostingStatementWaitMs);
     try {
         conn.StartTransaction();
         db::Query q(&conn);
@@ -165,9 +166,11 @@ void TStokToplamKontrol::check(db::Connection& conn, const QList<qint32>& items)
     } catch (...) {
         if (conn.InTransaction())
             conn.Rollback();
+        conn.SetStatementBound(0);
         ReleasePostingFile(fd);
         throw;
     }
+    conn.SetStatementBound(0);
     ReleasePostingFile(fd);
     QMutexLocker lock(&FLock);
     FCorrected += wrong.size();

@@ -51,6 +51,8 @@ public:
     static constexpr int kSessizMs = 2000;
     static constexpr int kEnGecMs = 60000;
     int FPostingLockWaitMs = 30000;
+    // How long a recompute's statement may wait for a record a posting holds.
+    int FPostingStatementWaitMs = 15000;
 
 private:
     void run();

@@ -20,6 +20,23 @@ private:
     QByteArray m_utf8;
 };
 
+// Raised when a statement or commit fails because the connection to the database is gone. The
+// connection has tried to attach again by then (Reconnected() says whether it could); whatever the
+// lost attachment held (its open transaction, rows kept per connection) is gone.
+class ConnectionLost : public Error
+{
+public:
+    ConnectionLost(QString message, bool reconnected)
+        : Error(std::move(message))
+        , m_reconnected(reconnected)
+    {
+    }
+    bool Reconnected() const { return m_reconnected; }
+
+private:
+    bool m_reconnected;
+};
+
 // Raised by an operation that a module or class leaves without an implementation.
 class AbstractError : public Error
 {

@@ -401,6 +401,8 @@ void TvzUniversalDataMod::LockPostings()
     FPostingMutex.lock();
     if (FPostingDepth++ > 0)
         return;
+    if (conn)
+        conn->SetStatementBound(FPostingStatementWaitMs);
     const QString path = PostingLockPath();
     if (path.isEmpty())
         return;
@@ -408,6 +410,8 @@ void TvzUniversalDataMod::LockPostings()
         FPostingFd = AcquirePostingFile(path, FPostingLockWaitMs);
     } catch (...) {
         --FPostingDepth;
+        if (conn)
+            conn->SetStatementBound(0);
         FPostingMutex.unlock();
         throw;
     }
@@ -415,9 +419,13 @@ void TvzUniversalDataMod::LockPostings()
 
 void TvzUniversalDataMod::UnlockPostings()
 {
-    if (FPostingDepth > 0 && --FPostingDepth == 0 && FPostingFd >= 0) {
-        ReleasePostingFile(FPostingFd);
-        FPostingFd = -1;
+    if (FPostingDepth > 0 && --FPostingDepth == 0) {
+        if (conn)
+            conn->SetStatementBound(0);
+        if (FPostingFd >= 0) {
+            ReleasePostingFile(FPostingFd);
+            FPostingFd = -1;
+        }
     }
     FPostingMutex.unlock();
 }

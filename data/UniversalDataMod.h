@@ -123,6 +123,9 @@ public:
     // Whether this module holds the posting lock (on the thread that posts).
     bool PostingsLocked() const { return FPostingDepth > 0; }
     int FPostingLockWaitMs = 30000;
+    // While the posting lock is held, no statement waits longer than this for a record that another
+    // transaction holds: it fails and the posting is rolled back, so no till waits for ever.
+    int FPostingStatementWaitMs = 15000;
 
     // ---- Query helpers, batch execution and trail ---------------------------------------------------
 

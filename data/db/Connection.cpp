@@ -9,9 +9,18 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <ibase.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace db {
 
@@ -48,7 +57,222 @@ QString errorText(const QSqlError& e)
     return dbText.isEmpty() ? e.text().trimmed() : dbText;
 }
 
+// Cancels Firebird statements that outrun their bound, from a thread of its own: the engine lets another
+// thread cancel what an attachment is running, and a statement waiting for a record lock waits for ever.
+class StatementWatch
+{
+public:
+    static StatementWatch& instance()
+    {
+        // Never destroyed: its thread waits for the next statement until the process ends.
+        static StatementWatch* watch = new StatementWatch;
+        return *watch;
+    }
+
+    quint64 add(unsigned int handle, int ms)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const quint64 id = m_next++;
+        m_entries.emplace(id, Entry { handle, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) });
+        m_wake.notify_one();
+        return id;
+    }
+
+    // Ends the watch; answers whether the statement was cancelled.
+    bool remove(quint64 id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_entries.find(id);
+        if (it == m_entries.end())
+            return false;
+        const bool cancelled = it->second.cancelled;
+        m_entries.erase(it);
+        return cancelled;
+    }
+
+private:
+    struct Entry
+    {
+        unsigned int handle;
+        std::chrono::steady_clock::time_point deadline;
+        bool cancelled = false;
+    };
+
+    StatementWatch()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            auto next = std::chrono::steady_clock::time_point::max();
+            for (auto& entry : m_entries) {
+                Entry& e = entry.second;
+                if (e.cancelled)
+                    continue;
+                if (e.deadline <= now) {
+                    // Under the lock: the statement's thread cannot end its watch half way through this.
+                    ISC_STATUS_ARRAY status = {};
+                    isc_db_handle handle = e.handle;
+                    fb_cancel_operation(status, &handle, fb_cancel_raise);
+                    e.cancelled = true;
+                } else if (e.deadline < next) {
+                    next = e.deadline;
+                }
+            }
+            if (next == std::chrono::steady_clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Entry> m_entries;
+    quint64 m_next = 1;
+};
+
+// A cancel that reached the engine after the statement had ended would stop the attachment's next call:
+// switching cancelling off and on again drops it.
+void dropPendingCancel(unsigned int handle)
+{
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle h = handle;
+    fb_cancel_operation(status, &h, fb_cancel_disable);
+    fb_cancel_operation(status, &h, fb_cancel_enable);
+}
+
 } // namespace
+
+Connection::StatementRun::StatementRun(Connection& connection)
+    : m_connection(connection)
+{
+    if (m_connection.m_statementBoundMs <= 0)
+        return;
+    const unsigned int handle = m_connection.firebirdHandle();
+    if (handle != 0)
+        m_watch = StatementWatch::instance().add(handle, m_connection.m_statementBoundMs);
+}
+
+Connection::StatementRun::~StatementRun()
+{
+    if (!m_finished && finish()) {
+        const unsigned int handle = m_connection.firebirdHandle();
+        if (handle != 0)
+            dropPendingCancel(handle);
+    }
+}
+
+bool Connection::StatementRun::finish()
+{
+    m_finished = true;
+    return m_watch != 0 && StatementWatch::instance().remove(m_watch);
+}
+
+void Connection::StatementRun::Failed(const QSqlError& error)
+{
+    const bool cancelled = finish();
+    const QString detail = errorText(error);
+    if (cancelled) {
+        const unsigned int handle = m_connection.firebirdHandle();
+        if (handle != 0)
+            dropPendingCancel(handle);
+        throw vz::Error(QStringLiteral("Veritabanındaki kayıtlar başka bir kasa ya da program tarafından kilitli "
+                                       "tutuluyor; %1 saniye beklendikten sonra işlem durduruldu ve kaydedilmedi. "
+                                       "Birkaç saniye sonra yeniden deneyin; sorun sürerse diğer kasalarda ve "
+                                       "programlarda yarım kalmış bir işlem olup olmadığını kontrol edin.")
+                            .arg((m_connection.m_statementBoundMs + 999) / 1000));
+    }
+    if (IsConnectionGone(error))
+        m_connection.connectionGone(QString(), detail);
+    throw vz::Error(detail);
+}
+
+bool Connection::IsConnectionGone(const QSqlError& error)
+{
+    static const QRegularExpression gone(
+        QStringLiteral("connection shutdown|connection lost|error (reading|writing) data (from|to) the connection|"
+                       "unable to complete network request|invalid database handle|no active connection|"
+                       "database .* shutdown|communication link failure"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = error.databaseText() + QLatin1Char('\n') + error.driverText();
+    if (gone.match(text).hasMatch())
+        return true;
+    // ODBC's states of a connection that failed or is not open.
+    const QString state = error.nativeErrorCode();
+    return state.startsWith(QLatin1String("08S01")) || state.startsWith(QLatin1String("08003"));
+}
+
+unsigned int Connection::firebirdHandle() const
+{
+    if (m_qtDriver != QLatin1String("QIBASE") || !QSqlDatabase::contains(m_name))
+        return 0;
+    const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen() || !db.driver())
+        return 0;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        return 0;
+    return *static_cast<const isc_db_handle*>(handle.constData());
+}
+
+void Connection::checkTransactionLost() const
+{
+    if (m_transactionLost)
+        throw vz::ConnectionLost(QStringLiteral("Veritabanı bağlantısı koptuğu için açık işlem yarıda kaldı ve "
+                                                "kaydedilmedi; işlemi baştan yeniden yapın."),
+            true);
+}
+
+void Connection::connectionGone(const QString& what, const QString& detail)
+{
+    // The caller's transaction is gone; what it would still send must not commit on its own.
+    if (m_inTransaction && !m_ownTransaction)
+        m_transactionLost = true;
+    bool reconnected = false;
+    try {
+        Reconnect();
+        reconnected = true;
+    } catch (const vz::Error&) {
+    }
+    QString text = what.isEmpty() ? QStringLiteral("Veritabanı bağlantısı koptu") : what;
+    if (!detail.isEmpty())
+        text += QStringLiteral(" (") + detail + QLatin1Char(')');
+    text += reconnected
+        ? QStringLiteral(". Bağlantı yeniden kuruldu; yarım kalan işlem kaydedilmedi, işlemi yeniden yapın.")
+        : QStringLiteral(". Yeniden bağlanılamadı: veritabanının bulunduğu bilgisayarı ve ağ bağlantısını kontrol "
+                         "edin, sonra işlemi yeniden deneyin.");
+    throw vz::ConnectionLost(text, reconnected);
+}
+
+void Connection::Reconnect()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        closeQueries();
+        QSqlDatabase db = Database();
+        if (db.isOpen()) {
+            // The driver's rollback forgets its transaction whatever the engine answers; the abort then
+            // ends in the engine whatever is left of this attachment, locks and all.
+            if (m_inTransaction)
+                db.rollback();
+            const unsigned int handle = firebirdHandle();
+            if (handle != 0) {
+                ISC_STATUS_ARRAY status = {};
+                isc_db_handle h = handle;
+                fb_cancel_operation(status, &h, fb_cancel_abort);
+            }
+            db.close();
+        }
+    }
+    m_inTransaction = false;
+    m_lost = true;
+    Open();
+    m_lost = false;
+}
 
 Connection::Connection()
     : m_name(QStringLiteral("vzdb-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
@@ -186,6 +410,7 @@ void Connection::Open()
     else
         openSqlite(db);
     m_inTransaction = false;
+    ++m_generation;
 }
 
 void Connection::openFirebird(QSqlDatabase& db)
@@ -276,6 +501,8 @@ void Connection::closeQueries()
 
 void Connection::Close()
 {
+    m_lost = false;
+    m_transactionLost = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     closeQueries();
@@ -299,8 +526,13 @@ bool Connection::Connected() const
 void Connection::BeforeStatement()
 {
     Database();
-    if (!Connected())
+    checkTransactionLost();
+    if (!Connected()) {
+        // Attached before and lost since (an attempt to attach again failed): try once more.
+        if (m_lost)
+            connectionGone(QString(), QStringLiteral("bağlantı kapalı"));
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    }
     if (!m_autoCommit && !m_inTransaction)
         StartTransaction();
 }
@@ -310,12 +542,20 @@ bool Connection::BeginOwnTransaction()
     if (m_inTransaction || m_qtDriver != QLatin1String("QIBASE"))
         return false;
     StartTransaction();
+    m_ownTransaction = true;
     return true;
 }
 
 void Connection::EndOwnTransaction(bool started, bool statementOk)
 {
-    if (!started || !m_inTransaction)
+    if (!started)
+        return;
+    struct TOwnEnds
+    {
+        bool& Own;
+        ~TOwnEnds() { Own = false; }
+    } ends { m_ownTransaction };
+    if (!m_inTransaction)
         return;
     if (statementOk)
         Commit();
@@ -329,22 +569,30 @@ int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
     const bool own = BeginOwnTransaction();
     int rows = -1;
     try {
-        QSqlQuery q(Database());
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            const PositionalSql p = toPositional(sql);
-            ok = q.prepare(p.text);
-            if (ok) {
-                for (const QString& name : p.names)
-                    q.addBindValue(paramValue(params, name));
-                ok = q.exec();
+        StatementRun run(*this);
+        QSqlError error;
+        {
+            QSqlQuery q(Database());
+            bool ok;
+            if (params.isEmpty()) {
+                ok = q.exec(sql);
+            } else {
+                const PositionalSql p = toPositional(sql);
+                ok = q.prepare(p.text);
+                if (ok) {
+                    for (const QString& name : p.names)
+                        q.addBindValue(paramValue(params, name));
+                    ok = q.exec();
+                }
             }
+            if (ok)
+                rows = rowsAffected(q, sql);
+            else
+                error = q.lastError();
         }
-        if (!ok)
-            throw vz::Error(errorText(q.lastError()));
-        rows = rowsAffected(q, sql);
+        // The query is gone before a lost connection is made again.
+        if (error.isValid())
+            run.Failed(error);
     } catch (const vz::Error&) {
         try {
             EndOwnTransaction(own, false);
@@ -371,28 +619,54 @@ QStringList Connection::GetTableNames(bool withViews) const
 
 void Connection::StartTransaction()
 {
+    checkTransactionLost();
     if (!Connected())
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     if (m_inTransaction)
         return;
     QSqlDatabase db = Database();
-    if (!db.transaction())
-        fail(QStringLiteral("İşlem başlatılamadı"), errorText(db.lastError()));
+    if (!db.transaction()) {
+        const QSqlError error = db.lastError();
+        if (IsConnectionGone(error))
+            connectionGone(QStringLiteral("İşlem başlatılamadı: veritabanı bağlantısı koptu"), errorText(error));
+        fail(QStringLiteral("İşlem başlatılamadı"), errorText(error));
+    }
     m_inTransaction = true;
 }
 
 void Connection::Commit()
 {
+    if (m_transactionLost) {
+        // A failed commit ends the transaction, as the engine's own does.
+        m_transactionLost = false;
+        throw vz::ConnectionLost(QStringLiteral("Veritabanı bağlantısı koptuğu için açık işlem yarıda kaldı ve "
+                                                "kaydedilmedi; işlemi baştan yeniden yapın."),
+            true);
+    }
     if (!m_inTransaction)
         return;
     QSqlDatabase db = Database();
     if (!db.commit()) {
-        const QString detail = errorText(db.lastError());
-        // The work was not saved and the transaction is over: the Firebird driver forgets it on a failed
-        // commit, the others are rolled back here.
-        m_inTransaction = false;
-        if (m_qtDriver != QLatin1String("QIBASE"))
+        const QSqlError error = db.lastError();
+        const QString detail = errorText(error);
+        if (m_qtDriver == QLatin1String("QIBASE")) {
+            // The Firebird driver forgets the transaction on a failed commit, but the engine keeps it open,
+            // with every record it wrote locked, until the attachment ends: another till posting after it
+            // would wait for ever. The attachment is aborted (the engine rolls back) and made again.
+            if (IsConnectionGone(error))
+                connectionGone(QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu"), detail);
+            try {
+                Reconnect();
+            } catch (const vz::Error&) {
+                // Closed: the next statement tries again and says so.
+            }
+        } else {
+            m_inTransaction = false;
             db.rollback();
+            if (IsConnectionGone(error))
+                connectionGone(QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu"), detail);
+        }
+        m_inTransaction = false;
         fail(QStringLiteral("İşlem kaydedilemedi"), detail);
     }
     m_inTransaction = false;
@@ -400,12 +674,22 @@ void Connection::Commit()
 
 void Connection::Rollback()
 {
+    if (m_transactionLost) {
+        // Undone by the engine with the attachment that held it.
+        m_transactionLost = false;
+        return;
+    }
     if (!m_inTransaction)
         return;
     QSqlDatabase db = Database();
     m_inTransaction = false;
-    if (!db.rollback())
-        fail(QStringLiteral("İşlem geri alınamadı"), errorText(db.lastError()));
+    if (!db.rollback()) {
+        const QSqlError error = db.lastError();
+        // The transaction went with the connection: there is nothing left to undo.
+        if (IsConnectionGone(error))
+            return;
+        fail(QStringLiteral("İşlem geri alınamadı"), errorText(error));
+    }
 }
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -61,7 +62,10 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
-    bool InTransaction() const { return m_inTransaction; }
+    // A transaction whose connection was lost counts as open until it is rolled back (or its commit
+    // fails): until then every statement on the connection raises vz::ConnectionLost, so nothing meant
+    // for that transaction commits on its own on the new attachment.
+    bool InTransaction() const { return m_inTransaction || m_transactionLost; }
     bool AutoCommit() const { return m_autoCommit; }
     void SetAutoCommit(bool on) { m_autoCommit = on; }
 
@@ -72,6 +76,44 @@ public:
     // Called by every statement before it runs: checks the connection and opens the implicit
     // transaction when autocommit is off.
     void BeforeStatement();
+
+    // A bound on how long one statement may run on a Firebird connection (0: none). A statement still
+    // running after it, in practice one waiting for a record another transaction holds, is cancelled
+    // and raises a Turkish error that says so; its transaction can then be rolled back as usual.
+    void SetStatementBound(int ms) { m_statementBoundMs = ms; }
+    int StatementBound() const { return m_statementBoundMs; }
+
+    // Counts the attachments this object has made. Rows the database keeps per connection (global
+    // temporary tables, "#" tables) belong to one of them and are gone once the count changes.
+    quint64 Generation() const { return m_generation; }
+
+    // Drops the attachment and makes a new one with the same definition. A Firebird attachment is
+    // aborted first, so that the engine rolls back a transaction the driver may have lost track of and
+    // lets go of its record locks. Raises vz::Error when the new attachment cannot be made.
+    void Reconnect();
+
+    // Wraps one run of a statement on this connection: bounds it (SetStatementBound) and turns its
+    // failure into the error to raise (Failed): the Turkish lock-wait error for a cancelled statement,
+    // vz::ConnectionLost, after one attempt to attach again, when the connection is gone.
+    class StatementRun
+    {
+    public:
+        explicit StatementRun(Connection& connection);
+        ~StatementRun();
+        StatementRun(const StatementRun&) = delete;
+        StatementRun& operator=(const StatementRun&) = delete;
+        // Ends the run as failed with the driver's error and raises what the caller should see.
+        [[noreturn]] void Failed(const QSqlError& error);
+
+    private:
+        bool finish();
+        Connection& m_connection;
+        quint64 m_watch = 0;
+        bool m_finished = false;
+    };
+
+    // Whether a driver error says the connection to the database is gone.
+    static bool IsConnectionGone(const QSqlError& error);
 
     // The Firebird driver commits a statement that runs outside a transaction only after answering it
     // as done, and drops that commit's error (an index that cannot be built fails only there). Such a
@@ -90,6 +132,12 @@ private:
     void openSqlite(QSqlDatabase& db);
     void closeQueries();
     [[noreturn]] void fail(const QString& what, const QString& detail) const;
+    // Raises vz::ConnectionLost for `detail`, after trying once to attach again.
+    [[noreturn]] void connectionGone(const QString& what, const QString& detail);
+    // Raises vz::ConnectionLost while a lost transaction is not rolled back yet.
+    void checkTransactionLost() const;
+    // The engine's handle of a Firebird attachment, 0 for other drivers or when closed.
+    unsigned int firebirdHandle() const;
 
     QString m_name;
     QThread* m_thread = nullptr;
@@ -97,6 +145,12 @@ private:
     QString m_qtDriver;
     bool m_autoCommit = true;
     bool m_inTransaction = false;
+    bool m_ownTransaction = false;
+    bool m_transactionLost = false;
+    int m_statementBoundMs = 0;
+    quint64 m_generation = 0;
+    // The attachment was lost and could not be made again: the next statement tries once more.
+    bool m_lost = false;
     QSet<Query*> m_queries;
 };
 

@@ -34,8 +34,9 @@ void PreparedStatement::Exec(const QVariantList& values)
     m_connection.BeforeStatement();
     for (int i = 0; i < m_names.size(); ++i)
         m_query.bindValue(i, values.value(i));
+    Connection::StatementRun run(m_connection);
     if (!m_query.exec())
-        throw vz::Error(errorText(m_query.lastError()));
+        run.Failed(m_query.lastError());
 }
 
 } // namespace db

@@ -17,12 +17,6 @@ namespace db {
 
 namespace {
 
-QString errorText(const QSqlError& e)
-{
-    const QString dbText = e.databaseText().trimmed();
-    return dbText.isEmpty() ? e.text().trimmed() : dbText;
-}
-
 // The Firebird driver hands a statement that answers a single row without a cursor (INSERT ...
 // RETURNING, EXECUTE PROCEDURE) out again on every forward-only fetch; such a statement is read once.
 bool singletonFirebirdResult(const QSqlQuery& q)
@@ -236,9 +230,22 @@ int Query::run(bool wantRows)
 
 int Query::runStatement(bool wantRows)
 {
-    QSqlQuery q(m_connection->Database());
-    q.setForwardOnly(true);
+    Connection::StatementRun run(*m_connection);
+    QSqlError error;
+    int result = -1;
+    {
+        QSqlQuery q(m_connection->Database());
+        q.setForwardOnly(true);
+        result = fetch(q, wantRows, error);
+    }
+    // The driver's query is gone before a lost connection is made again.
+    if (error.isValid())
+        run.Failed(error);
+    return result;
+}
 
+int Query::fetch(QSqlQuery& q, bool wantRows, QSqlError& error)
+{
     bool bind = false;
     for (const Param& p : m_params)
         bind = bind || p.Assigned();
@@ -255,8 +262,10 @@ int Query::runStatement(bool wantRows)
             ok = q.exec();
         }
     }
-    if (!ok)
-        throw vz::Error(errorText(q.lastError()));
+    if (!ok) {
+        error = q.lastError();
+        return -1;
+    }
     if (!wantRows)
         return rowsAffected(q, m_sql);
 
@@ -279,8 +288,10 @@ int Query::runStatement(bool wantRows)
             row[i] = q.value(i);
         m_rows.append(std::move(row));
     }
-    if (q.lastError().isValid())
-        throw vz::Error(errorText(q.lastError()));
+    if (q.lastError().isValid()) {
+        error = q.lastError();
+        return -1;
+    }
     q.finish();
     m_active = true;
     First();

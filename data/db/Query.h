@@ -10,6 +10,9 @@
 #include <functional>
 #include <optional>
 
+class QSqlError;
+class QSqlQuery;
+
 namespace db {
 
 class Connection;
@@ -140,6 +143,8 @@ private:
     friend class Connection;
     int run(bool wantRows);
     int runStatement(bool wantRows);
+    // Runs the statement on `q` and reads its rows; a failure of the driver is left in `error`.
+    int fetch(QSqlQuery& q, bool wantRows, QSqlError& error);
     void connectionGone() { m_connection = nullptr; }
 
     Connection* m_connection = nullptr;

@@ -19,8 +19,15 @@ TSale::TSale(TvzUniversalDataMod* module, TTillDb& db, bool firebird)
 // the lines stored.
 // A message box runs an event loop, in which a queued batch may use the connection: what the cashier
 // must read is shown once the transaction has ended.
+// A step whose connection was made anew meanwhile (a refused commit, a lost connection) lost the table's
+// rows with it: the lines as they were before the step are written again instead.
 template <class F> auto TSale::inTransaction(F&& step)
 {
+    const bool outer = FTxDepth == 0;
+    if (outer)
+        FTable.EnsureStored();
+    const TSaleLines before = FTable.Lines();
+    const quint64 generation = FDb.connectionGeneration();
     FDb.begin();
     ++FTxDepth;
     try {
@@ -30,10 +37,19 @@ template <class F> auto TSale::inTransaction(F&& step)
         showPending();
         return result;
     } catch (...) {
-        FDb.rollback();
+        try {
+            FDb.rollback();
+        } catch (...) {
+        }
         --FTxDepth;
         try {
-            FTable.Reload();
+            if (FDb.connectionGeneration() != generation) {
+                FTable.Restore(before);
+                if (outer)
+                    FTable.EnsureStored();
+            } else {
+                FTable.Reload();
+            }
             // The totals and the screen follow the lines the database kept, not the step that failed.
             FTotals = Calculate(FTable.Lines(), Discounts);
             if (Changed)

@@ -86,6 +86,7 @@ struct TSaleClosing::TPosted
     QString Barkod;
     QString FaturaBelgeNo, TahsilatBelgeNo;
     bool SpareCopied = false;
+    qint64 DocumentID = 0; // the document row's key, read before the commit
 };
 
 TSaleClosing::TSaleClosing(TvzUniversalDataMod* module, TSale& sale, TTillDb& db)
@@ -114,6 +115,11 @@ bool TSaleClosing::CloseSale(bool print, bool cash, bool card)
         FPosted.reset();
     if (FPosted)
         return finish(print);
+    if (FUncertain) {
+        bool closed = false;
+        if (settleUncertain(print, closed, QString()))
+            return closed;
+    }
     if (FSale.Table().Count() == 0)
         return false;
     return startClosing(print, cash, card);
@@ -190,9 +196,13 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
     // see this closing's numbers before the commit and could take the same ones.
     std::optional<TPostingLock> postings;
     if (oneUnit) {
+        // A connection made anew since the last step has lost the working rows the design copies.
+        FSale.Table().EnsureStored();
         postings.emplace(FModule);
         FDb.begin();
     }
+    bool committing = false;
+    qint64 documentID = 0;
     try {
         QBuffer sale;
         WriteSaleStream(sale);
@@ -200,6 +210,7 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
         FModule->ReadFatura(kind, sale);
         posted->FaturaBelgeNo = FModule->FCurrentFaturaBelgeNo;
         if (oneUnit) {
+            documentID = postedDocumentID(kind, total);
             // The working rows go with the same commit: clearing the screen afterwards writes nothing, and
             // a printed design reads its copy of them, taken here.
             if (print && designMayPrint(cash, card))
@@ -207,19 +218,123 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
             FSale.Table().ClearStored();
             postBarcode(*posted);
             postPayment(*posted);
+            committing = true;
             FDb.commit();
         }
+    } catch (const vz::ConnectionLost& e) {
+        if (!oneUnit)
+            throw;
+        backOut();
+        postings.reset();
+        if (!committing)
+            throw vz::ConnectionLost(e.Message()
+                    + QStringLiteral("\r\n\r\nSatış kaydedilmedi ve ekranda duruyor: Nakit, VİSA veya Kaydet ile "
+                                     "yeniden kapatabilirsiniz."),
+                e.Reconnected());
+        // Lost while committing: the commit may have been done. The document's key tells, now or, while the
+        // database cannot be reached, at the next closing key; the sale is never posted a second time.
+        posted->DocumentID = documentID;
+        FUncertain = std::move(posted);
+        if (!e.Reconnected())
+            throw vz::ConnectionLost(e.Message()
+                    + QStringLiteral("\r\n\r\nSatışın kaydedilip kaydedilmediği bağlantı gelince anlaşılacak; satış "
+                                     "ekranda duruyor. Bağlantı gelince Nakit, VİSA veya Kaydet'e basın: satış "
+                                     "kaydedilmişse yeniden kaydedilmez, kalan adımlar tamamlanır."),
+                false);
+        bool closed = false;
+        if (settleUncertain(print, closed, e.Message()))
+            return closed;
+        throw vz::ConnectionLost(e.Message()
+                + QStringLiteral("\r\n\r\nBağlantı yeniden kurulduktan sonra bakıldı: satış kaydedilmemiş ve ekranda "
+                                 "duruyor. Nakit, VİSA veya Kaydet ile yeniden kapatabilirsiniz."),
+            true);
+    } catch (const vz::Error& e) {
+        if (!oneUnit)
+            throw;
+        backOut();
+        throw vz::Error(e.Message()
+            + QStringLiteral("\r\n\r\nSatış kaydedilmedi ve ekranda duruyor. Sorunu giderip Nakit, VİSA veya "
+                             "Kaydet ile yeniden kapatın."));
     } catch (...) {
-        if (oneUnit) {
-            FDb.rollback();
-            FSale.Table().StoredRowsBack();
-        }
+        if (oneUnit)
+            backOut();
         throw;
     }
     // Printing and what follows need no lock: another till may post meanwhile.
     postings.reset();
     FPosted = std::move(posted);
     return finish(print);
+}
+
+bool TSaleClosing::settleUncertain(bool print, bool& closed, const QString& why)
+{
+    std::unique_ptr<TPosted> posted = std::move(FUncertain);
+    if (posted->Generation != FSale.Generation())
+        return false;
+    bool committed = false;
+    try {
+        committed = documentCommitted(posted->Kind, posted->DocumentID);
+    } catch (...) {
+        FUncertain = std::move(posted);
+        throw;
+    }
+    if (!committed)
+        return false;
+    posted->Stage = TPosted::PaymentPosted;
+    // The design's copy of the lines went with the lost connection.
+    posted->SpareCopied = false;
+    FPosted = std::move(posted);
+    if (ShowMessage)
+        ShowMessage(QStringLiteral("Bilgi"), QStringLiteral("Satış Kaydedilmişti"),
+            (why.isEmpty() ? QString() : why + QStringLiteral("\r\n\r\n"))
+                + QStringLiteral("Bağlantı koptuğu sırada satış belgesi kaydedilmiş; yeniden kaydedilmeyecek. Kalan "
+                                 "adımlar şimdi tamamlanıyor."));
+    closed = finish(print);
+    return true;
+}
+
+void TSaleClosing::backOut()
+{
+    try {
+        FDb.rollback();
+    } catch (...) {
+        // The transaction is over either way; the connection says what failed at its next statement.
+    }
+    FSale.Table().StoredRowsBack();
+    // A connection made anew (the engine refused the commit, or the connection was lost) took the working
+    // rows with it: the lines still on the screen are written back.
+    try {
+        FSale.Table().EnsureStored();
+    } catch (...) {
+        // Written at the next step instead.
+    }
+}
+
+// The generator gives every document row a key of its own that is never handed out again, even when the
+// transaction that took it is rolled back: read inside the posting's transaction, it tells afterwards
+// whether that transaction's commit was done.
+qint64 TSaleClosing::postedDocumentID(TFaturaTip kind, long double total)
+{
+    const int kartNo = FModule->SonBelgeKartNo(kind == ftSatisIrsaliye ? 72 : 12, static_cast<double>(total));
+    const QList<QVariantMap> rows = FDb.rows(
+        QStringLiteral("SELECT MAX(ID) AS ID FROM ") + documentTable(kind) + QStringLiteral(" WHERE KARTNO = :KARTNO"),
+        { { QStringLiteral("KARTNO"), kartNo } });
+    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("ID")).toLongLong();
+}
+
+bool TSaleClosing::documentCommitted(TFaturaTip kind, qint64 id)
+{
+    if (id <= 0)
+        return false;
+    const QList<QVariantMap> rows = FDb.rows(
+        QStringLiteral("SELECT COUNT(*) AS N FROM ") + documentTable(kind) + QStringLiteral(" WHERE ID = :ID"),
+        { { QStringLiteral("ID"), id } });
+    return !rows.isEmpty() && rows.first().value(QStringLiteral("N")).toInt() > 0;
+}
+
+QString TSaleClosing::documentTable(TFaturaTip kind)
+{
+    return kind == ftSatisIrsaliye ? QStringLiteral("TBLSATIRSBASLIK") : QStringLiteral("TBLSATFATBASLIK");
 }
 
 void TSaleClosing::postBarcode(TPosted& p)

@@ -137,6 +137,16 @@ private:
     struct TPosted;
 
     bool startClosing(bool print, bool cash, bool card);
+    // A posting transaction that failed: rolled back, and the working rows written again where the
+    // connection that held them is gone.
+    void backOut();
+    // A closing whose commit was cut off by a lost connection: answers true when its document was
+    // committed after all (then the closing goes on, `closed` as it ends), false when it was not.
+    bool settleUncertain(bool print, bool& closed, const QString& why);
+    // The key of the document posted in the open transaction, and whether it was committed after all.
+    qint64 postedDocumentID(TFaturaTip kind, long double total);
+    bool documentCommitted(TFaturaTip kind, qint64 id);
+    static QString documentTable(TFaturaTip kind);
     // The invoice barcode and the payment of a posted document, each moving it one stage on.
     void postBarcode(TPosted& p);
     void postPayment(TPosted& p);
@@ -162,6 +172,7 @@ private:
     TSale& FSale;
     TTillDb& FDb;
     std::unique_ptr<TPosted> FPosted;
+    std::unique_ptr<TPosted> FUncertain;
 };
 
 } // namespace vz

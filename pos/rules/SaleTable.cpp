@@ -128,6 +128,7 @@ void TSaleTable::Reload()
         FLines.append(l);
     }
     FStoredEmpty = FLines.isEmpty();
+    FGeneration = FDb.connectionGeneration();
 }
 
 QVariantMap TSaleTable::values(const TSaleLine& l) const
@@ -157,7 +158,7 @@ QVariantMap TSaleTable::values(const TSaleLine& l) const
     return m;
 }
 
-void TSaleTable::Append(TSaleLine& line)
+qint64 TSaleTable::insert(const TSaleLine& line)
 {
     QStringList names, marks;
     for (const char* c : kColumns) {
@@ -165,16 +166,47 @@ void TSaleTable::Append(TSaleLine& line)
         marks << QLatin1Char(':') + QLatin1String(c);
     }
     const QString valueList = QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QVariantMap params = values(line);
-    FStoredEmpty = false;
     // The key comes from the table: the trigger's generator on Firebird, the identity on SQL Server.
     const QString returning = FFirebird ? QStringLiteral(" RETURNING ID") : QString();
     const QString output = FFirebird ? QString() : QStringLiteral(" OUTPUT INSERTED.ID");
     const QList<QVariantMap> ids = FDb.rows(QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" (")
             + names.join(QStringLiteral(", ")) + QLatin1Char(')') + output + valueList + returning,
-        params);
-    line.ID = ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
+        values(line));
+    return ids.isEmpty() ? 0 : ids.first().value(QStringLiteral("ID")).toLongLong();
+}
+
+void TSaleTable::Append(TSaleLine& line)
+{
+    FStoredEmpty = false;
+    line.ID = insert(line);
     FLines.append(line);
+}
+
+void TSaleTable::EnsureStored()
+{
+    const quint64 generation = FDb.connectionGeneration();
+    if (FGeneration == 0 || generation == FGeneration) {
+        FGeneration = generation;
+        return;
+    }
+    if (FLines.isEmpty()) {
+        FGeneration = generation;
+        FStoredEmpty = true;
+        return;
+    }
+    TSaleLines lines = FLines;
+    FDb.begin();
+    try {
+        for (TSaleLine& l : lines)
+            l.ID = insert(l);
+        FDb.commit();
+    } catch (...) {
+        FDb.rollback();
+        throw;
+    }
+    FLines = lines;
+    FGeneration = generation;
+    FStoredEmpty = false;
 }
 
 void TSaleTable::Post(int index)
@@ -216,6 +248,12 @@ void TSaleTable::Delete(int index)
 
 void TSaleTable::Clear()
 {
+    const quint64 generation = FDb.connectionGeneration();
+    // Rows of a connection that is gone are gone with it.
+    if (FGeneration != 0 && generation != FGeneration) {
+        FGeneration = generation;
+        FStoredEmpty = true;
+    }
     if (!FStoredEmpty)
         ClearStored();
     FLines.clear();

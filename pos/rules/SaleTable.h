@@ -55,16 +55,27 @@ public:
     // The transaction that emptied the stored table was rolled back: its rows are there again.
     void StoredRowsBack() { FStoredEmpty = false; }
     bool StoredEmpty() const { return FStoredEmpty; }
+    // The rows are kept per connection: when the connection was made anew since they were stored (a
+    // commit the engine refused, a lost connection), the lines held here are written to the table again.
+    // Call outside a transaction. Errors propagate and leave the lines as they are, to be written later.
+    void EnsureStored();
+    // The lines as they were before a step whose transaction went with its connection; EnsureStored
+    // writes them again.
+    void Restore(const TSaleLines& lines) { FLines = lines; }
 
     // Index of the first line of that unit, item, size and colour, or -1.
     int FindLine(int birimID, int stokID, int bedenID, int renkID) const;
 
 private:
     QVariantMap values(const TSaleLine& line) const;
+    // Inserts one row and answers its key.
+    qint64 insert(const TSaleLine& line);
 
     TTillDb& FDb;
     bool FFirebird;
     TSaleLines FLines;
+    // The connection the stored rows belong to (0: not known yet).
+    quint64 FGeneration = 0;
     // Known to hold no row of this connection (after Clear or ClearStored, until a line is added).
     bool FStoredEmpty = false;
 };

@@ -56,7 +56,14 @@ void TModuleTillDb::begin()
 {
     FModule->connectionLock().lock();
     if (FDepth++ == 0) {
-        FModule->conn->StartTransaction();
+        try {
+            FModule->conn->StartTransaction();
+        } catch (...) {
+            // Not begun: nothing for the caller to end, and the lock is free again.
+            --FDepth;
+            FModule->connectionLock().unlock();
+            throw;
+        }
         FModule->setCallerTransaction(true);
     }
 }
@@ -79,12 +86,22 @@ void TModuleTillDb::commit()
 
 void TModuleTillDb::rollback()
 {
+    // The lock goes whatever the engine answers: a till that kept it could not sell again.
+    struct TUnlock
+    {
+        TvzUniversalDataMod* Module;
+        ~TUnlock() { Module->connectionLock().unlock(); }
+    } unlock { FModule };
     if (--FDepth == 0) {
         FModule->setCallerTransaction(false);
         if (FModule->conn->InTransaction())
             FModule->conn->Rollback();
     }
-    FModule->connectionLock().unlock();
+}
+
+quint64 TModuleTillDb::connectionGeneration() const
+{
+    return FModule->conn ? FModule->conn->Generation() : 0;
 }
 
 } // namespace vz

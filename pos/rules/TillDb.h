@@ -23,6 +23,9 @@ public:
     virtual void begin() { }
     virtual void commit() { }
     virtual void rollback() { }
+    // Which attachment the statements go to: rows kept per connection (the working tables) are gone
+    // once it changes. 0 where it cannot change.
+    virtual quint64 connectionGeneration() const { return 0; }
 };
 
 // The module's connection, used under the module's connection lock.
@@ -39,6 +42,7 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    quint64 connectionGeneration() const override;
 
 private:
     TvzUniversalDataMod* FModule;

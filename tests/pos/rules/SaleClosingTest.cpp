@@ -53,6 +53,8 @@ struct RecordingReport : TReceiptReport
     void SetVariable(const QString& name, const QVariant& value) override { variables.insert(name, value); }
     void Print(const QString& printer, bool preview) override
     {
+        if (duringPrint)
+            duringPrint();
         printedOn << printer + (preview ? QStringLiteral(" (önizleme)") : QString());
         db::Query q(m_module->conn.get());
         q.Open(QStringLiteral("SELECT ID, CINSI, MIKTARI FROM TERVOTEMPTABLE ORDER BY ID"));
@@ -65,6 +67,7 @@ struct RecordingReport : TReceiptReport
     QVariantMap variables;
     QStringList printedOn;
     QStringList spare; // "ID/CINSI/MIKTARI"
+    std::function<void()> duringPrint;
 
 private:
     TvzUniversalDataMod* m_module;
@@ -382,6 +385,8 @@ TEST_F(Closing, AReceiptThatFailsAfterPostingKeepsTheSaleAndPrintsAgain)
     EXPECT_TRUE(window->Closing().Pending());
     EXPECT_EQ(count("TBLSATFATBASLIK"), 1);
     EXPECT_EQ(count("TBLCARIGIRIS"), 1);
+    // The posted sale's working rows went with the posting's commit: the screen alone still shows it.
+    EXPECT_EQ(count("TERVOTABLE"), 0);
     EXPECT_EQ(drawer, 0);
 
     // The device again: the key prints the posted sale; nothing is posted a second time.
@@ -757,4 +762,68 @@ TEST_F(Closing, WaitsForAnotherProgramsPostingAndLeavesTheSaleOpenWhenItTakesToo
     EXPECT_EQ(rows("SELECT KARTNO, BELGENO FROM TBLSATFATBASLIK"), QStringLiteral("1/B0000001"));
     EXPECT_EQ(count("TBLCARIGIRIS"), 1);
     EXPECT_TRUE(window->Sale().Lines().isEmpty());
+}
+
+// The cash and card keys printing through a design: the receipt reads the sale's lines from the spare
+// table, and while it prints another program may post (the closing let go of the posting lock at its
+// commit).
+TEST_F(Closing, TheKeysDesignReceiptHasItsLinesAndOthersPostWhileItPrints)
+{
+    std::unique_ptr<TLindovaDM> other(place.connect());
+    other->FPostingLockWaitMs = 200;
+    open("[TERVOYETKILER]\r\nODEMERAPORSEC=0\r\n[TERVO]\r\nFATURADIZAYN=Fis.fr3\r\n");
+    RecordingReport report(window->DataMod());
+    QStringList refused;
+    report.duringPrint = [&] {
+        try {
+            const TPostingLock postings(other.get());
+        } catch (const vz::Error& e) {
+            refused << e.Message();
+        }
+    };
+    TSaleClosing& c = window->Closing();
+    c.Report = &report;
+    c.LoadDefaultDesign();
+    for (QPushButton* key : { window->cmdNakitKapat, window->cmdVISAKapat }) {
+        ringUp();
+        key->click();
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+        EXPECT_EQ(report.spare.size(), 2) << qPrintable(key->objectName());
+        EXPECT_TRUE(window->Sale().Lines().isEmpty());
+    }
+    EXPECT_EQ(report.printedOn.size(), 2);
+    EXPECT_TRUE(refused.isEmpty()) << qPrintable(refused.join('\n'));
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 2);
+}
+
+// A cash customer of card 0 is no customer: the sale stays an invoice with dispatch notes on, and a till
+// that sells on account only asks for a customer.
+TEST_F(Closing, ACashCustomerOfCardZeroIsNoCustomer)
+{
+    open("[TERVOGENEL]\r\nYAZICI=1\r\nPESINCARI=0\r\n[TERVOYETKILER]\r\nCARIIRSALIYE=1\r\n");
+    DiscountDevice device;
+    window->Closing().Device = &device;
+    window->SelectCustomer(0);
+    for (int sale = 1; sale <= 2; ++sale) {
+        ringUp();
+        window->cmdNakitKapat->click();
+        EXPECT_EQ(count("TBLSATFATBASLIK"), sale);
+        EXPECT_EQ(count("TBLSATIRSBASLIK"), 0);
+    }
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+}
+
+TEST_F(Closing, SalesOnAccountOnlyAskForACustomerWhenTheCashCustomerIsCardZero)
+{
+    open("[TERVOGENEL]\r\nYAZICI=1\r\nPESINCARI=0\r\n[TERVOYETKILER]\r\nCARIKARTASATIS=1\r\n");
+    DiscountDevice device;
+    window->Closing().Device = &device;
+    window->SelectCustomer(0);
+    int asked = 0;
+    window->Closing().ChooseCustomer = [&] { return ++asked, false; };
+    ringUp();
+    window->cmdNakitKapat->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 0);
+    EXPECT_EQ(window->Sale().Lines().size(), 2);
 }

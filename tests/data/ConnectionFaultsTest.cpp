@@ -1,0 +1,176 @@
+// What a connection does when the engine says no: a commit refused by the engine, a record another
+// transaction holds, an attachment that is gone.
+#include "data/Error.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+#include "support/FirebirdDb.h"
+
+#include <QElapsedTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using db::Connection;
+using db::Query;
+
+namespace {
+
+qint64 value(Connection& conn, const QString& sql)
+{
+    Query q(&conn);
+    q.Open(sql);
+    return q.Fields(0).AsLargeInt();
+}
+
+QString failure(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const vz::Error& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+// A table of one row and a commit trigger that refuses the commit of a transaction that asked for it.
+void refusingTable(Connection& conn)
+{
+    conn.ExecSQL("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER)");
+    conn.ExecSQL("INSERT INTO T (ID, V) VALUES (1, 0)");
+    conn.ExecSQL("CREATE EXCEPTION REFUSED 'commit refused'");
+    conn.ExecSQL("CREATE TRIGGER REFUSE_COMMIT ON TRANSACTION COMMIT AS BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', "
+                 "'REFUSE') = '1') THEN EXCEPTION REFUSED; END");
+}
+
+const char* const kAskRefusal
+    = "EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'REFUSE', '1'); END";
+
+} // namespace
+
+TEST(ConnectionFaults, ARefusedCommitLeavesNothingOpenInTheEngine)
+{
+    FirebirdDb fb;
+    Connection& conn = fb.conn();
+    refusingTable(conn);
+    Connection other(FirebirdDb::params(fb.path()));
+    other.Open();
+    other.SetStatementBound(3000);
+
+    const quint64 generation = conn.Generation();
+    conn.StartTransaction();
+    conn.ExecSQL("UPDATE T SET V = 1 WHERE ID = 1");
+    conn.ExecSQL(kAskRefusal);
+    EXPECT_TRUE(failure([&] { conn.Commit(); }).startsWith("İşlem kaydedilemedi: "));
+    EXPECT_FALSE(conn.InTransaction());
+    // The attachment that held the refused transaction was aborted and made anew.
+    EXPECT_EQ(conn.Generation(), generation + 1);
+
+    // Its record is free at once: another connection updates it without waiting for the bound.
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(failure([&] { other.ExecSQL("UPDATE T SET V = 2 WHERE ID = 1"); }), "");
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(value(other,
+                  "SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID "
+                  "= T.MON$ATTACHMENT_ID WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                  "A.MON$SYSTEM_FLAG = 0 AND T.MON$STATE = 1"),
+        0);
+
+    // The connection goes on: the refused work is not there, new work commits.
+    EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 2);
+    conn.StartTransaction();
+    conn.ExecSQL("UPDATE T SET V = 3 WHERE ID = 1");
+    conn.Commit();
+    EXPECT_EQ(value(other, "SELECT V FROM T WHERE ID = 1"), 3);
+}
+
+TEST(ConnectionFaults, AStatementWaitingForAHeldRecordGivesUpAfterItsBound)
+{
+    FirebirdDb fb;
+    Connection& conn = fb.conn();
+    refusingTable(conn);
+    Connection holder(FirebirdDb::params(fb.path()));
+    holder.Open();
+    holder.StartTransaction();
+    holder.ExecSQL("UPDATE T SET V = 5 WHERE ID = 1");
+
+    conn.SetStatementBound(700);
+    conn.StartTransaction();
+    QElapsedTimer t;
+    t.start();
+    const QString error = failure([&] { conn.ExecSQL("UPDATE T SET V = 6 WHERE ID = 1"); });
+    EXPECT_GE(t.elapsed(), 600);
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(error.contains("kilitli")) << error.toStdString();
+    EXPECT_TRUE(error.contains("1 saniye")) << error.toStdString();
+    conn.Rollback();
+
+    // Once the record is free the same statement goes through, and nothing of the cancel is left for
+    // the statements after it.
+    holder.Commit();
+    conn.StartTransaction();
+    EXPECT_EQ(failure([&] { conn.ExecSQL("UPDATE T SET V = 6 WHERE ID = 1"); }), "");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 6);
+    conn.Commit();
+
+    // A statement that outlasts nothing is never cancelled: many quick ones under a short bound.
+    conn.SetStatementBound(200);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(failure([&] { conn.ExecSQL("UPDATE T SET V = V + 1 WHERE ID = 1"); }), "") << i;
+    EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 206);
+}
+
+TEST(ConnectionFaults, ALostAttachmentIsMadeAgainOnceAndSaysSo)
+{
+    FirebirdDb fb;
+    Connection& conn = fb.conn();
+    refusingTable(conn);
+    Connection killer(FirebirdDb::params(fb.path()));
+    killer.Open();
+    const auto kill = [&] {
+        const qint64 id = value(conn, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        killer.ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", { { "ID", id } });
+    };
+
+    // Outside a transaction: the statement fails as lost, the next one works on a new attachment.
+    const quint64 generation = conn.Generation();
+    kill();
+    try {
+        conn.ExecSQL("UPDATE T SET V = 1 WHERE ID = 1");
+        FAIL() << "a statement on a killed attachment succeeded";
+    } catch (const vz::ConnectionLost& e) {
+        EXPECT_TRUE(e.Reconnected());
+        EXPECT_TRUE(e.Message().contains("bağlantısı koptu")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("yeniden kuruldu")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(conn.Generation(), generation + 1);
+    EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 0);
+
+    // Inside a transaction: its work is gone with the attachment, and so is the transaction.
+    conn.StartTransaction();
+    conn.ExecSQL("UPDATE T SET V = 7 WHERE ID = 1");
+    kill();
+    bool lost = false;
+    try {
+        conn.ExecSQL("UPDATE T SET V = 8 WHERE ID = 1");
+    } catch (const vz::ConnectionLost&) {
+        lost = true;
+    }
+    EXPECT_TRUE(lost);
+    EXPECT_FALSE(conn.InTransaction());
+    EXPECT_EQ(failure([&] { conn.Rollback(); }), "");
+    EXPECT_EQ(value(killer, "SELECT V FROM T WHERE ID = 1"), 0);
+
+    // A commit on a killed attachment is lost too, and the connection works afterwards.
+    conn.StartTransaction();
+    conn.ExecSQL("UPDATE T SET V = 9 WHERE ID = 1");
+    kill();
+    lost = false;
+    try {
+        conn.Commit();
+    } catch (const vz::ConnectionLost&) {
+        lost = true;
+    }
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 0);
+}

@@ -1,0 +1,337 @@
+// A till whose database says no: the engine refuses a closing's commit, another transaction holds a
+// record the posting needs, the till's attachment is taken away in the middle of scanning and closing.
+// After each the sale is posted whole once or not at all, it stays on the screen until it is, and the
+// till goes on closing sales without a restart; no till waits for another for ever.
+#include "pos/TillTestSupport.h"
+
+#include "data/Error.h"
+#include "data/db/Connection.h"
+#include "data/db/Query.h"
+#include "pos/rules/Sale.h"
+#include "pos/rules/SaleClosing.h"
+#include "pos/rules/SaleTable.h"
+#include "pos/rules/TillDb.h"
+#include "support/ChildProcess.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace vz;
+
+namespace {
+
+// The till's rules without a window: the small edition's module, its sale and its closing.
+struct RuleTill
+{
+    explicit RuleTill(const QString& folder, int statementWaitMs = 15000)
+        : dm(TvzUniversalDataMod::Create<TLindovaDM>(nullptr, folder))
+    {
+        dm->ConnectToDB();
+        dm->FCheckBelge = false;
+        dm->FPostingStatementWaitMs = statementWaitMs;
+        db = std::make_unique<TModuleTillDb>(dm.get());
+        sale = std::make_unique<TSale>(dm.get(), *db, true);
+        sale->Table().CreateTables();
+        closing = std::make_unique<TSaleClosing>(dm.get(), *sale, *db);
+        closing->Settings.OdemedeRaporYazdir = false;
+        closing->PersonelID = 1;
+        closing->Error = [this](const QString&, const QString& text) { shown << text; };
+        closing->ShowMessage = [this](const QString&, const QString&, const QString& text) { shown << text; };
+        closing->AskFor = [this](const QString&, const QString& text) {
+            shown << text;
+            return false;
+        };
+    }
+
+    std::unique_ptr<TLindovaDM> dm;
+    std::unique_ptr<TModuleTillDb> db;
+    std::unique_ptr<TSale> sale;
+    std::unique_ptr<TSaleClosing> closing;
+    QStringList shown;
+};
+
+qint64 count(db::Connection& conn, const QString& sql)
+{
+    db::Query q(&conn);
+    q.Open(sql);
+    return q.Fields(0).AsLargeInt();
+}
+
+// Every sale posted whole: its two lines, its barcode, its one collection of the same amount; no
+// document number, collection number or barcode twice, no reservation left behind.
+void expectWholeSales(db::Connection& conn, qint64 sales)
+{
+    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK"), sales);
+    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM TBLCARIGIRIS"), sales);
+    EXPECT_EQ(count(conn,
+                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE (SELECT COUNT(*) FROM TBLSATFATHAREKET H WHERE "
+                  "H.FATURAID = B.KARTNO) <> 2 OR B.BARKOD IS NULL"),
+        0);
+    EXPECT_EQ(count(conn,
+                  "SELECT COUNT(*) FROM TBLCARIGIRIS G WHERE (SELECT COUNT(*) FROM TBLCARIGIRISDETAY D WHERE "
+                  "D.BASLIKID = G.KARTNO) <> 1"),
+        0);
+    EXPECT_EQ(count(conn,
+                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE NOT EXISTS(SELECT 1 FROM TBLCARIGIRIS G "
+                  "WHERE G.TUTARI = B.TUTARI)"),
+        0);
+    for (const char* sql : { "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLSATFATBASLIK GROUP BY BELGENO HAVING "
+                             "COUNT(*) > 1) A",
+             "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLCARIGIRIS GROUP BY BELGENO HAVING COUNT(*) > 1) A",
+             "SELECT COUNT(*) FROM (SELECT BARKOD FROM TBLSATFATBASLIK GROUP BY BARKOD HAVING COUNT(*) > 1) A" })
+        EXPECT_EQ(count(conn, sql), 0) << sql;
+    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM IDRESERV"), 0);
+}
+
+// A shop of two items; the engine refuses the commit of a transaction that posted a sale with the
+// probability that REFUSE_COMMITS holds (none while it is empty).
+std::unique_ptr<FbTill> refusingShop()
+{
+    auto till = std::make_unique<FbTill>();
+    till->addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 1000000);
+    till->addItem(2, "8690002", "Peynir", "ADET", 200, 0, false, 1000000);
+    till->exec("CREATE TABLE REFUSE_COMMITS (P DOUBLE PRECISION)");
+    till->exec("CREATE EXCEPTION COMMIT_REFUSED 'commit refused'");
+    till->exec("CREATE TRIGGER SALE_POSTED FOR TBLSATFATBASLIK AFTER INSERT AS DECLARE X INTEGER; BEGIN "
+               "X = RDB$SET_CONTEXT('USER_TRANSACTION', 'SALE', '1'); END");
+    till->exec("CREATE TRIGGER REFUSE_SALES ON TRANSACTION COMMIT AS BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', "
+               "'SALE') = '1' AND RAND() < COALESCE((SELECT MAX(P) FROM REFUSE_COMMITS), 0)) THEN EXCEPTION "
+               "COMMIT_REFUSED; END");
+    return till;
+}
+
+bool waitForLine(QProcess& child, const QByteArray& line, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(50);
+        while (child.canReadLine())
+            if (child.readLine() == line)
+                return true;
+    }
+    return false;
+}
+
+// What a till process told its parent, a line each: "c" a sale closed, "f <why>" a closing or a scan
+// that failed, "m <ms>" its longest closing at the end.
+struct TillReport
+{
+    int closed = 0;
+    int failed = 0;
+    bool closedAfterLastFailure = false;
+    qint64 longestMs = 0;
+    QStringList failures;
+};
+
+TillReport readReport(const QByteArray& output)
+{
+    TillReport r;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line == "c") {
+            ++r.closed;
+            r.closedAfterLastFailure = true;
+        } else if (line.startsWith("f ")) {
+            ++r.failed;
+            r.closedAfterLastFailure = false;
+            r.failures << QString::fromUtf8(line.mid(2));
+        } else if (line.startsWith("m ")) {
+            r.longestMs = line.mid(2).toLongLong();
+        }
+    }
+    return r;
+}
+
+// Rings up and closes two-line cash sales for `seconds` (then until one more sale closes), as the till
+// window does: a failed scan or closing is shown and the cashier goes on; a sale that did not close is
+// closed again, not rung up again. Counts after a start line "ready".
+int closeSalesThroughFaults(const QString& folder, int seconds, int statementWaitMs)
+{
+    try {
+        RuleTill till(folder, statementWaitMs);
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        QElapsedTimer running;
+        running.start();
+        qint64 longest = 0;
+        int failuresInARow = 0;
+        bool lastClosed = false;
+        while (running.elapsed() < seconds * 1000LL || !lastClosed) {
+            try {
+                while (till.sale->Table().Count() < 2)
+                    till.sale->EnterBarcode(
+                        till.sale->Table().Count() == 0 ? QStringLiteral("8690001") : QStringLiteral("8690002"));
+                QElapsedTimer closing;
+                closing.start();
+                bool closed = false;
+                try {
+                    closed = till.closing->CloseSale(false, true, false);
+                } catch (...) {
+                    longest = std::max(longest, closing.elapsed());
+                    throw;
+                }
+                longest = std::max(longest, closing.elapsed());
+                if (!closed)
+                    throw vz::Error(QStringLiteral("closing answered false: ") + till.shown.join(" | "));
+                std::fputs("c\n", stdout);
+                failuresInARow = 0;
+                lastClosed = true;
+            } catch (const std::exception& e) {
+                std::fprintf(stdout, "f %s\n", QString::fromUtf8(e.what()).simplified().toUtf8().constData());
+                lastClosed = false;
+                if (++failuresInARow > 50)
+                    return 2;
+            }
+            std::fflush(stdout);
+        }
+        std::fprintf(stdout, "m %lld\n", static_cast<long long>(longest));
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+} // namespace
+
+VZ_CHILD_MAIN(tillThroughFaults)
+{
+    return closeSalesThroughFaults(args.value(0), args.value(1).toInt(), args.value(2).toInt());
+}
+
+TEST(ClosingFaults, ARefusedCommitKeepsTheSaleOnScreenAndTheNextClosingPostsItOnce)
+{
+    auto shop = refusingShop();
+    RuleTill till(shop->folder.path());
+    till.sale->EnterBarcode("8690001");
+    till.sale->EnterBarcode("8690002");
+    shop->exec("INSERT INTO REFUSE_COMMITS (P) VALUES (1)");
+
+    QString error;
+    try {
+        till.closing->CloseSale(false, true, false);
+    } catch (const vz::Error& e) {
+        error = e.Message();
+    }
+    EXPECT_TRUE(error.startsWith("İşlem kaydedilemedi")) << error.toStdString();
+    EXPECT_TRUE(error.contains("ekranda duruyor")) << error.toStdString();
+    // The sale is on the screen and in its working rows, on the attachment made anew.
+    EXPECT_EQ(till.sale->Table().Count(), 2);
+    EXPECT_EQ(till.db->rows("SELECT * FROM TERVOTABLE").size(), 2);
+    EXPECT_EQ(count(shop->conn(), "SELECT COUNT(*) FROM TBLSATFATBASLIK"), 0);
+    // Nothing of the refused transaction holds the items: another connection updates them at once.
+    shop->conn().SetStatementBound(2000);
+    QElapsedTimer t;
+    t.start();
+    shop->exec("UPDATE TBLSTOKLAR SET CIKAN = CIKAN WHERE KARTNO IN (1, 2)");
+    EXPECT_LT(t.elapsed(), 1500);
+
+    shop->exec("DELETE FROM REFUSE_COMMITS");
+    EXPECT_TRUE(till.closing->CloseSale(false, true, false));
+    EXPECT_EQ(till.sale->Table().Count(), 0);
+    EXPECT_EQ(till.db->rows("SELECT * FROM TERVOTABLE").size(), 0);
+    expectWholeSales(shop->conn(), 1);
+}
+
+TEST(ClosingFaults, APostingWaitsForAHeldItemNoLongerThanItsBound)
+{
+    auto shop = refusingShop();
+    RuleTill till(shop->folder.path(), 800);
+    till.sale->EnterBarcode("8690001");
+    till.sale->EnterBarcode("8690002");
+
+    // Another program holds the item's row in a transaction it does not end.
+    db::Connection& holder = shop->conn();
+    holder.StartTransaction();
+    holder.ExecSQL("UPDATE TBLSTOKLAR SET CIKAN = CIKAN WHERE KARTNO = 2");
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    try {
+        till.closing->CloseSale(false, true, false);
+    } catch (const vz::Error& e) {
+        error = e.Message();
+    }
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_TRUE(error.contains("kilitli")) << error.toStdString();
+    EXPECT_TRUE(error.contains("ekranda duruyor")) << error.toStdString();
+    EXPECT_EQ(till.sale->Table().Count(), 2);
+    EXPECT_TRUE(FbTill::connectionFree(till.dm.get()));
+    holder.Rollback();
+
+    EXPECT_TRUE(till.closing->CloseSale(false, true, false));
+    expectWholeSales(shop->conn(), 1);
+}
+
+// Two till processes close sales side by side while the engine refuses some 30 % of their closings'
+// commits: neither waits for the other past the bound, each closes sales again after every refusal,
+// and every sale is posted whole once or not at all.
+TEST(ClosingFaults, TwoTillsCloseSalesWhileTheEngineRefusesCommits)
+{
+    auto shop = refusingShop();
+    shop->exec("INSERT INTO REFUSE_COMMITS (P) VALUES (0.3)");
+    const QString folder = shop->folder.path();
+    shop->closeConnections();
+
+    const int waitMs = 3000;
+    auto a = startChild("tillThroughFaults", { folder, "12", QString::number(waitMs) }, true);
+    auto b = startChild("tillThroughFaults", { folder, "12", QString::number(waitMs) }, true);
+    ASSERT_TRUE(a->waitForFinished(120000));
+    ASSERT_TRUE(b->waitForFinished(120000));
+    ASSERT_EQ(a->exitCode(), 0);
+    ASSERT_EQ(b->exitCode(), 0);
+    const TillReport ra = readReport(a->readAllStandardOutput());
+    const TillReport rb = readReport(b->readAllStandardOutput());
+    for (const TillReport& r : { ra, rb }) {
+        EXPECT_GE(r.failed, 2);
+        EXPECT_GE(r.closed, 5);
+        EXPECT_TRUE(r.closedAfterLastFailure);
+        // A closing may wait for the other till's posting, never for a refused one's leftovers.
+        EXPECT_LT(r.longestMs, waitMs + 5000);
+        // Every failure is a refusal the cashier is told about, none a conflict with a transaction left open.
+        for (const QString& f : r.failures)
+            EXPECT_TRUE(f.startsWith("İşlem kaydedilemedi") && !f.contains("deadlock")) << f.toStdString();
+    }
+    expectWholeSales(shop->conn(), ra.closed + rb.closed);
+}
+
+// The till's attachment is taken away (as an administrator deleting it from the monitoring tables
+// would) at drawn moments while it scans and closes: it attaches again, says so, and goes on; each
+// sale it closed is posted once, none twice, and none of those it was told failed is posted.
+TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
+{
+    auto shop = refusingShop();
+    const QString folder = shop->folder.path();
+    shop->closeConnections();
+    db::Connection& admin = shop->conn();
+
+    auto child = startChild("tillThroughFaults", { folder, "14", "15000" }, true);
+    ASSERT_TRUE(child->waitForStarted(10000));
+    ASSERT_TRUE(waitForLine(*child, "ready\n", 30000));
+    QRandomGenerator rnd(40);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int kills = 0;
+    while (elapsed.elapsed() < 10000 && child->state() == QProcess::Running) {
+        QThread::msleep(50 + rnd.bounded(250));
+        kills += admin.ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                               "MON$SYSTEM_FLAG = 0");
+    }
+    ASSERT_TRUE(child->waitForFinished(120000));
+    ASSERT_EQ(child->exitCode(), 0);
+    const TillReport r = readReport(child->readAllStandardOutput());
+    EXPECT_GE(kills, 20);
+    EXPECT_GE(r.failed, 10);
+    EXPECT_GE(r.closed, 10);
+    EXPECT_TRUE(r.closedAfterLastFailure);
+    // Each failure says the connection was lost and made again.
+    for (const QString& f : r.failures)
+        EXPECT_TRUE(f.contains("bağlantı") && f.contains("koptu")) << f.toStdString();
+    expectWholeSales(admin, r.closed);
+}
