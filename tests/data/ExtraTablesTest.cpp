@@ -463,8 +463,8 @@ TEST(ExtraTables, FirebirdDecimalColumnsKeepTheirScaleAndValuesOverRepeatedCheck
             .toInt();
     };
     const auto text = [&](const char* sql) { return fbValue(db.conn(), QString::fromLatin1(sql)).toString(); };
-    ASSERT_EQ(scale("TBLLOG", "ISLEMTUTARI"), -4);
-    ASSERT_EQ(scale("TBLVZONLINEDATA", "TUTAR"), -6);
+    EXPECT_EQ(scale("TBLLOG", "ISLEMTUTARI"), -4);
+    EXPECT_EQ(scale("TBLVZONLINEDATA", "TUTAR"), -6);
     const int logFormat = format("TBLLOG");
     const int onlineFormat = format("TBLVZONLINEDATA");
 
@@ -486,9 +486,8 @@ TEST(ExtraTables, FirebirdDecimalColumnsKeepTheirScaleAndValuesOverRepeatedCheck
     for (const char* name : { "TBLLOG", "TBLVZONLINEDATA" }) {
         TFireBirdTable declared;
         tables.CreateFields(tables.IndexOfKey(QString::fromLatin1(name)), declared);
-        EXPECT_EQ(tables.structureLines(declared, QString::fromLatin1(name),
-                      link->columns(QString::fromLatin1(name), QStringLiteral("SELECT FIRST 1 * FROM ") + name)),
-            QStringList())
-            << name;
+        const QStringList lines = tables.structureLines(declared, QString::fromLatin1(name),
+            link->columns(QString::fromLatin1(name), QStringLiteral("SELECT FIRST 1 * FROM ") + name));
+        EXPECT_EQ(lines.join(QString()).toStdString(), "") << name;
     }
 }
