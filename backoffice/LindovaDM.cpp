@@ -198,14 +198,11 @@ QString TLindovaDM::YeniBelgeNo(int ModulID)
     QString P = FirstValue(YeniBelgeNoPrefixSQL(ModulID), QString()).toString();
     if (P.isEmpty())
         P = QStringLiteral("B");
-    // The same numbers as YeniBelgeNoSQL: digits only behind the prefix, eighteen at most.
-    const QString tail = QStringLiteral("RIGHT(BELGENO, CHAR_LENGTH(BELGENO) - ") + num(P.size()) + ')';
-    const QString number = QStringLiteral("CAST(") + tail + QStringLiteral(" AS DECIMAL(18, 0))");
-    const QString match = QStringLiteral("BELGENO LIKE ") + quoted(P + '%') + QStringLiteral(" AND ") + tail
-        + QStringLiteral(" SIMILAR TO '[[:DIGIT:]]{1,18}'");
-    const double stored = growingMax(table, number, match).toDouble();
-    const double reserved = FirstValue(QStringLiteral("SELECT COALESCE(MAX(") + number
-            + QStringLiteral("), 0) FROM IDRESERV WHERE ") + match + QStringLiteral(" AND MODULID = ") + num(ModulID),
+    const TBelgeNoSeries series = BelgeNoSeries(P);
+    const double stored = growingMax(table, series.Number, series.Match).toDouble();
+    const double reserved = FirstValue(QStringLiteral("SELECT COALESCE(MAX(") + series.Number
+            + QStringLiteral("), 0) FROM IDRESERV WHERE ") + series.Match + QStringLiteral(" AND MODULID = ")
+            + num(ModulID),
         0)
                                 .toDouble();
     return FormatBelgeNo(P, std::llround(std::max(stored, reserved)) + 1);

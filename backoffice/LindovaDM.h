@@ -95,6 +95,15 @@ protected:
     friend class TvzUniversalDataMod; // Create<T>()
 
 private:
+    // The number behind prefix `P` as a decimal, and the condition that keeps the rows of that series: digits
+    // only behind the prefix, eighteen at most (still within the cast). YeniBelgeNo and YeniBelgeNoSQL
+    // both count with these.
+    struct TBelgeNoSeries
+    {
+        QString Number;
+        QString Match;
+    };
+    static TBelgeNoSeries BelgeNoSeries(const QString& P);
     // The highest `value` over the rows of `table` that `where` keeps. The document tables grow all year,
     // so a table is read in full once and from then on only from the rows added since (by ID). The last
     // kRecentRows IDs are read again every time: another program's rows may commit after higher IDs, and
@@ -156,7 +165,8 @@ public:
     void StokCariToplamHesapla();
 
 protected:
-    // Document numbers through the parent's YeniBelgeNo: the Firebird forms of its two queries.
+    // The Firebird forms of the parent's two number queries. YeniBelgeNo here asks the prefix query and
+    // counts the documents itself (growingMax); the number query gives the same numbers in one statement.
     QString YeniBelgeNoPrefixSQL(int ModulID) override;
     QString YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID) override;
     // 'yyyy-mm-dd' and 'yyyy-mm-dd hh:nn:ss'.

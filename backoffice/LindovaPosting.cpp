@@ -179,14 +179,21 @@ QString TLindovaDM::YeniBelgeNoPrefixSQL(int ModulID)
     return TvzVeskoraDataMod::YeniBelgeNoPrefixSQL(ModulID) + QStringLiteral("  ") + kFromDual;
 }
 
-QString TLindovaDM::YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID)
+TLindovaDM::TBelgeNoSeries TLindovaDM::BelgeNoSeries(const QString& P)
 {
     // Every number behind the prefix counts, also those past P0099999; a tail with anything but digits
     // belongs to another series and is passed over. Eighteen digits at most still fit the cast.
     const QString tail = QStringLiteral("RIGHT(BELGENO, CHAR_LENGTH(BELGENO) - ") + num(P.size()) + ')';
-    const QString next = QStringLiteral("COALESCE(MAX(CAST(") + tail + QStringLiteral(" AS DECIMAL(18, 0))), 0) + 1");
-    const QString match = QStringLiteral("BELGENO LIKE ") + quoted(P + '%') + QStringLiteral(" AND ") + tail
-        + QStringLiteral(" SIMILAR TO '[[:DIGIT:]]{1,18}'");
+    return { QStringLiteral("CAST(") + tail + QStringLiteral(" AS DECIMAL(18, 0))"),
+        QStringLiteral("BELGENO LIKE ") + quoted(P + '%') + QStringLiteral(" AND ") + tail
+            + QStringLiteral(" SIMILAR TO '[[:DIGIT:]]{1,18}'") };
+}
+
+QString TLindovaDM::YeniBelgeNoSQL(const QString& Table, const QString& P, int ModulID)
+{
+    const TBelgeNoSeries series = BelgeNoSeries(P);
+    const QString next = QStringLiteral("COALESCE(MAX(") + series.Number + QStringLiteral("), 0) + 1");
+    const QString& match = series.Match;
     return QStringLiteral("Select MAX(ID) AS ID FROM(Select ") + next + QStringLiteral(" AS ID FROM ") + Table
         + QStringLiteral(" WHERE ") + match + QStringLiteral(" UNION ALL  Select ") + next
         + QStringLiteral(" AS ID FROM IDRESERV WHERE ") + match + QStringLiteral(" AND MODULID = ") + num(ModulID)

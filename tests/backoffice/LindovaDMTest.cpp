@@ -113,6 +113,40 @@ TEST(LindovaNumbers, DocumentNumbersHaveSevenDigitsBehindThePrefix)
     EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLALFATBASLIK", 14), 1);
 }
 
+// Every number behind the prefix counts, however many digits it has up to eighteen; a longer tail
+// belongs to no series (it would not fit the number) and is passed over without failing the query.
+TEST(LindovaNumbers, NumbersOfMoreThanNineDigitsCount)
+{
+    struct Case
+    {
+        QStringList stored;
+        const char* next; // of the sales, and of the collections when they hold the same numbers
+    } cases[] = {
+        { { "B999999999" }, "'B1000000000'" },
+        { { "B0000007", "B1234567890" }, "'B1234567891'" },
+        { { "B123456789012345" }, "'B123456789012346'" },
+        { { "B0000007", "B1234567890123456789" }, "'B0000008'" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.join(',').toStdString());
+        LindovaFixture f;
+        int kartNo = 0;
+        for (const QString& belgeNo : c.stored) {
+            ++kartNo;
+            f.exec(QStringLiteral("INSERT INTO TBLSATFATBASLIK(KARTNO, BELGENO) VALUES(%1, '%2')")
+                       .arg(kartNo)
+                       .arg(belgeNo));
+            f.exec(
+                QStringLiteral("INSERT INTO TBLCARIGIRIS(KARTNO, BELGENO) VALUES(%1, '%2')").arg(kartNo).arg(belgeNo));
+        }
+        EXPECT_EQ(f.dm->YeniSatisBelgeNo(), QString::fromLatin1(c.next));
+        EXPECT_EQ(f.dm->YeniCariGirisBelgeNo(), QString::fromLatin1(c.next));
+        // A reservation of that many digits counts too.
+        f.exec("INSERT INTO IDRESERV(KARTNO, MODULID, BELGENO) VALUES(9, 13, 'B2345678901')");
+        EXPECT_EQ(f.dm->YeniAlisBelgeNo(), "'B2345678902'");
+    }
+}
+
 TEST(LindovaNumbers, NumbersReadInFullOnceFollowEveryLaterRow)
 {
     LindovaFixture f;

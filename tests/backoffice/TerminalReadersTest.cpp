@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace vz::stream;
@@ -252,12 +253,25 @@ TEST(TerminalReaders, VehicleLoadLinesTakeTheKeyTheirHeadGot)
 }
 
 namespace {
+// A counted item as a terminal sends it, written byte by byte rather than through the reader's own
+// layout: 528 bytes; 8 bytes the reader passes over; from byte 8 the item code, 256 UTF-16 units
+// ending at the first zero unit; at byte 520 the quantity, a little-endian IEEE double.
 QByteArray sayim(const QString& code, double miktar)
 {
-    TSayimRecord R;
-    R.setText("STOKKODU", code);
-    R.setF64("MIKTAR", miktar);
-    return R.bytes();
+    QByteArray r(528, '\0');
+    for (int i = 0; i < 8; ++i)
+        r[i] = char(0xA5); // not read: whatever the terminal left there
+    for (int i = 0; i < code.size(); ++i) {
+        const char16_t unit = code.at(i).unicode();
+        r[8 + 2 * i] = char(unit & 0xFF);
+        r[8 + 2 * i + 1] = char(unit >> 8);
+    }
+    quint64 bits = 0;
+    static_assert(sizeof bits == sizeof miktar);
+    std::memcpy(&bits, &miktar, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        r[520 + i] = char((bits >> (8 * i)) & 0xFF);
+    return r;
 }
 } // namespace
 
@@ -283,6 +297,31 @@ TEST(TerminalReaders, CountFileInItsFolderNeverReplacingAnother)
     feed(sayim("A", 1).left(527), [&](QIODevice& s) { g.dm->ReadSayim("X", s); });
     EXPECT_TRUE(QDir(g.folder.path() + "/SAYIMLAR").exists());
     EXPECT_TRUE(QDir(g.folder.path() + "/SAYIMLAR").entryList(QDir::Files).isEmpty());
+}
+
+// The normal stream: whole records and nothing else. Every counted item is a line, the last one too,
+// with the code and the quantity the terminal sent.
+TEST(TerminalReaders, CountOfWholeRecordsWritesEveryItem)
+{
+    VeskoraFixture f("[SAYIM]\nSEPERATOR=;\nDECIMALSEPERATOR=,\n");
+    const QByteArray bytes = sayim("ABCDE", 3.5) + sayim(QStringLiteral("ŞEKER-1"), 0.125) + sayim("8690000000017", 12)
+        + sayim("Z", 1234.5678);
+    ASSERT_EQ(bytes.size(), 4 * 528);
+    feed(bytes, [&](QIODevice& s) { f.dm->ReadSayim("DEPO", s); });
+    const QStringList files = QDir(f.folder.path() + "/SAYIMLAR").entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(fileText(f.folder.path() + "/SAYIMLAR/" + files.first()),
+        QStringLiteral("ABCDE        ;3,5000\r\n"
+                       "ŞEKER-1      ;0,1250\r\n"
+                       "8690000000017;12,0000\r\n"
+                       "Z            ;1234,5678\r\n"));
+
+    // Exactly one record is one line.
+    VeskoraFixture g;
+    feed(sayim("A", 2.25), [&](QIODevice& s) { g.dm->ReadSayim("X", s); });
+    const QStringList one = QDir(g.folder.path() + "/SAYIMLAR").entryList(QDir::Files);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(fileText(g.folder.path() + "/SAYIMLAR/" + one.first()), "A            ;2.2500\r\n");
 }
 
 namespace {

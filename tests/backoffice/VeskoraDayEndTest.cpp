@@ -162,3 +162,35 @@ TEST(LindovaDayEnd, BaseStatementsRunWithALineOfQuantityZero)
     EXPECT_EQ(log.value(0, "ISLEMTIPI").toString().trimmed(), "SATIR İPTAL");
     EXPECT_EQ(log.value(1, "ISLEMTIPI").toString().trimmed(), "BELGE İPTAL");
 }
+
+// A line sold with a discount: the X/Z sales list shows it at what the customer paid, after the discount
+// and with its VAT, and the list adds up to the sales total of the summary over the same time.
+TEST(LindovaDayEnd, SalesListShowsLinesAfterTheirDiscount)
+{
+    DayOfSales day;
+    // Kahve 2 × 25 with 5 off (45, VAT 9: 54) and Çay 1 × 10 without (12): 66 to pay.
+    day.postSale("B5", DayOfSales::at(16, 0, 0), { { 2, 2, 25, 5 }, { 1, 1, 10 } }, false);
+    QString sat, tahsil, h, c, a, yok, iptal;
+    day.dm->XZRaporuSQL(sat, tahsil, h, c, a, yok, iptal);
+    const QString format = day.dm->formatDateTimeStr(true);
+    const QDateTime farEnd(QDate::currentDate().addDays(3650), QTime(0, 0));
+    const auto within = [&](const QDateTime& t1, const QDateTime& t2) {
+        return "(\r\n" + sat + "\r\n) A WHERE " + vz::ReportRangeSQL(format, "A.KAYITTARIHI", t1, t2);
+    };
+
+    const vz::TSqlRows lines
+        = rowsOf(day.dm, "SELECT A.* FROM " + within(DayOfSales::at(15, 30, 0), farEnd) + " ORDER BY A.TUTARI DESC");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.value(0, "CINSI").toString(), "Kahve");
+    EXPECT_NEAR(lines.value(0, "TUTARI").toDouble(), 54, 1e-9);
+    EXPECT_NEAR(lines.value(0, "NETFIYAT").toDouble(), 22.5, 1e-9);
+    EXPECT_EQ(lines.value(1, "CINSI").toString(), "Çay");
+    EXPECT_NEAR(lines.value(1, "TUTARI").toDouble(), 12, 1e-9);
+
+    // X since day end B: sales 3, 4 and 5, in the list as in the summary.
+    const QDateTime b = day.dm->XDate();
+    const vz::TSqlRows total = rowsOf(day.dm, "SELECT SUM(A.TUTARI) AS TUTARI FROM " + within(b, farEnd));
+    const vz::TSqlRows summary = rowsOf(day.dm, day.dm->TERVOOzetSQL(b, farEnd));
+    EXPECT_NEAR(summary.value(0, "SATIS").toDouble(), 60 + 12 + 66, 1e-6);
+    EXPECT_NEAR(total.value(0, "TUTARI").toDouble(), summary.value(0, "SATIS").toDouble(), 1e-6);
+}

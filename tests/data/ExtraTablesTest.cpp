@@ -432,3 +432,62 @@ TEST(ExtraTables, FirebirdPrefixNamesTheTablesAndTheEngineLimitsTheIndexNames)
         EXPECT_TRUE(name.startsWith("X_TBL")) << name.toStdString();
     EXPECT_EQ(fbIndexCount(db.conn()), 0);
 }
+
+// The structure check reads the decimal columns back from the file as they are: a second and a third run
+// change nothing, neither a column made with the four declared decimals nor an older one with more, and
+// neither loses a digit of what it holds.
+TEST(ExtraTables, FirebirdDecimalColumnsKeepTheirScaleAndValuesOverRepeatedChecks)
+{
+    FirebirdDb db;
+    db.conn().ExecSQL("CREATE TABLE TBLVZONLINEDATA (ID INTEGER NOT NULL PRIMARY KEY, MODUL INTEGER, "
+                      "TUTAR NUMERIC(18, 6))");
+    db.conn().ExecSQL("INSERT INTO TBLVZONLINEDATA (ID, MODUL, TUTAR) VALUES (1, 1, 1.234567)");
+    auto link = catalogue::linkOn(db.conn());
+    extra::TFireBirdTables tables;
+    TFireBirdTable builder;
+    tables.CheckTables(*link, builder);
+    db.conn().ExecSQL("INSERT INTO TBLLOG (ID, ISLEMTUTARI, TOPLAMMIKTAR) VALUES (1, 1.2345, 98765.4321)");
+
+    const auto scale = [&](const char* table, const char* column) {
+        return fbValue(db.conn(),
+            QStringLiteral("SELECT F.RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                           "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = '%1' AND "
+                           "RF.RDB$FIELD_NAME = '%2'")
+                .arg(QLatin1String(table), QLatin1String(column)))
+            .toInt();
+    };
+    const auto format = [&](const char* table) {
+        return fbValue(db.conn(),
+            QStringLiteral("SELECT RDB$FORMAT FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
+                .arg(QLatin1String(table)))
+            .toInt();
+    };
+    const auto text = [&](const char* sql) { return fbValue(db.conn(), QString::fromLatin1(sql)).toString(); };
+    EXPECT_EQ(scale("TBLLOG", "ISLEMTUTARI"), -4);
+    EXPECT_EQ(scale("TBLVZONLINEDATA", "TUTAR"), -6);
+    const int logFormat = format("TBLLOG");
+    const int onlineFormat = format("TBLVZONLINEDATA");
+
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        tables.CheckTables(*link, builder);
+        EXPECT_EQ(scale("TBLLOG", "ISLEMTUTARI"), -4);
+        EXPECT_EQ(scale("TBLLOG", "TOPLAMMIKTAR"), -4);
+        EXPECT_EQ(scale("TBLVZONLINEDATA", "TUTAR"), -6);
+        EXPECT_EQ(text("SELECT CAST(ISLEMTUTARI AS VARCHAR(30)) FROM TBLLOG"), "1.2345");
+        EXPECT_EQ(text("SELECT CAST(TOPLAMMIKTAR AS VARCHAR(30)) FROM TBLLOG"), "98765.4321");
+        EXPECT_EQ(text("SELECT CAST(TUTAR AS VARCHAR(30)) FROM TBLVZONLINEDATA"), "1.234567");
+        // No column was declared again: the tables' structure is the one the first run left.
+        EXPECT_EQ(format("TBLLOG"), logFormat);
+        EXPECT_EQ(format("TBLVZONLINEDATA"), onlineFormat);
+    }
+
+    // What the engine reads back of these tables leaves it nothing to change.
+    for (const char* name : { "TBLLOG", "TBLVZONLINEDATA" }) {
+        TFireBirdTable declared;
+        tables.CreateFields(tables.IndexOfKey(QString::fromLatin1(name)), declared);
+        const QStringList lines = tables.structureLines(declared, QString::fromLatin1(name),
+            link->columns(QString::fromLatin1(name), QStringLiteral("SELECT FIRST 1 * FROM ") + name));
+        EXPECT_EQ(lines.join(QString()).toStdString(), "") << name;
+    }
+}

@@ -365,9 +365,11 @@ public:
     void ConnectToDB() override
     {
         seenPort = FPort;
+        seen << QStringList { FServer, FPort, FUser, FPassword, FDatabaseName, FFirmaAdi, FDonemAdi }.join('|');
         throw vz::Error(QStringLiteral("Sunucuya bağlanılamadı"));
     }
     static inline QString seenPort;
+    static inline QStringList seen; // what each connection was given, one text per attempt
 
 protected:
     using TvzVeskoraDataMod::TvzVeskoraDataMod;
@@ -400,6 +402,27 @@ TEST(TayarlarForm, FailedUpdateConnectionRestoresTheWindow)
     form->QuestionHook = [&](const QString&, const QString&) { return false; };
     form->GuncelleBtn->click();
     EXPECT_TRUE(file.errors.isEmpty());
+}
+
+// The data update connects with the remote server's keys as the file holds them when it starts: every
+// key reaches the module, and a database name changed since the last update is the one used.
+TEST(TayarlarForm, DataUpdateConnectsWithTheRemoteServerAsSet)
+{
+    RecordingShop shop;
+    SettingsFile file("[REMOTESERVER]\r\nSERVER=10.0.0.5\r\nSQLPORT=1500\r\nUSER=kvr\r\nPASSWORD=gizli\r\n"
+                      "DATABASE=MERKEZ\r\nFIRMAADI=Merkez Ltd\r\nDONEMADI=2026\r\n");
+    auto form = file.open(shop.dm);
+    form->QuestionHook = [](const QString&, const QString&) { return true; };
+    form->CreateRemote = [] { return TvzUniversalDataMod::Create<UnreachableRemote>(); };
+    UnreachableRemote::seen.clear();
+    form->GuncelleBtn->click();
+    file.settings.WriteString("REMOTESERVER", "DATABASE", "SUBE2");
+    file.settings.WriteString("REMOTESERVER", "FIRMAADI", "Şube İki");
+    form->GuncelleBtn->click();
+    EXPECT_EQ(UnreachableRemote::seen,
+        QStringList(
+            { "10.0.0.5|1500|kvr|gizli|MERKEZ|Merkez Ltd|2026", "10.0.0.5|1500|kvr|gizli|SUBE2|Şube İki|2026" }));
+    EXPECT_EQ(file.errors.size(), 2);
 }
 
 // The master data of the remote back office reach the till's database; the window comes back.

@@ -286,3 +286,46 @@ TEST(ExchangeOnSmallEdition, FailedSecondPostingLeavesNothingAndRetryPostsOnce)
     EXPECT_EQ(count(f.db, QStringLiteral("TBLSATFATBASLIK")), 1);
     EXPECT_EQ(count(f.db, QStringLiteral("TBLCARIGIRIS")), 1);
 }
+
+// However the difference is split between cash, other payment and card, the collection's total is what
+// its detail rows add up to: the customer's account and the cash desk see the same amount.
+TEST(ExchangeOnSmallEdition, CollectionTotalIsWhatItsPaymentsAddUpTo)
+{
+    struct Case
+    {
+        double nakit, visa, diger;
+        QList<int> islem; // the detail rows' kinds in their order
+    } cases[] = {
+        { 35.2, 0, 0, { 0 } },
+        { 0, 0, 35.2, { 7 } },
+        { 20, 0, 15.2, { 0, 7 } },
+        { 10, 5.2, 20, { 0, 7, 3 } },
+        { 0, 25.2, 10, { 7, 3 } },
+    };
+    Shop f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.nakit).arg(c.visa).arg(c.diger).toStdString());
+        ExchangeRun run(f);
+        run.split.Nakit = c.nakit;
+        run.split.VISA = c.visa;
+        run.split.Diger = c.diger;
+        ASSERT_TRUE(run.exchange.Save());
+        const QVariant kartNo = one(f.db, QStringLiteral("SELECT MAX(KARTNO) FROM TBLCARIGIRIS"));
+        const auto detay = f.db.rows(
+            QStringLiteral("SELECT ISLEM, TUTAR, ACIKLAMA FROM TBLCARIGIRISDETAY WHERE BASLIKID = %1 ORDER BY ID")
+                .arg(kartNo.toInt()));
+        double detailSum = 0;
+        QList<int> islem;
+        for (const QVariantMap& d : detay) {
+            detailSum += d["TUTAR"].toDouble();
+            islem << d["ISLEM"].toInt();
+            EXPECT_EQ(d["ACIKLAMA"].toString(), d["ISLEM"].toInt() == 7 ? QStringLiteral("KAMPANYA") : QString());
+        }
+        EXPECT_EQ(islem, c.islem);
+        EXPECT_NEAR(detailSum, 35.2, 1e-6);
+        const QString header = QStringLiteral(" FROM TBLCARIGIRIS WHERE KARTNO = %1").arg(kartNo.toInt());
+        EXPECT_NEAR(one(f.db, QStringLiteral("SELECT TUTARI") + header).toDouble(), 35.2, 1e-6);
+        EXPECT_NEAR(one(f.db, QStringLiteral("SELECT CARIDOVIZTUTARI") + header).toDouble(), 35.2, 1e-6);
+    }
+    EXPECT_EQ(count(f.db, QStringLiteral("TBLVISAGIRIS")), 2);
+}

@@ -33,27 +33,39 @@ struct OtherTill
     THoldRecall hold { sale, db, true };
 };
 
-// The module's connection, where another till takes the held sale (and commits) just after this till
-// has read its header and before it claims it.
+// The module's connection, where the held sale is taken just after this till has read its header and
+// before it claims it. Taken by another till that commits, the claim meets an update conflict. Taken
+// where this till's transaction no longer sees it (as a read-committed one sees another till's commit;
+// here inside this till's own transaction), the claim deletes nothing, and Firebird answers that with
+// one row of NULLs rather than none.
 class TakenMeanwhileDb : public TModuleTillDb
 {
 public:
-    TakenMeanwhileDb(FbTill& till)
+    TakenMeanwhileDb(FbTill& till, bool unseen)
         : TModuleTillDb(till.dm)
         , FTill(till)
+        , FUnseen(unseen)
     {
     }
     QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) override
     {
         if (sql.startsWith(QLatin1String("DELETE FROM TBLKVRTERVOBASLIK"))) {
-            FTill.conn().ExecSQL(QStringLiteral("DELETE FROM TBLKVRTERVODETAY"));
-            FTill.conn().ExecSQL(QStringLiteral("DELETE FROM TBLKVRTERVOBASLIK"));
+            for (const char* taken : { "DELETE FROM TBLKVRTERVODETAY", "DELETE FROM TBLKVRTERVOBASLIK" }) {
+                if (FUnseen)
+                    TModuleTillDb::exec(QString::fromLatin1(taken));
+                else
+                    FTill.conn().ExecSQL(QString::fromLatin1(taken));
+            }
+            claimAnswer = TModuleTillDb::rows(sql, params);
+            return claimAnswer;
         }
         return TModuleTillDb::rows(sql, params);
     }
+    QList<QVariantMap> claimAnswer;
 
 private:
     FbTill& FTill;
+    bool FUnseen;
 };
 
 class HoldOnFirebird : public ::testing::Test
@@ -284,15 +296,23 @@ TEST_F(HoldOnFirebird, ClaimedElsewhereLeavesTheOpenSale)
 // recalled, the open sale stays as it is on the screen and in the working table, and the till works on.
 TEST_F(HoldOnFirebird, TakenBetweenLookAndClaimLeavesTheOpenSale)
 {
-    ringUp();
-    const qint64 id = hold.Hold(header());
-    sale.ClearSale();
-    sale.EnterBarcode(QStringLiteral("8690001"));
+    for (const bool unseen : { false, true }) {
+        SCOPED_TRACE(unseen ? "claim deletes nothing" : "claim meets a conflict");
+        ringUp();
+        const qint64 id = hold.Hold(header());
+        sale.ClearSale();
+        sale.EnterBarcode(QStringLiteral("8690001"));
 
-    TakenMeanwhileDb meanwhile(till);
-    THoldRecall late(sale, meanwhile, true);
-    EXPECT_FALSE(late.Recall(id));
-    EXPECT_EQ(sale.Lines().size(), 1);
-    EXPECT_EQ(till.storedLines().size(), 1);
-    EXPECT_TRUE(FbTill::connectionFree(till.dm));
+        TakenMeanwhileDb meanwhile(till, unseen);
+        THoldRecall late(sale, meanwhile, true);
+        EXPECT_FALSE(late.Recall(id));
+        EXPECT_EQ(sale.Lines().size(), 1);
+        EXPECT_EQ(till.storedLines().size(), 1);
+        EXPECT_TRUE(FbTill::connectionFree(till.dm));
+        if (unseen) {
+            ASSERT_EQ(meanwhile.claimAnswer.size(), 1);
+            EXPECT_TRUE(meanwhile.claimAnswer.first().value(QStringLiteral("ID")).isNull());
+        }
+        sale.ClearSale();
+    }
 }

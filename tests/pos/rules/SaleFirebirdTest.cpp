@@ -305,6 +305,12 @@ TEST_F(SaleOnFirebird, QuantitiesAndDiscountsOutOfBoundsAreRefusedAndChangeNothi
     EXPECT_FALSE(sale.SetQuantity(0, 100000));
     EXPECT_TRUE(sale.SetQuantity(0, 2));
     EXPECT_NEAR(stored(0, "MIKTARI"), 2, 1e-9);
+    // A typed 0 or less is no quantity: the line keeps its own, without a word about the upper bound.
+    for (const long double typed : { 0.0L, -0.0L, -1.0L, -100000.0L })
+        EXPECT_FALSE(sale.SetQuantity(0, typed)) << static_cast<double>(typed);
+    EXPECT_NEAR(stored(0, "MIKTARI"), 2, 1e-9);
+    EXPECT_EQ(sale.Lines().at(0).MIKTARI, 2);
+    EXPECT_EQ(messages, QStringList { QStringLiteral("Geçersiz Miktar") }); // the 100000 alone
 
     // More than the sale comes to would leave a total below 0 to pay.
     EXPECT_FALSE(sale.ApplyDocumentDiscount(200.01L));

@@ -73,8 +73,9 @@ void DayOfSales::postSale(const QString& belgeNo, const QDateTime& when, const Q
         line.MIKTARI = l.miktar;
         line.FIYATI = l.fiyat;
         line.KDV = 20;
-        line.KDVTUTARI = l.miktar * l.fiyat * 0.2;
-        total += l.miktar * l.fiyat * 1.2;
+        line.ISKONTOTOPLAMI = l.iskonto;
+        line.KDVTUTARI = (l.miktar * l.fiyat - l.iskonto) * 0.2;
+        total += (l.miktar * l.fiyat - l.iskonto) * 1.2;
         doc.Hareketler << line;
     }
     h.TUTARI = total;

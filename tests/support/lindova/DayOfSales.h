@@ -26,12 +26,14 @@ struct DayOfSales : LindovaFixture
     int dayEndA = 0;
     int dayEndB = 0;
 
-    // A cash or card sale of (item, quantity, price) lines at a moment, with its collection.
+    // A cash or card sale of (item, quantity, price, line discount) lines at a moment, with its
+    // collection. The VAT (20 %) is counted on what is left after the discount.
     struct Line
     {
         int stok;
         double miktar;
         double fiyat;
+        double iskonto = 0;
     };
     void postSale(const QString& belgeNo, const QDateTime& when, const QList<Line>& lines, bool card);
     int addDayEnd(const QDateTime& when);
