@@ -653,6 +653,8 @@ void Connection::Commit()
             // The Firebird driver forgets the transaction on a failed commit, but the engine keeps it open,
             // with every record it wrote locked, until the attachment ends: another till posting after it
             // would wait for ever. The attachment is aborted (the engine rolls back) and made again.
+            // A failed commit ends the transaction: nothing is left for the caller to roll back.
+            m_inTransaction = false;
             if (IsConnectionGone(error))
                 connectionGone(QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu"), detail);
             try {

@@ -157,8 +157,11 @@ TEST(ConnectionFaults, ALostAttachmentIsMadeAgainOnceAndSaysSo)
         lost = true;
     }
     EXPECT_TRUE(lost);
-    EXPECT_FALSE(conn.InTransaction());
+    // Until the caller rolls back, nothing meant for the lost transaction commits on its own.
+    EXPECT_TRUE(conn.InTransaction());
+    EXPECT_TRUE(failure([&] { conn.ExecSQL("UPDATE T SET V = 10 WHERE ID = 1"); }).contains("yarıda kaldı"));
     EXPECT_EQ(failure([&] { conn.Rollback(); }), "");
+    EXPECT_FALSE(conn.InTransaction());
     EXPECT_EQ(value(killer, "SELECT V FROM T WHERE ID = 1"), 0);
 
     // A commit on a killed attachment is lost too, and the connection works afterwards.
