@@ -1,7 +1,6 @@
 #include "pos/report/XZReportQueries.h"
 
 #include "backoffice/VeskoraDataMod.h"
-#include "data/NumberFormat.h"
 #include "data/UniversalDataMod.h"
 
 #include <QHash>
@@ -160,8 +159,7 @@ TXZAxisTicks XZAxisTicks(double top)
 
 QLocale XZAxisLocale()
 {
-    return vz::NumberFormat::decimalSeparator() == QLatin1Char(',') ? QLocale(QLocale::Turkish, QLocale::Turkey)
-                                                                    : QLocale::c();
+    return QLocale(QLocale::Turkish, QLocale::Turkey);
 }
 
 } // namespace pos

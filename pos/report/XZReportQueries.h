@@ -88,8 +88,8 @@ struct TXZAxisTicks
     int Decimals; // decimals a step's label needs
 };
 TXZAxisTicks XZAxisTicks(double top);
-// The chart's numbers as the till writes them: Turkish (',' decimals, '.' thousands) while the
-// process-wide decimal separator is ',', plain '.' decimals otherwise.
+// The chart's numbers in the Turkish way (',' decimals, '.' thousands), also while a back-office module
+// has the process-wide separators switched to '.' for its SQL.
 QLocale XZAxisLocale();
 
 } // namespace pos

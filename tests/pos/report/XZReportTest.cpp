@@ -16,6 +16,7 @@
 #include "widgets/GR32WGBox.h"
 
 #include <QBuffer>
+#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QValueAxis>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -200,6 +202,16 @@ TEST(XZReportWindow, ZReportOfADayEndAndItsSavedFiles)
     EXPECT_EQ(form.boxes[3]->HeaderText(), vz::FormatFloat("#,#0.#0", 66));
     EXPECT_EQ(form.proxy->rowCount(), 3);
     EXPECT_TRUE(form.chartView->isVisible());
+    // Hourly takings of 66 and 24: steps of 20 up to 80, written the Turkish way.
+    QChart* chart = form.chartView->chart();
+    auto* amounts = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(amounts, nullptr);
+    EXPECT_EQ(amounts->min(), 0);
+    EXPECT_EQ(amounts->max(), 80);
+    EXPECT_EQ(amounts->tickCount(), 5);
+    EXPECT_EQ(amounts->labelFormat(), "%.0f");
+    EXPECT_TRUE(chart->localizeNumbers());
+    EXPECT_EQ(chart->locale().toString(1234.5, 'f', 2), "1.234,50");
     // Boxes, grid panel and chart share the strip as the window lays them out.
     const TXZStripWidths widths = XZStripWidths(form.boxStrip->width());
     EXPECT_EQ(form.boxes[0]->width(), widths.Box);
@@ -409,7 +421,7 @@ TEST(XZAnalyses, RoundAxisTicks)
     vz::NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
     EXPECT_EQ(XZAxisLocale().toString(1234.5, 'f', 1), "1.234,5");
     vz::NumberFormat::set({ QLatin1Char('.'), QChar() });
-    EXPECT_EQ(XZAxisLocale().toString(1234.5, 'f', 1), "1234.5");
+    EXPECT_EQ(XZAxisLocale().toString(1234.5, 'f', 1), "1.234,5");
     vz::NumberFormat::set(saved);
 }
 
