@@ -532,6 +532,8 @@ void TxzReportFrm::setBars(const QStringList& labels, const QList<double>& value
     auto* x = new QBarCategoryAxis;
     x->append(labels);
     x->setTitleText(bottomAxis);
+    // An axis without categories has no place to put its title: it would stand alone above the chart.
+    x->setTitleVisible(!labels.isEmpty());
     auto* y = new QValueAxis;
     y->setTitleText(leftAxis);
     double top = 0;

@@ -15,6 +15,7 @@
 #include "pos/rules/AccountEntries.h"
 #include "widgets/GR32WGBox.h"
 
+#include <QBarCategoryAxis>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
@@ -392,6 +393,11 @@ TEST(XZReportWindow, DayEndsOfOneMinuteReadApartAndOpenTheirOwnZ)
         form.islem->setCurrentIndex(xzSatislar);
         form.raporlaBtn->click();
         EXPECT_EQ(form.boxes[0]->HeaderText(), vz::FormatFloat("#,#0.#0", satis[i]));
+        // An empty chart keeps no stray "Saat" without hours under it.
+        auto* hours = qobject_cast<QBarCategoryAxis*>(form.chartView->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(hours, nullptr);
+        EXPECT_EQ(hours->titleText(), "Saat");
+        EXPECT_EQ(hours->isTitleVisible(), satis[i] > 0);
     }
     EXPECT_EQ(errors, QStringList());
 }
