@@ -539,7 +539,7 @@ void TxzReportFrm::setBars(const QStringList& labels, const QList<double>& value
     double top = 0;
     for (double v : values)
         top = std::max(top, v);
-    // Round steps, labelled as the grid writes numbers (',' decimals, '.' thousands where the till uses them).
+    // Round steps, labelled the Turkish way (',' decimals, '.' thousands).
     const TXZAxisTicks ticks = XZAxisTicks(top);
     y->setRange(0, ticks.Top);
     y->setTickType(QValueAxis::TicksFixed);
