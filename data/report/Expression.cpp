@@ -512,9 +512,12 @@ private:
             if (v.isNull())
                 continue;
             ++counted;
-            allInt = allInt && isIntValue(v);
-            intSum += v.toLongLong();
-            sum += ToNumber(v);
+            // Only a sum or an average reads the values as numbers: a count or a rank of texts is sound.
+            if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
+                allInt = allInt && isIntValue(v);
+                intSum += v.toLongLong();
+                sum += ToNumber(v);
+            }
             if (!best.isValid()
                 || (fn == QLatin1String("MIN") ? compareValues(v, best) < 0 : compareValues(v, best) > 0))
                 best = v;

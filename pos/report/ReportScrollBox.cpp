@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -31,6 +32,147 @@ const QList<TReportEntry>& ReportEntries()
         { 8, "Harcamalar", "Bugünkü Kasa Harcamaları", "Harcama.fr3", false },
     };
     return entries;
+}
+
+QImage ReportTileGlyph(int tag)
+{
+    // Drawn at twice the size it shows, so it stays sharp on a dense screen.
+    QImage img(128, 128, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x33, 0x44, 0x55), blue(0x1e, 0x6f, 0xc8), green(0x2e, 0x9d, 0x4f), red(0xd9, 0x3a, 0x2b),
+        orange(0xe8, 0x8a, 0x1a), paper(0xfb, 0xfb, 0xf7);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    const auto receipt = [&](const QRectF& r) {
+        // A till roll with a torn edge and printed lines.
+        QPainterPath path;
+        path.moveTo(r.topLeft());
+        path.lineTo(r.topRight());
+        const int teeth = 6;
+        const double w = r.width() / teeth;
+        path.lineTo(r.right(), r.bottom());
+        for (int i = teeth - 1; i >= 0; --i) {
+            path.lineTo(r.left() + i * w + w / 2, r.bottom() - 6);
+            path.lineTo(r.left() + i * w, r.bottom());
+        }
+        path.closeSubpath();
+        p.setPen(QPen(ink, 3));
+        p.setBrush(paper);
+        p.drawPath(path);
+        p.setPen(QPen(QColor(0xa0, 0xa8, 0xb0), 4, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(r.left() + 12, r.top() + 16 + i * 14),
+                QPointF(r.right() - 12 - (i % 2) * 14, r.top() + 16 + i * 14));
+    };
+    const auto badge = [&](const QPointF& c, double radius, const QColor& colour, const QString& text, int size) {
+        p.setPen(QPen(Qt::white, 3));
+        p.setBrush(colour);
+        p.drawEllipse(c, radius, radius);
+        font.setPixelSize(size);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), Qt::AlignCenter, text);
+    };
+    const auto bars = [&](const QRectF& r, const QColor& colour) {
+        const double heights[] = { 0.45, 0.75, 0.6, 1.0 };
+        const double w = r.width() / 4;
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (int i = 0; i < 4; ++i)
+            p.drawRect(
+                QRectF(r.left() + i * w + 3, r.bottom() - r.height() * heights[i], w - 6, r.height() * heights[i]));
+        p.setPen(QPen(ink, 3));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+    };
+    const auto tagShape = [&](const QRectF& r, const QColor& colour) {
+        // A price tag with its hole.
+        QPainterPath path;
+        path.moveTo(r.left(), r.top() + r.height() / 2);
+        path.lineTo(r.left() + r.height() / 2, r.top());
+        path.lineTo(r.right(), r.top());
+        path.lineTo(r.right(), r.bottom());
+        path.lineTo(r.left() + r.height() / 2, r.bottom());
+        path.closeSubpath();
+        p.setPen(QPen(ink, 3));
+        p.setBrush(colour);
+        p.drawPath(path);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(r.left() + r.height() / 2, r.top() + r.height() / 2), 5, 5);
+    };
+    switch (tag) {
+    case 1:
+    case 2:
+        receipt(QRectF(24, 8, 64, 100));
+        badge(QPointF(88, 88), 28, tag == 1 ? blue : green, tag == 1 ? QStringLiteral("Z") : QStringLiteral("X"), 34);
+        break;
+    case 3: // the day's operations: a calendar page with bars
+        p.setPen(QPen(ink, 3));
+        p.setBrush(paper);
+        p.drawRoundedRect(QRectF(14, 20, 100, 94), 8, 8);
+        p.setBrush(blue);
+        p.drawRoundedRect(QRectF(14, 20, 100, 22), 8, 8);
+        p.setPen(QPen(ink, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(38, 12), QPointF(38, 28));
+        p.drawLine(QPointF(90, 12), QPointF(90, 28));
+        bars(QRectF(30, 52, 68, 50), green);
+        break;
+    case 4: { // sales to a customer: a person beside a receipt
+        receipt(QRectF(60, 8, 56, 84));
+        p.setPen(QPen(Qt::white, 3));
+        p.setBrush(blue);
+        p.drawEllipse(QPointF(42, 52), 18, 18);
+        QPainterPath body;
+        body.moveTo(10, 120);
+        body.cubicTo(10, 82, 74, 82, 74, 120);
+        body.closeSubpath();
+        p.drawPath(body);
+        break;
+    }
+    case 5: { // items sold: a box with a bar chart
+        p.setPen(QPen(ink, 3));
+        p.setBrush(QColor(0xd9, 0xa4, 0x5b));
+        p.drawRect(QRectF(12, 50, 70, 62));
+        p.setBrush(QColor(0xc2, 0x8a, 0x40));
+        QPolygonF lid;
+        lid << QPointF(12, 50) << QPointF(30, 30) << QPointF(100, 30) << QPointF(82, 50);
+        p.drawPolygon(lid);
+        QPolygonF side;
+        side << QPointF(82, 50) << QPointF(100, 30) << QPointF(100, 92) << QPointF(82, 112);
+        p.drawPolygon(side);
+        bars(QRectF(70, 60, 50, 56), green);
+        break;
+    }
+    case 6: // discounts on sales: a percent badge over a receipt
+        receipt(QRectF(12, 8, 64, 100));
+        badge(QPointF(84, 82), 34, red, QStringLiteral("%"), 38);
+        break;
+    case 7: // discounts on items: a price tag with a percent sign
+        tagShape(QRectF(8, 28, 112, 64), orange);
+        font.setPixelSize(40);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(44, 28, 76, 64), Qt::AlignCenter, QStringLiteral("%"));
+        break;
+    case 8: { // cash-box expenses: a banknote leaving a wallet
+        p.setPen(QPen(ink, 3));
+        p.setBrush(QColor(0x7c, 0xc5, 0x76));
+        p.drawRect(QRectF(34, 14, 80, 46));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(74, 37), 12, 12);
+        p.setBrush(QColor(0x8b, 0x5a, 0x2b));
+        p.drawRoundedRect(QRectF(10, 46, 96, 68), 10, 10);
+        p.setBrush(QColor(0xa8, 0x72, 0x3c));
+        p.drawRoundedRect(QRectF(70, 66, 40, 28), 6, 6);
+        badge(QPointF(100, 104), 20, red, QStringLiteral("−"), 34);
+        break;
+    }
+    default:
+        break;
+    }
+    p.end();
+    return img;
 }
 
 TReportScrollBox::TReportScrollBox(QWidget* owner)
@@ -65,14 +207,24 @@ void TReportScrollBox::CreateReportBtns(bool isAdmin, const QImage& image)
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(QString::fromUtf8(e.Hint));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        QImage glyph(32, 32, QImage::Format_ARGB32);
-        glyph.fill(Qt::white);
+        // White stays see-through, as it does on the till's buttons; without a picture of the caller's
+        // each tile shows its own.
+        QImage glyph;
         if (!image.isNull()) {
+            glyph = QImage(32, 32, QImage::Format_ARGB32);
+            glyph.fill(Qt::transparent);
             QPainter p(&glyph);
             p.drawImage(0, 0, image);
+            p.end();
+            for (int gy = 0; gy < glyph.height(); ++gy)
+                for (int gx = 0; gx < glyph.width(); ++gx)
+                    if (glyph.pixel(gx, gy) == qRgb(255, 255, 255))
+                        glyph.setPixel(gx, gy, qRgba(0, 0, 0, 0));
+        } else {
+            glyph = ReportTileGlyph(e.Tag);
         }
         button->setIcon(QPixmap::fromImage(glyph));
-        button->setIconSize(QSize(32, 32));
+        button->setIconSize(image.isNull() ? QSize(64, 64) : QSize(32, 32));
         connect(button, &QPushButton::clicked, this, [this, button] { ReportButtonClick(button); });
         layout->addWidget(button, 1);
         auto* label = new QLabel(QString::fromUtf8(e.Name), panel);

@@ -27,6 +27,8 @@ struct TReportEntry
 
 // The eight reports of the page, in order.
 const QList<TReportEntry>& ReportEntries();
+// The picture the suite draws for the tile of `tag` (1 to 8), on a see-through ground.
+QImage ReportTileGlyph(int tag);
 
 // The page of report tiles: two open the X/Z window, the others run a design of the Rapor folder.
 class TReportScrollBox : public QScrollArea

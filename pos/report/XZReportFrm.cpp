@@ -295,11 +295,13 @@ void TxzReportFrm::PrepareReport()
         FDM->openQ(FDM->gunSonuSQL(), q.get());
         zTarihi->clear();
         FDayEnds.clear();
-        for (q->First(); !q->Eof(); q->Next()) {
-            const QDateTime when = q->FieldByName(QStringLiteral("TARIH")).AsDateTime();
-            FDayEnds << qMakePair(q->FieldByName(QStringLiteral("ID")).AsInteger(), when);
-            zTarihi->addItem(when.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
-        }
+        for (q->First(); !q->Eof(); q->Next())
+            FDayEnds << qMakePair(
+                q->FieldByName(QStringLiteral("ID")).AsInteger(), q->FieldByName(QStringLiteral("TARIH")).AsDateTime());
+        // Each entry keeps its day end's number; the range is taken from the stored moment, never the text.
+        const QStringList texts = XZDayEndTexts(FDayEnds);
+        for (int i = 0; i < FDayEnds.size(); ++i)
+            zTarihi->addItem(texts.at(i), FDayEnds.at(i).first);
         zTarihi->setCurrentIndex(-1);
         FDM->closeQ(q.get());
     }
@@ -530,12 +532,22 @@ void TxzReportFrm::setBars(const QStringList& labels, const QList<double>& value
     auto* x = new QBarCategoryAxis;
     x->append(labels);
     x->setTitleText(bottomAxis);
+    // An axis without categories has no place to put its title: it would stand alone above the chart.
+    x->setTitleVisible(!labels.isEmpty());
     auto* y = new QValueAxis;
     y->setTitleText(leftAxis);
     double top = 0;
     for (double v : values)
         top = std::max(top, v);
-    y->setRange(0, top > 0 ? top * 1.1 : 1);
+    // Round steps, labelled the Turkish way (',' decimals, '.' thousands).
+    const TXZAxisTicks ticks = XZAxisTicks(top);
+    y->setRange(0, ticks.Top);
+    y->setTickType(QValueAxis::TicksFixed);
+    y->setTickCount(ticks.Count);
+    y->setMinorTickCount(0);
+    y->setLabelFormat(QStringLiteral("%.") + QString::number(ticks.Decimals) + QLatin1Char('f'));
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(XZAxisLocale());
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);

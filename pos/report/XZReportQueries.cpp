@@ -3,8 +3,10 @@
 #include "backoffice/VeskoraDataMod.h"
 #include "data/UniversalDataMod.h"
 
+#include <QHash>
 #include <QSize>
 #include <algorithm>
+#include <cmath>
 
 namespace pos {
 
@@ -115,6 +117,49 @@ QPoint XZHintPosition(const QRect& bar, const QSize& hint, const QRect& chart)
 TXZStripWidths XZStripWidths(int stripWidth)
 {
     return { std::max(80, (stripWidth - 90) / 4), std::max(80, (stripWidth - 30) / 2) };
+}
+
+QStringList XZDayEndTexts(const QList<QPair<int, QDateTime>>& dayEnds)
+{
+    QStringList texts;
+    QHash<QString, int> seen;
+    for (const auto& d : dayEnds) {
+        texts << d.second.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        ++seen[texts.last()];
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        if (seen.value(texts.at(i)) > 1)
+            texts[i] += QStringLiteral(" (No ") + QString::number(dayEnds.at(i).first) + QLatin1Char(')');
+    return texts;
+}
+
+TXZAxisTicks XZAxisTicks(double top)
+{
+    if (!(top > 0) || !std::isfinite(top))
+        return { 1, 5, 6, 0 };
+    // About five steps; the step's leading figure is 1, 2, 2.5 or 5 (10 is the next power's 1).
+    const double raw = top / 5;
+    int exponent = int(std::floor(std::log10(raw)));
+    double lead = 10;
+    for (double nice : { 1.0, 2.0, 2.5, 5.0 })
+        if (raw <= nice * std::pow(10.0, exponent) * (1 + 1e-9)) {
+            lead = nice;
+            break;
+        }
+    if (lead == 10) {
+        lead = 1;
+        ++exponent;
+    }
+    const double step = lead * std::pow(10.0, exponent);
+    const int steps = std::max(1, int(std::ceil(top / step - 1e-9)));
+    // 2.5 × 10^k needs one decimal more than 10^k does.
+    const int decimals = std::max(0, -exponent + (lead == 2.5 ? 1 : 0));
+    return { step, steps * step, steps + 1, decimals };
+}
+
+QLocale XZAxisLocale()
+{
+    return QLocale(QLocale::Turkish, QLocale::Turkey);
 }
 
 } // namespace pos

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QPair>
 #include <QPoint>
 #include <QRect>
@@ -71,5 +72,24 @@ struct TXZStripWidths
     int Grid;
 };
 TXZStripWidths XZStripWidths(int stripWidth);
+
+// The texts of the day-end look-up, one per (ID, stored moment) in the same order: the moment to the
+// second, so two day ends of one minute read apart; day ends that still read alike (pressed twice within
+// a second) carry their number as well.
+QStringList XZDayEndTexts(const QList<QPair<int, QDateTime>>& dayEnds);
+
+// Round steps for a value axis from 0 to at least `top`: 1, 2, 2.5 or 5 times a power of ten, about
+// five of them. An axis with nothing above 0 gets 0 to 5.
+struct TXZAxisTicks
+{
+    double Step;
+    double Top;
+    int Count; // tick marks, 0 and Top included
+    int Decimals; // decimals a step's label needs
+};
+TXZAxisTicks XZAxisTicks(double top);
+// The chart's numbers in the Turkish way (',' decimals, '.' thousands), also while a back-office module
+// has the process-wide separators switched to '.' for its SQL.
+QLocale XZAxisLocale();
 
 } // namespace pos

@@ -173,6 +173,9 @@ TEST_F(DotSeparators, ExpressionsEvaluateAsTheDesignsWriteThem)
         { "SUM(Q.\"TUTAR\")", "12.75" },
         { "COUNT(Q.\"TUTAR\")", "2" },
         { "MAX(Q.\"TUTAR\")", "10.5" },
+        // Counting or ranking a text column reads no number from it.
+        { "COUNT(Q.\"CINSI\")", "3" },
+        { "MIN(Q.\"CINSI\")", "Armut" },
     };
     for (const Case& c : cases) {
         QString got;

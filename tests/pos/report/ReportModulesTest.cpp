@@ -281,8 +281,9 @@ TEST_F(ShippedDesigns, EveryShippedDesignLoadsAndIsInstalledOnce)
 {
     const QStringList names = report::ShippedDesignNames();
     EXPECT_EQ(names,
-        QStringList({ "Degisim.fr3", "Etiket.fr3", "Fatura.fr3", "Fis.fr3", "Hesap Ekstresi Detay.fr3", "Hesap Extresi.fr3",
-            "Tahsilat.fr3" }));
+        QStringList({ "CariSatis.fr3", "Degisim.fr3", "Etiket.fr3", "Faaliyet.fr3", "Fatura.fr3", "Fis.fr3",
+            "Harcama.fr3", "Hesap Ekstresi Detay.fr3", "Hesap Extresi.fr3", "Indirim.fr3", "StokSatis.fr3",
+            "Tahsilat.fr3", "UrunIndirim.fr3" }));
     for (const QString& n : names) {
         report::TReport r;
         EXPECT_NO_THROW(r.LoadFromFile(design(n))) << n.toStdString();

@@ -6,12 +6,18 @@
 
 #include "data/NumberFormat.h"
 #include "data/db/Connection.h"
+#include "data/report/Designs.h"
+#include "data/report/Report.h"
 #include "pos/report/ReportDM.h"
 #include "pos/report/ReportScrollBox.h"
 #include "pos/report/XZReportFrm.h"
 #include "pos/report/XZReportQueries.h"
+#include "pos/rules/AccountEntries.h"
 #include "widgets/GR32WGBox.h"
 
+#include <QBarCategoryAxis>
+#include <QBuffer>
+#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +29,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QValueAxis>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -178,7 +185,7 @@ TEST(XZReportWindow, ZReportOfADayEndAndItsSavedFiles)
     EXPECT_EQ(form.gridCaption->text(), "Seçim Bekliyor...");
     EXPECT_TRUE(form.boxes[0]->HeaderText().isEmpty());
     ASSERT_EQ(form.zTarihi->count(), 2);
-    EXPECT_EQ(form.zTarihi->itemText(1), "16.12.2026 14:00");
+    EXPECT_EQ(form.zTarihi->itemText(1), "16.12.2026 14:00:40");
 
     form.zTarihi->setCurrentIndex(1);
     // The day end's stored moment ends the report, not the minute the list shows.
@@ -196,6 +203,16 @@ TEST(XZReportWindow, ZReportOfADayEndAndItsSavedFiles)
     EXPECT_EQ(form.boxes[3]->HeaderText(), vz::FormatFloat("#,#0.#0", 66));
     EXPECT_EQ(form.proxy->rowCount(), 3);
     EXPECT_TRUE(form.chartView->isVisible());
+    // Hourly takings of 66 and 24: steps of 20 up to 80, written the Turkish way.
+    QChart* chart = form.chartView->chart();
+    auto* amounts = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_NE(amounts, nullptr);
+    EXPECT_EQ(amounts->min(), 0);
+    EXPECT_EQ(amounts->max(), 80);
+    EXPECT_EQ(amounts->tickCount(), 5);
+    EXPECT_EQ(amounts->labelFormat(), "%.0f");
+    EXPECT_TRUE(chart->localizeNumbers());
+    EXPECT_EQ(chart->locale().toString(1234.5, 'f', 2), "1.234,50");
     // Boxes, grid panel and chart share the strip as the window lays them out.
     const TXZStripWidths widths = XZStripWidths(form.boxStrip->width());
     EXPECT_EQ(form.boxes[0]->width(), widths.Box);
@@ -344,4 +361,211 @@ TEST(ReportTiles, PlacesAndClicks)
     b.FDM = nullptr;
     b.findChild<QPushButton*>("REPORTBUTTON1")->click();
     EXPECT_EQ(xz.size(), 2);
+}
+
+// Two day ends in one minute (a cashier pressing "Gün Sonu" twice), and two within one second: every entry
+// of the look-up reads apart and opens its own Z, never a neighbour's or an empty one by mistake.
+TEST(XZReportWindow, DayEndsOfOneMinuteReadApartAndOpenTheirOwnZ)
+{
+    DayOfSales day;
+    const int c = day.addDayEnd(DayOfSales::at(16, 30, 5, 200));
+    day.postSale("B5", DayOfSales::at(16, 30, 20), { { 1, 1, 10 } }, false);
+    const int d = day.addDayEnd(DayOfSales::at(16, 30, 40, 100));
+    const int e = day.addDayEnd(DayOfSales::at(16, 30, 40, 900));
+    TxzReportFrm form;
+    QStringList errors;
+    form.OnError = [&](const QString& h, const QString& t) { errors << h + ": " + t; };
+    form.FDM = day.dm;
+    form.FReportType = 0;
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.zTarihi->count(), 5);
+    const QStringList expected { "16.12.2026 08:00:00", "16.12.2026 14:00:40", "16.12.2026 16:30:05",
+        "16.12.2026 16:30:40 (No " + QString::number(d) + ")", "16.12.2026 16:30:40 (No " + QString::number(e) + ")" };
+    const QList<int> ids { day.dayEndA, day.dayEndB, c, d, e };
+    // What each Z holds: the sales between the day end before it and this one.
+    const double satis[] = { 0, 90, 72, 12, 0 };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(form.zTarihi->itemText(i), expected.at(i));
+        EXPECT_EQ(form.zTarihi->itemData(i).toInt(), ids.at(i));
+        form.zTarihi->setCurrentIndex(i);
+        form.islem->setCurrentIndex(xzSatislar);
+        form.raporlaBtn->click();
+        EXPECT_EQ(form.boxes[0]->HeaderText(), vz::FormatFloat("#,#0.#0", satis[i]));
+        // An empty chart keeps no stray "Saat" without hours under it.
+        auto* hours = qobject_cast<QBarCategoryAxis*>(form.chartView->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(hours, nullptr);
+        EXPECT_EQ(hours->titleText(), "Saat");
+        EXPECT_EQ(hours->isTitleVisible(), satis[i] > 0);
+    }
+    EXPECT_EQ(errors, QStringList());
+}
+
+TEST(XZAnalyses, RoundAxisTicks)
+{
+    struct Case
+    {
+        double top;
+        double step, axisTop;
+        int count, decimals;
+    };
+    const Case cases[] = {
+        { 670.7, 200, 800, 5, 0 }, // not 670.7 × 1.1 with ticks at 147.55
+        { 90, 20, 100, 6, 0 }, { 100, 20, 100, 6, 0 }, { 12, 2.5, 12.5, 6, 1 }, { 3, 1, 3, 4, 0 }, { 1, 0.2, 1, 6, 1 },
+        { 0.07, 0.02, 0.08, 5, 2 }, { 48000, 10000, 50000, 6, 0 }, { 0, 1, 5, 6, 0 }, // an empty chart
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        const TXZAxisTicks t = XZAxisTicks(c.top);
+        EXPECT_DOUBLE_EQ(t.Step, c.step);
+        EXPECT_DOUBLE_EQ(t.Top, c.axisTop);
+        EXPECT_EQ(t.Count, c.count);
+        EXPECT_EQ(t.Decimals, c.decimals);
+    }
+    const vz::FormatSettings saved = vz::NumberFormat::current();
+    vz::NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
+    EXPECT_EQ(XZAxisLocale().toString(1234.5, 'f', 1), "1.234,5");
+    vz::NumberFormat::set({ QLatin1Char('.'), QChar() });
+    EXPECT_EQ(XZAxisLocale().toString(1234.5, 'f', 1), "1.234,5");
+    vz::NumberFormat::set(saved);
+}
+
+// A freshly set-up program folder with a day of sales: every design tile opens its shipped design through
+// the real module (load, prepare, preview) with today's figures; a design the user deleted is reported.
+TEST(ReportTiles, EveryDesignTileOpensOnAFreshFolder)
+{
+    DayOfSales day; // yesterday's sales and cash box, which no tile of today shows
+    ASSERT_NE(QDate::currentDate(), DayOfSales::kDay);
+    ASSERT_GT(report::InstallShippedDesigns(day.place.folder.path()), 0);
+    const QDate today = QDate::currentDate();
+    day.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, DELETED) VALUES(77, 'C77', 'Yıldız Market', 0)");
+    // 10 % off two teas and 5 off the document, to a customer card; three coffees by card, no customer.
+    day.postSale("H1", QDateTime(today, QTime(10, 0)), { { 1, 2, 10, 0, 10 }, { 2, 1, 25 } }, false, 77, 5);
+    day.postSale("H2", QDateTime(today, QTime(11, 0)), { { 2, 3, 25 } }, true);
+    day.exec("INSERT INTO TBLKASAISLEMLER(ID, TIP, ISLEMADI, DELETED) VALUES(1, 1, 'Elektrik', 0)");
+    day.exec("INSERT INTO TBLKASAISLEMLER(ID, TIP, ISLEMADI, DELETED) VALUES(2, 0, 'Kasaya Giriş', 0)");
+    const auto kasa = [&](const QDate& d, int box, int islem, const QString& text, double amount) {
+        QBuffer b;
+        b.setData(vz::KasaIslemRecord(QDateTime(d, QTime(12, 0)), box, islem, text, amount));
+        b.open(QIODevice::ReadOnly);
+        day.dm->ReadKasaIslem(b);
+    };
+    kasa(today, 1, 1, "Fatura", 100);
+    kasa(today, 2, 1, "Öbür kasa", 50);
+    kasa(today, 1, 2, "Bozuk para", 30);
+    kasa(DayOfSales::kDay, 1, 1, "Dünkü", 70);
+
+    TrapolarForm form;
+    form.FDM = day.dm;
+    form.FKasaID = 1;
+    form.show();
+    QCoreApplication::processEvents();
+    TReportScrollBox& box = *form.FReportBox;
+    box.FExeDir = day.place.folder.path();
+    QStringList errors;
+    box.OnError = [&](const QString& h, const QString& t) { errors << h + ": " + t; };
+    box.ControlShiftHeld = [] { return false; };
+    // The real module runs the design; only the preview window is left out.
+    QHash<QString, double> sums;
+    QHash<QString, int> rows;
+    QStringList titles;
+    box.OnRunDesign = [&](TvzReportDM& dm, const QString& path, bool) {
+        dm.OnPreview = [&](report::TReport& r) {
+            titles << r.Design().name;
+            ASSERT_FALSE(r.Prepared().isEmpty());
+            for (const report::ReportQueryDef& q : r.Design().queries) {
+                report::ReportQuery* open = r.OpenQuery(q.name);
+                ASSERT_NE(open, nullptr);
+                const QString key = r.Design().name + " " + q.name;
+                rows[key] = int(open->rows.size());
+                for (const QString& f : open->fields)
+                    for (int i = 0; i < open->rows.size(); ++i)
+                        sums[key + "." + f] += open->value(i, f).toDouble();
+            }
+        };
+        dm.showReport(path);
+    };
+    struct Tile
+    {
+        int tag;
+        const char* title;
+        const char* query;
+        int rows;
+        const char* column;
+        double sum;
+    };
+    const Tile tiles[] = {
+        { 3, "GÜNLÜK FAALİYET", "satisQ", 2, "TUTARI", 54 + 90 },
+        { 3, "GÜNLÜK FAALİYET", "tahsilatQ", 2, "NAKIT", 54 },
+        { 3, "GÜNLÜK FAALİYET", "tahsilatQ", 2, "VISA", 90 },
+        { 3, "GÜNLÜK FAALİYET", "kasaQ", 2, "CIKIS", 100 }, // the till's own cash box only
+        { 3, "GÜNLÜK FAALİYET", "kasaQ", 2, "GIRIS", 30 },
+        { 4, "CARİYE SATIŞLAR", "cariSatisQ", 1, "TUTARI", 54 },
+        { 5, "ÜRÜN SATIŞLARI", "satisQ", 2, "MIKTARI", 2 + 4 },
+        { 5, "ÜRÜN SATIŞLARI", "satisQ", 2, "TUTARI", (20 - 2 + 4) + (100 + 20) },
+        { 6, "İNDİRİMLER", "indirimQ", 1, "SATIRINDIRIMI", 2 },
+        { 6, "İNDİRİMLER", "indirimQ", 1, "BELGEINDIRIMI", 5 },
+        { 6, "İNDİRİMLER", "indirimQ", 1, "TOPLAMINDIRIM", 7 },
+        { 7, "ÜRÜN İNDİRİMLERİ", "urunIndirimQ", 1, "INDIRIM", 2 },
+        { 8, "HARCAMALAR", "harcamaQ", 1, "TUTAR", 100 },
+    };
+    for (int tag = 3; tag <= 8; ++tag)
+        box.findChild<QPushButton*>("REPORTBUTTON" + QString::number(tag))->click();
+    EXPECT_EQ(errors.join("\n").toStdString(), "");
+    EXPECT_EQ(titles,
+        QStringList({ "GÜNLÜK FAALİYET", "CARİYE SATIŞLAR", "ÜRÜN SATIŞLARI", "İNDİRİMLER", "ÜRÜN İNDİRİMLERİ",
+            "HARCAMALAR" }));
+    for (const Tile& t : tiles) {
+        const QString key = QString::fromUtf8(t.title) + " " + t.query;
+        SCOPED_TRACE((key + "." + t.column).toStdString());
+        EXPECT_EQ(rows.value(key), t.rows);
+        EXPECT_NEAR(sums.value(key + "." + t.column), t.sum, 1e-6);
+    }
+
+    // Without a cash box of its own the expenses of every cash box count.
+    box.FKasaID = 0;
+    sums.clear();
+    box.findChild<QPushButton*>("REPORTBUTTON8")->click();
+    EXPECT_NEAR(sums.value("HARCAMALAR harcamaQ.TUTAR"), 150, 1e-6);
+
+    // A design the user deleted still answers that it is missing, and nothing runs.
+    ASSERT_TRUE(QFile::remove(day.place.folder.file("Rapor/Faaliyet.fr3")));
+    titles.clear();
+    box.findChild<QPushButton*>("REPORTBUTTON3")->click();
+    EXPECT_EQ(titles, QStringList());
+    EXPECT_EQ(errors.join("\n").toStdString(),
+        ("Hata: Rapor Dosyası\r\n" + day.place.folder.path() + "/Rapor/Faaliyet.fr3\r\nBulunamadı").toStdString());
+}
+
+// Every tile shows a picture of its own, not a blank white square.
+TEST(ReportTiles, EachTileShowsAPictureOfItsOwn)
+{
+    TReportScrollBox box;
+    box.resize(510, 400);
+    box.CreateReportBtns(true, QImage());
+    QList<QImage> pictures;
+    for (int tag = 1; tag <= 8; ++tag) {
+        SCOPED_TRACE(tag);
+        auto* button = box.findChild<QPushButton*>("REPORTBUTTON" + QString::number(tag));
+        ASSERT_NE(button, nullptr);
+        const QImage img = button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(img.isNull());
+        int drawn = 0, white = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb px = img.pixel(x, y);
+                if (qAlpha(px) > 0)
+                    ++drawn;
+                if (qAlpha(px) == 255 && (px & 0xffffff) == 0xffffff)
+                    ++white;
+            }
+        const int all = img.width() * img.height();
+        EXPECT_GT(drawn, all / 5);
+        EXPECT_LT(drawn, all) << "the ground is see-through";
+        EXPECT_LT(white, drawn / 4);
+        for (const QImage& other : pictures)
+            EXPECT_NE(img, other);
+        pictures << img;
+    }
 }

@@ -50,12 +50,14 @@ int DayOfSales::addDayEnd(const QDateTime& when)
     return value("SELECT MAX(ID) FROM TBLGUNSONU").toInt();
 }
 
-void DayOfSales::postSale(const QString& belgeNo, const QDateTime& when, const QList<Line>& lines, bool card)
+void DayOfSales::postSale(
+    const QString& belgeNo, const QDateTime& when, const QList<Line>& lines, bool card, int cari, double altIskonto)
 {
-    const QDateTime day(kDay, QTime(0, 0));
+    const QDateTime day(when.date(), QTime(0, 0));
     FaturaStream doc;
     TFaturaBaslik& h = doc.Baslik;
-    h.CARIID = -1;
+    h.CARIID = cari;
+    h.ALTISKONTO1 = altIskonto;
     h.BELGENO = belgeNo;
     h.TARIH = vz::DateTimeToDays(day);
     h.VADE = h.TARIH;
@@ -63,8 +65,8 @@ void DayOfSales::postSale(const QString& belgeNo, const QDateTime& when, const Q
     h.DEPOID = 1;
     h.PERSONELID = 5;
     h.KDV = 20;
-    h.AY = 12;
-    h.YIL = 2026;
+    h.AY = when.date().month();
+    h.YIL = when.date().year();
     double total = 0;
     for (const Line& l : lines) {
         TFaturaHareket line;
@@ -76,6 +78,7 @@ void DayOfSales::postSale(const QString& belgeNo, const QDateTime& when, const Q
         line.ISKONTOTOPLAMI = l.iskonto;
         line.KDVTUTARI = (l.miktar * l.fiyat - l.iskonto) * 0.2;
         total += (l.miktar * l.fiyat - l.iskonto) * 1.2;
+        line.ISKONTO1 = l.iskontoYuzde;
         doc.Hareketler << line;
     }
     h.TUTARI = total;
@@ -85,12 +88,12 @@ void DayOfSales::postSale(const QString& belgeNo, const QDateTime& when, const Q
     c.Baslik.ACIKLAMA = QStringLiteral("KVR TERVO");
     c.Baslik.BELGENO = belgeNo;
     c.Baslik.TARIH = h.TARIH;
-    c.Baslik.CARIID = -1;
+    c.Baslik.CARIID = cari;
     c.Baslik.PERSONELID = 5;
     c.Baslik.TUTARI = total;
     c.Baslik.KAYITTARIHI = h.KAYITTARIHI;
-    c.Baslik.YIL = 2026;
-    c.Baslik.AY = 12;
+    c.Baslik.YIL = h.YIL;
+    c.Baslik.AY = h.AY;
     c.Baslik.KASA = 1;
     TCariGirisDetay d;
     d.ISLEM = card ? islemKart : islemNakit;

@@ -26,15 +26,18 @@ struct DayOfSales : LindovaFixture
     int dayEndA = 0;
     int dayEndB = 0;
 
-    // A cash or card sale of (item, quantity, price, line discount) lines at a moment, with its
-    // collection. The VAT (20 %) is counted on what is left after the discount.
+    // A cash or card sale of (item, quantity, price, line discount amount, line discount %) lines at a
+    // moment, dated that moment's day, to a customer card or none (-1) and with a document discount
+    // (without VAT), with its collection. The VAT (20 %) is counted on what is left after the discount amount.
     struct Line
     {
         int stok;
         double miktar;
         double fiyat;
         double iskonto = 0;
+        double iskontoYuzde = 0;
     };
-    void postSale(const QString& belgeNo, const QDateTime& when, const QList<Line>& lines, bool card);
+    void postSale(const QString& belgeNo, const QDateTime& when, const QList<Line>& lines, bool card, int cari = -1,
+        double altIskonto = 0);
     int addDayEnd(const QDateTime& when);
 };
