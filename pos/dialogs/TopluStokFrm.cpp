@@ -1,6 +1,7 @@
 #include "pos/dialogs/TopluStokFrm.h"
 
 #include "data/Error.h"
+#include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/report/Report.h"
@@ -73,7 +74,7 @@ public:
         const QVariant v = FRows.Rows.at(index.row()).value(QLatin1String(c.field));
         if (role == Qt::DisplayRole) {
             if (c.kind == TTopluStokColumn::Number)
-                return QLocale(QLocale::Turkish).toString(v.toDouble(), 'f', 2);
+                return FormatFloat(QStringLiteral("#,#0.#0"), v.toDouble());
             if (c.kind == TTopluStokColumn::Picture)
                 return v.toByteArray().isEmpty() ? QString() : QStringLiteral("(RESİM)");
             return v;
@@ -92,6 +93,9 @@ public:
             FRows.SetValue(index.row(), QLatin1String(TopluStokColumns().at(index.column()).field), value);
         } catch (const Error& e) {
             FError(e.Message());
+            return false;
+        } catch (const std::exception& e) {
+            FError(QString::fromUtf8(e.what()));
             return false;
         }
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
@@ -215,6 +219,16 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid->installEventFilter(this);
     grid->horizontalHeader()->setSectionsMovable(true);
+    // A generated EAN-13 barcode and a stock code with its number are shown whole; a saved layout wins.
+    const QFontMetrics metrics = grid->fontMetrics();
+    for (int c = 0; c < TopluStokColumns().size(); ++c) {
+        const QLatin1String field(TopluStokColumns().at(c).field);
+        if (field == QLatin1String("BARKOD") || field == QLatin1String("STOKKODU"))
+            grid->setColumnWidth(
+                c, metrics.horizontalAdvance(QStringLiteral("9000000000000")) + 4 * metrics.averageCharWidth());
+        else if (field == QLatin1String("CINSI"))
+            grid->setColumnWidth(c, 2 * grid->horizontalHeader()->defaultSectionSize());
+    }
     grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto button = [this](const char* name, const QString& caption, std::function<void()> step) {
@@ -414,7 +428,7 @@ void TtopluStokFrm::EtiketYaz(bool preview)
     hooks.ErrorBox = [this](const QString& headline, const QString& text) { ShowErrorBox(ErrorBox, headline, text); };
     hooks.Message = [this](const QString& text) { message(text); };
     hooks.Output = preview && Preview ? Preview : Output;
-    PrintLabelDesign(
+    PrintLabels(
         *FDM->report, *FDM, etiketDizayn->text(), etiketYazici->currentText(), [this] { FRows->FillLabelTable(); },
         hooks);
 }
