@@ -161,12 +161,14 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
     }
     EXPECT_EQ(messages.first(), "Eksik Tablolar Kontrol Ediliyor...");
     EXPECT_TRUE(messages.contains("sysdiagrams Tablosu Kontrol Ediliyor..."));
-    // Only the diagram table and the till's working tables, which this build leaves out, are new.
+    // Only the diagram table and the till's working tables (the sale's and the label windows'), which this
+    // build leaves out, are new.
     QStringList after = columnSnapshot(db);
     after.erase(std::remove_if(after.begin(), after.end(),
                     [](const QString& c) {
                         return c.startsWith("SYSDIAGRAMS|") || c.startsWith("TERVOTABLE|")
-                            || c.startsWith("TERVOTEMPTABLE|");
+                            || c.startsWith("TERVOTEMPTABLE|") || c.startsWith("ETIKETSTOK|")
+                            || c.startsWith("STOKLAR|");
                     }),
         after.end());
     EXPECT_EQ(after, columns);

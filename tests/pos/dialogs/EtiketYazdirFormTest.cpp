@@ -183,7 +183,8 @@ TEST_F(EtiketYazdirFormTest, TheWindowKeepsToItsOwnRowsAndChangesNoStructure)
     form->HepsiniTemizle();
     form.reset();
 
-    EXPECT_EQ(labelObjects(shop), objects) << "opening, printing and closing made nothing anew";
+    EXPECT_EQ(labelObjects(shop).join(' ').toStdString(), objects.join(' ').toStdString())
+        << "opening, printing and closing made nothing anew";
     const TSqlRows list = others.ListRows();
     ASSERT_EQ(list.size(), 1) << "the other till's list outlives this window";
     EXPECT_EQ(list.value(0, "BIRIMID").toInt(), 12);
@@ -349,7 +350,7 @@ TEST_F(EtiketYazdirFormTest, TwoTillsPrintLabelsAtTheSameTime)
     ASSERT_TRUE(firstDone && secondDone) << "a till froze";
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(labelObjects(shop), objects);
+    EXPECT_EQ(labelObjects(shop).join(' ').toStdString(), objects.join(' ').toStdString());
 }
 
 TEST(EtiketSqlServer, WorkTablesAndLabelRowsAsSqlServerTexts)
