@@ -187,8 +187,15 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
 
     auto* top = new QGridLayout;
     int col = 0;
-    auto pair = [&](const QString& caption, QWidget* w, const QString& after = QString()) {
-        top->addWidget(new QLabel(caption, this), 0, col);
+    // A caption keeps room above its capitals, or the dots of "Özel Kod" are cut off.
+    auto captionLabel = [this](const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setMinimumHeight(label->fontMetrics().height() + label->fontMetrics().descent());
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        return label;
+    };
+    auto pair = [&](const QString& text, QWidget* w, const QString& after = QString()) {
+        top->addWidget(captionLabel(text), 0, col);
         top->addWidget(w, 1, col);
         if (!after.isEmpty())
             top->addWidget(new QLabel(after, this), 2, col);
@@ -205,7 +212,7 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
     auto* designRow = new QHBoxLayout;
     designRow->addWidget(etiketDizayn, 1);
     designRow->addWidget(dizaynBtn);
-    top->addWidget(new QLabel(QStringLiteral("Etiket Dizayn"), this), 0, col);
+    top->addWidget(captionLabel(QStringLiteral("Etiket Dizayn")), 0, col);
     top->addLayout(designRow, 1, col++);
     pair(QStringLiteral("Etiket Yazıcı"), etiketYazici);
 

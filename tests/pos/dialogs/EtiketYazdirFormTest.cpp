@@ -387,6 +387,8 @@ TEST(LabelWindowsByHand, OpenWhenAsked)
     report::InstallShippedDesigns(shop.place.folder.path());
     TIniReaderWriter settings(shop.place.folder.file("VESKORA.DAT"));
     settings.WriteString("ETIKET", "DIZAYNDOSYASI", shop.place.folder.path() + "/Rapor/Etiket.fr3");
+    // The till's own separators, which it sets at its first recalculation.
+    NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
     auto toPdf = [&shop](report::TReport& r) {
         r.ExportToPdf(qEnvironmentVariable("VZ_GUI_TRY_PDF", shop.place.folder.file("labels.pdf")));
     };
