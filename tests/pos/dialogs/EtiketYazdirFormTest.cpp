@@ -263,6 +263,43 @@ TEST_F(EtiketYazdirFormTest, DesignsThatCannotBeUsedAreReported)
     EXPECT_EQ(labelRows(), 0) << "nothing was filled for a design that was not used";
 }
 
+// The bulk stock window offscreen: a generated EAN-13 barcode is shown whole, prices in the process format,
+// and a cell the database could not hold is refused in the editor with a Turkish message.
+TEST_F(EtiketYazdirFormTest, TheBulkGridShowsWholeBarcodesAndRefusesWhatTheDatabaseCannotHold)
+{
+    const FormatSettings before = NumberFormat::current();
+    NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
+    TtopluStokFrm form(shop.dm, settings);
+    form.ErrorBox = [this](const QString& headline, const QString& text) { errors << headline + ": " + text; };
+    form.Message = [this](const QString& text) { messages << text; };
+    form.show();
+    form.NewRow();
+    form.barkodTipi->setCurrentIndex(1);
+    form.BarkodUret();
+    QAbstractItemModel* model = form.grid->model();
+    auto column = [model](const QString& caption) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    };
+    const int barkod = column("Barkod");
+    const int cinsi = column("Cinsi");
+    ASSERT_GE(barkod, 0);
+    const QString shown = model->data(model->index(0, barkod), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), 13) << shown.toStdString();
+    EXPECT_GT(form.grid->columnWidth(barkod), form.grid->fontMetrics().horizontalAdvance(shown) + 8)
+        << "the barcode column cuts " << shown.toStdString();
+    EXPECT_EQ(model->data(model->index(0, column("1. Sat. F.")), Qt::DisplayRole).toString(), QStringLiteral("1,00"));
+
+    EXPECT_FALSE(model->setData(model->index(0, cinsi), QStringLiteral("Çay 😀"), Qt::EditRole));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("saklanamaz"))) << messages[0].toStdString();
+    EXPECT_EQ(model->data(model->index(0, cinsi), Qt::DisplayRole).toString(), QString());
+    EXPECT_TRUE(form.isVisible());
+    NumberFormat::set(before);
+}
+
 // One till with its label window open on the shop's folder: waits for "go", then adds the item with
 // `barcode` and prints, `rounds` times, checking each time that its list and its labels are its own.
 VZ_CHILD_MAIN(labelTill)
