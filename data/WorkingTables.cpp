@@ -14,15 +14,22 @@ const QString kTrigger
                      "0 \r\n AS \r\n BEGIN \r\n   if (NEW.ID is NULL) then NEW.ID = "
                      "GEN_ID(gen_TERVO_id, 1); \r\n END;\r\n");
 
+const QString kLabelTrigger
+    = QStringLiteral("CREATE TRIGGER ETIKETSTOK_ID FOR ETIKETSTOK \r\n ACTIVE BEFORE INSERT POSITION 0 \r\n AS \r\n "
+                     "BEGIN \r\n   if (NEW.ID is NULL) then NEW.ID = GEN_ID(gen_ETIKET_id, 1); \r\n END");
+
+std::unique_ptr<TBaseTable> newBuilder(bool firebird)
+{
+    if (firebird)
+        return std::make_unique<TFireBirdTable>();
+    return std::make_unique<TMSSQLTable>();
+}
+
 } // namespace
 
 std::unique_ptr<TBaseTable> Builder(bool firebird)
 {
-    std::unique_ptr<TBaseTable> t;
-    if (firebird)
-        t = std::make_unique<TFireBirdTable>();
-    else
-        t = std::make_unique<TMSSQLTable>();
+    std::unique_ptr<TBaseTable> t = newBuilder(firebird);
     t->SetTableName(kTable);
     t->SetTempTable(true);
     TBaseFieldList& f = t->FieldList();
@@ -62,37 +69,102 @@ QStringList CreateStatements(bool firebird)
     return out;
 }
 
+std::unique_ptr<TBaseTable> LabelListBuilder(bool firebird)
+{
+    std::unique_ptr<TBaseTable> t = newBuilder(firebird);
+    t->SetTableName(kLabelList);
+    t->SetTempTable(true);
+    TBaseFieldList& f = t->FieldList();
+    f.AddField(QStringLiteral("ID"), ftAutoInc, fkData, 0, 0, QString(), true, true, true);
+    f.AddField(QStringLiteral("EKLE"), ftSmallint, fkData, 0, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("BIRIMID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("STOKID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
+    for (const char* name : { "STOKKODU", "CINSI", "BIRIMADI", "BARKOD" })
+        f.AddField(QLatin1String(name), ftString, fkData, 64, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("SATISFIYATI1"), ftSingle, fkData, 0, 0, QStringLiteral("0"), true, true);
+    f.AddField(QStringLiteral("ADET"), ftInteger, fkData, 0, 0, QString(), true, true);
+    return t;
+}
+
+std::unique_ptr<TBaseTable> LabelQueueBuilder(bool firebird, bool withStockColumns)
+{
+    std::unique_ptr<TBaseTable> t = newBuilder(firebird);
+    t->SetTableName(kLabelQueue);
+    t->SetTempTable(true);
+    TBaseFieldList& f = t->FieldList();
+    if (withStockColumns || firebird) {
+        for (const char* name : { "STOKID", "BIRIMID" })
+            f.AddField(QLatin1String(name), ftInteger, fkData, 0, 0, QStringLiteral("0"), false, false);
+        for (const char* name : { "ADET", "FIYAT", "KDV" })
+            f.AddField(QLatin1String(name), ftFloat, fkData, 0, 0, QStringLiteral("0"), false, false);
+    } else {
+        f.AddField(QStringLiteral("BIRIMID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
+    }
+    return t;
+}
+
+QStringList LabelCreateStatements()
+{
+    QStringList out;
+    for (const std::unique_ptr<TBaseTable>& t : { LabelQueueBuilder(true, true), LabelListBuilder(true) }) {
+        t->CreateTableSQL(true);
+        out << t->Text();
+    }
+    out << QStringLiteral("CREATE GENERATOR gen_ETIKET_id") << QStringLiteral("SET GENERATOR gen_ETIKET_id TO 0")
+        << kLabelTrigger;
+    return out;
+}
+
 void EnsureFirebird(
     const std::function<int(const QString& sql)>& count, const std::function<void(const QString& sql)>& exec)
 {
-    // A shared file's tables are only ever created, never recreated: a drop cut by a kill breaks the file.
+    // A shared file's tables are only ever created, never recreated: a drop cut by a kill breaks the file,
+    // and a table made anew under another till's open window stops that window.
     static const QRegularExpression recreate(
         QStringLiteral("^\\s*ReCreate\\b"), QRegularExpression::CaseInsensitiveOption);
-    const QStringList statements = CreateStatements(true);
-    const auto missing = [&count](const QString& catalogue, const QString& column, const QString& name) {
-        return count(QStringLiteral("SELECT COUNT(*) AS N FROM ") + catalogue + QStringLiteral(" WHERE ") + column
-                   + QStringLiteral(" = '") + name + QLatin1Char('\''))
-            == 0;
+    const auto createOnly = [](const QString& sql) { return QString(sql).replace(recreate, QStringLiteral("Create")); };
+    const QStringList sale = CreateStatements(true);
+    const QStringList labels = LabelCreateStatements();
+    struct Object
+    {
+        const char* catalogue;
+        const char* column;
+        QString name;
+        QString sql;
     };
-    const auto ensure = [&](const QString& catalogue, const QString& column, const QString& name, const QString& sql) {
-        if (!missing(catalogue, column, name))
-            return;
+    const char* const relations = "RDB$RELATIONS";
+    const char* const relation = "RDB$RELATION_NAME";
+    const char* const generators = "RDB$GENERATORS";
+    const char* const generator = "RDB$GENERATOR_NAME";
+    const char* const triggers = "RDB$TRIGGERS";
+    const char* const trigger = "RDB$TRIGGER_NAME";
+    // In this order: a trigger needs its table and generator.
+    const Object objects[] = {
+        { relations, relation, kTable, createOnly(sale.at(0)) },
+        { relations, relation, kTempTable, createOnly(sale.at(1)) },
+        { generators, generator, QStringLiteral("GEN_TERVO_ID"), sale.at(2) },
+        { triggers, trigger, QStringLiteral("TERVOTABLE_ID"), sale.at(4) },
+        { relations, relation, kLabelQueue, createOnly(labels.at(0)) },
+        { relations, relation, kLabelList, createOnly(labels.at(1)) },
+        { generators, generator, QStringLiteral("GEN_ETIKET_ID"), labels.at(2) },
+        { triggers, trigger, QStringLiteral("ETIKETSTOK_ID"), labels.at(4) },
+    };
+    for (const Object& o : objects) {
+        const auto missing = [&count, &o] {
+            return count(QStringLiteral("SELECT COUNT(*) AS N FROM ") + QLatin1String(o.catalogue)
+                       + QStringLiteral(" WHERE ") + QLatin1String(o.column) + QStringLiteral(" = '") + o.name
+                       + QLatin1Char('\''))
+                == 0;
+        };
+        if (!missing())
+            continue;
         try {
-            exec(sql);
+            exec(o.sql);
         } catch (...) {
-            if (missing(catalogue, column, name))
+            if (missing())
                 throw;
         }
-    };
-    const QString create = QStringLiteral("Create");
-    ensure(QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"), kTable,
-        QString(statements.at(0)).replace(recreate, create));
-    ensure(QStringLiteral("RDB$RELATIONS"), QStringLiteral("RDB$RELATION_NAME"), kTempTable,
-        QString(statements.at(1)).replace(recreate, create));
-    ensure(QStringLiteral("RDB$GENERATORS"), QStringLiteral("RDB$GENERATOR_NAME"), QStringLiteral("GEN_TERVO_ID"),
-        statements.at(2));
-    ensure(QStringLiteral("RDB$TRIGGERS"), QStringLiteral("RDB$TRIGGER_NAME"), QStringLiteral("TERVOTABLE_ID"),
-        statements.at(4));
+    }
 }
 
 void EnsureFirebird(db::Connection& conn)

@@ -1,6 +1,7 @@
 #include "pos/dialogs/EtiketYazdirForm.h"
 
 #include "data/Error.h"
+#include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/report/Report.h"
@@ -42,20 +43,26 @@ constexpr int kAdet = kColumnCount - 1;
 
 } // namespace
 
-// The rows of ETIKETSTOK; a tick or a count is written to the table as soon as it changes.
+// The rows of ETIKETSTOK; a tick or a count is written to the table as soon as it changes. A write the
+// database refuses goes to the window's error box; the list then shows what the table holds.
 class TEtiketListModel : public QAbstractTableModel
 {
 public:
-    TEtiketListModel(TLabelTables& tables, QObject* parent)
+    using TGuard = std::function<void(const std::function<void()>&)>;
+
+    TEtiketListModel(TLabelTables& tables, TGuard guard, QObject* parent)
         : QAbstractTableModel(parent)
         , FTables(tables)
+        , FGuard(std::move(guard))
     {
     }
 
     void load()
     {
+        // Read first: a read that fails leaves the shown rows as they were.
+        TSqlRows rows = FTables.ListRows();
         beginResetModel();
-        FRows = FTables.ListRows();
+        FRows = std::move(rows);
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows.size(); }
@@ -84,7 +91,7 @@ public:
             return role == Qt::CheckStateRole ? QVariant(v.toInt() == 1 ? Qt::Checked : Qt::Unchecked) : QVariant();
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             if (QLatin1String(kColumns[index.column()].field) == QLatin1String("SATISFIYATI1"))
-                return QString::number(v.toDouble(), 'f', 2);
+                return FormatFloat(QStringLiteral("#,#0.#0"), v.toDouble());
             return v;
         }
         if (role == Qt::TextAlignmentRole && index.column() >= kColumnCount - 2)
@@ -94,18 +101,24 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         const int id = FRows.value(index.row(), QStringLiteral("ID")).toInt();
-        if (index.column() == kSec && role == Qt::CheckStateRole)
-            FTables.SetTicked(id, value.toInt() == Qt::Checked);
-        else if (index.column() == kAdet && role == Qt::EditRole)
-            FTables.SetCount(id, LabelCountOf(value.toString()));
-        else
+        const bool tick = index.column() == kSec && role == Qt::CheckStateRole;
+        if (!tick && !(index.column() == kAdet && role == Qt::EditRole))
             return false;
-        load();
-        return true;
+        bool written = false;
+        FGuard([&] {
+            if (tick)
+                FTables.SetTicked(id, value.toInt() == Qt::Checked);
+            else
+                FTables.SetCount(id, LabelCountOf(value.toString()));
+            written = true;
+        });
+        FGuard([this] { load(); });
+        return written;
     }
 
 private:
     TLabelTables& FTables;
+    TGuard FGuard;
     TSqlRows FRows;
 };
 
@@ -153,7 +166,8 @@ TetiketYazdirForm::TetiketYazdirForm(TvzUniversalDataMod* conn, TBaseReaderWrite
 
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("grid"));
-    FModel = new TEtiketListModel(*FTables, this);
+    FModel = new TEtiketListModel(
+        *FTables, [this](const std::function<void()>& step) { guarded(step); }, this);
     grid->setModel(FModel);
     ShowNoDataText(grid);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -306,7 +320,7 @@ TLabelPrintHooks TetiketYazdirForm::hooks()
 void TetiketYazdirForm::Yazdir()
 {
     SaveLabelChoice(FSettings, etiketDizayn, etiketYazici);
-    PrintLabelDesign(
+    PrintLabels(
         *report, *FConn, etiketDizayn->text(), etiketYazici->currentText(), [this] { FTables->FillLabelTable(); },
         hooks());
     RefreshList();

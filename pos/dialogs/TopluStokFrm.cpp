@@ -1,6 +1,7 @@
 #include "pos/dialogs/TopluStokFrm.h"
 
 #include "data/Error.h"
+#include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/report/Report.h"
@@ -73,7 +74,7 @@ public:
         const QVariant v = FRows.Rows.at(index.row()).value(QLatin1String(c.field));
         if (role == Qt::DisplayRole) {
             if (c.kind == TTopluStokColumn::Number)
-                return QLocale(QLocale::Turkish).toString(v.toDouble(), 'f', 2);
+                return FormatFloat(QStringLiteral("#,#0.#0"), v.toDouble());
             if (c.kind == TTopluStokColumn::Picture)
                 return v.toByteArray().isEmpty() ? QString() : QStringLiteral("(RESİM)");
             return v;
@@ -92,6 +93,9 @@ public:
             FRows.SetValue(index.row(), QLatin1String(TopluStokColumns().at(index.column()).field), value);
         } catch (const Error& e) {
             FError(e.Message());
+            return false;
+        } catch (const std::exception& e) {
+            FError(QString::fromUtf8(e.what()));
             return false;
         }
         emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
@@ -183,8 +187,15 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
 
     auto* top = new QGridLayout;
     int col = 0;
-    auto pair = [&](const QString& caption, QWidget* w, const QString& after = QString()) {
-        top->addWidget(new QLabel(caption, this), 0, col);
+    // A caption keeps room above its capitals, or the dots of "Özel Kod" are cut off.
+    auto captionLabel = [this](const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setMinimumHeight(label->fontMetrics().height() + label->fontMetrics().descent());
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        return label;
+    };
+    auto pair = [&](const QString& text, QWidget* w, const QString& after = QString()) {
+        top->addWidget(captionLabel(text), 0, col);
         top->addWidget(w, 1, col);
         if (!after.isEmpty())
             top->addWidget(new QLabel(after, this), 2, col);
@@ -201,7 +212,7 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
     auto* designRow = new QHBoxLayout;
     designRow->addWidget(etiketDizayn, 1);
     designRow->addWidget(dizaynBtn);
-    top->addWidget(new QLabel(QStringLiteral("Etiket Dizayn"), this), 0, col);
+    top->addWidget(captionLabel(QStringLiteral("Etiket Dizayn")), 0, col);
     top->addLayout(designRow, 1, col++);
     pair(QStringLiteral("Etiket Yazıcı"), etiketYazici);
 
@@ -215,6 +226,16 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid->installEventFilter(this);
     grid->horizontalHeader()->setSectionsMovable(true);
+    // A generated EAN-13 barcode and a stock code with its number are shown whole; a saved layout wins.
+    const QFontMetrics metrics = grid->fontMetrics();
+    for (int c = 0; c < TopluStokColumns().size(); ++c) {
+        const QLatin1String field(TopluStokColumns().at(c).field);
+        if (field == QLatin1String("BARKOD") || field == QLatin1String("STOKKODU"))
+            grid->setColumnWidth(
+                c, metrics.horizontalAdvance(QStringLiteral("9000000000000")) + 4 * metrics.averageCharWidth());
+        else if (field == QLatin1String("CINSI"))
+            grid->setColumnWidth(c, 2 * grid->horizontalHeader()->defaultSectionSize());
+    }
     grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto button = [this](const char* name, const QString& caption, std::function<void()> step) {
@@ -414,7 +435,7 @@ void TtopluStokFrm::EtiketYaz(bool preview)
     hooks.ErrorBox = [this](const QString& headline, const QString& text) { ShowErrorBox(ErrorBox, headline, text); };
     hooks.Message = [this](const QString& text) { message(text); };
     hooks.Output = preview && Preview ? Preview : Output;
-    PrintLabelDesign(
+    PrintLabels(
         *FDM->report, *FDM, etiketDizayn->text(), etiketYazici->currentText(), [this] { FRows->FillLabelTable(); },
         hooks);
 }

@@ -2,8 +2,10 @@
 
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/NumberFormat.h"
 #include "data/TableModel.h"
 #include "data/UniversalDataMod.h"
+#include "data/WorkingTables.h"
 #include "data/db/Connection.h"
 #include "data/db/PreparedStatement.h"
 #include "data/db/Query.h"
@@ -16,18 +18,8 @@ namespace vz {
 
 namespace {
 
-const QString kList = QStringLiteral("ETIKETSTOK");
-const QString kLabels = QStringLiteral("STOKLAR");
-
-// Replacing, never plain creating: a generator or trigger left by a till that ended without closing
-// the window must not stop the window from opening again. The list table is made anew first, which
-// takes its old trigger with it, so nothing depends on the generator when it is made anew.
-const QString kGenerator = QStringLiteral("RECREATE SEQUENCE gen_ETIKET_id");
-const QString kGeneratorReset = QStringLiteral("SET GENERATOR gen_ETIKET_id TO 0");
-const QString kTrigger
-    = QStringLiteral("CREATE OR ALTER TRIGGER ETIKETSTOK_ID FOR ETIKETSTOK \r\n ACTIVE BEFORE INSERT "
-                     "POSITION 0 \r\n AS \r\n BEGIN \r\n   if (NEW.ID is NULL) then NEW.ID = "
-                     "GEN_ID(gen_ETIKET_id, 1); \r\n END");
+// The longest text the list's columns hold; the design reads the full texts from the item tables.
+constexpr int kListTextSize = 64;
 
 QString num(qint64 n)
 {
@@ -65,79 +57,72 @@ TLabelTables::TLabelTables(TvzUniversalDataMod& dm, bool firebird)
     : FDM(dm)
     , FFirebird(firebird)
 {
-    if (firebird)
-        FTable = std::make_unique<TFireBirdTable>();
-    else
-        FTable = std::make_unique<TMSSQLTable>();
 }
 
 TLabelTables::~TLabelTables() = default;
 
 QString TLabelTables::ListName() const
 {
-    return FTable->getTableName(kList, true);
+    return workingtables::LabelListBuilder(FFirebird)->FullTableName();
 }
 
 QString TLabelTables::LabelsName() const
 {
-    return FTable->getTableName(kLabels, true);
+    return workingtables::LabelQueueBuilder(FFirebird, FStockColumns)->FullTableName();
 }
 
 void TLabelTables::CreateLabelQueue(bool withStockColumns)
 {
     FStockColumns = withStockColumns;
-    TBaseTable& t = *FTable;
-    t.FieldList().Reset();
-    t.SetTableName(kLabels);
-    t.SetTempTable(true);
-    if (withStockColumns) {
-        for (const char* name : { "STOKID", "BIRIMID" })
-            t.FieldList().AddField(QLatin1String(name), ftInteger, fkData, 0, 0, QStringLiteral("0"), false, false);
-        for (const char* name : { "ADET", "FIYAT", "KDV" })
-            t.FieldList().AddField(QLatin1String(name), ftFloat, fkData, 0, 0, QStringLiteral("0"), false, false);
-    } else {
-        t.FieldList().AddField(QStringLiteral("BIRIMID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
+    if (FFirebird) {
+        clearOwnRows({ LabelsName() });
+        return;
     }
-    t.CreateTableSQL(true);
-    FDM.ExecQuery(t.Text(), false);
+    std::unique_ptr<TBaseTable> t = workingtables::LabelQueueBuilder(false, withStockColumns);
+    t->CreateTableSQL(true);
+    FDM.ExecQuery(t->Text(), false);
 }
 
 void TLabelTables::CreateWorkTables()
 {
-    CreateLabelQueue(false);
-    TBaseTable& t = *FTable;
-    t.FieldList().Reset();
-    t.SetTableName(kList);
-    t.SetTempTable(true);
-    TBaseFieldList& f = t.FieldList();
-    f.AddField(QStringLiteral("ID"), ftAutoInc, fkData, 0, 0, QString(), true, true, true);
-    f.AddField(QStringLiteral("EKLE"), ftSmallint, fkData, 0, 0, QStringLiteral("0"), true, true);
-    f.AddField(QStringLiteral("BIRIMID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
-    f.AddField(QStringLiteral("STOKID"), ftInteger, fkData, 0, 0, QStringLiteral("0"), true, true);
-    for (const char* name : { "STOKKODU", "CINSI", "BIRIMADI", "BARKOD" })
-        f.AddField(QLatin1String(name), ftString, fkData, 64, 0, QStringLiteral("0"), true, true);
-    f.AddField(QStringLiteral("SATISFIYATI1"), ftSingle, fkData, 0, 0, QStringLiteral("0"), true, true);
-    f.AddField(QStringLiteral("ADET"), ftInteger, fkData, 0, 0, QString(), true, true);
-    t.CreateTableSQL(true);
-    FDM.ExecQuery(t.Text(), false);
-
     if (FFirebird) {
-        FDM.ExecQuery(kGenerator, false);
-        FDM.ExecQuery(kGeneratorReset, false);
-        FDM.ExecQuery(kTrigger, false);
+        clearOwnRows({ LabelsName(), ListName() });
+        return;
     }
+    CreateLabelQueue(false);
+    std::unique_ptr<TBaseTable> t = workingtables::LabelListBuilder(false);
+    t->CreateTableSQL(true);
+    FDM.ExecQuery(t->Text(), false);
 }
 
 void TLabelTables::DropWorkTables()
 {
-    QStringList statements { FTable->DropTableTextWithName(kList, true), FTable->DropTableTextWithName(kLabels, true) };
-    if (FFirebird)
-        statements << QStringLiteral("DROP SEQUENCE gen_ETIKET_id");
+    QStringList statements;
+    if (FFirebird) {
+        statements << QStringLiteral("DELETE FROM ") + LabelsName() << QStringLiteral("DELETE FROM ") + ListName();
+    } else {
+        TMSSQLTable t;
+        statements << t.DropTableTextWithName(workingtables::kLabelList, true)
+                   << t.DropTableTextWithName(workingtables::kLabelQueue, true);
+    }
     for (const QString& sql : statements) {
         try {
             FDM.ExecQuery(sql, false);
         } catch (const std::exception&) {
-            // The next window replaces whatever is left.
+            // The rows of a connection that ends go with it; the next window empties whatever is left.
+        }
+    }
+}
+
+void TLabelTables::clearOwnRows(const QStringList& tables)
+{
+    for (const QString& table : tables) {
+        try {
+            FDM.ExecQuery(QStringLiteral("DELETE FROM ") + table, false);
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Etiket tabloları kullanılamıyor (") + table
+                + QStringLiteral("). Programı kapatıp yeniden açın; düzelmezse veritabanı yapısını kontrol ettirin.")
+                + QStringLiteral("\r\n") + e.Message());
         }
     }
 }
@@ -147,7 +132,9 @@ bool TLabelTables::AddStockRow(int unitKey, int stockKey, int count)
     const TSqlRows found = ReadRows(FDM, FDM.FindTERVOStokSQL(unitKey, stockKey, 1));
     if (found.isEmpty())
         return false;
-    auto text = [&found](const char* column) { return QuotedStr(found.value(0, QLatin1String(column)).toString()); };
+    auto text = [&found](const char* column) {
+        return QuotedStr(found.value(0, QLatin1String(column)).toString().left(kListTextSize));
+    };
     const QString sql = QStringLiteral("INSERT INTO ") + ListName()
         + QStringLiteral(" (EKLE, BIRIMID, STOKID, STOKKODU, CINSI, BIRIMADI, BARKOD, SATISFIYATI1, ADET) VALUES (0, ")
         + num(found.value(0, QStringLiteral("BIRIMKARTNO")).toLongLong()) + QStringLiteral(", ")
@@ -189,6 +176,12 @@ int TLabelTables::FillLabelTable()
 {
     const TSqlRows list = ListRows();
     QList<int> units;
+    qint64 total = 0;
+    for (int r = 0; r < list.size(); ++r) {
+        const QString adet = list.value(r, QStringLiteral("ADET")).toString();
+        total += std::max(0, adet.isEmpty() ? 1 : adet.toInt());
+    }
+    CheckLabelTotal(total);
     for (int r = 0; r < list.size(); ++r) {
         const QString adet = list.value(r, QStringLiteral("ADET")).toString();
         const int count = adet.isEmpty() ? 1 : adet.toInt();
@@ -198,6 +191,15 @@ int TLabelTables::FillLabelTable()
     }
     FillLabelRows(units);
     return units.size();
+}
+
+void CheckLabelTotal(qint64 total)
+{
+    // A barcode scanned into a count box must not freeze the till queuing millions of labels.
+    if (total > kMaxLabelsAtOnce)
+        throw Error(QStringLiteral("Bir seferde en fazla %1 etiket basılabilir; istenen %2 etiket. Adetleri düzeltin.")
+                        .arg(FormatFloat(QStringLiteral("#,#0"), kMaxLabelsAtOnce),
+                            FormatFloat(QStringLiteral("#,#0"), total)));
 }
 
 void TLabelTables::FillLabelRows(const QList<int>& units)
@@ -261,7 +263,7 @@ bool LoadLabelDesign(report::TReport& report, const QString& name, const TLabelP
     return true;
 }
 
-bool PrintLabelDesign(report::TReport& report, TvzUniversalDataMod& dm, const QString& design, const QString& printer,
+bool PrintLabels(report::TReport& report, TvzUniversalDataMod& dm, const QString& design, const QString& printer,
     const std::function<void()>& fill, const TLabelPrintHooks& hooks)
 {
     auto message = [&hooks](const QString& text) {

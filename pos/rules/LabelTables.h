@@ -7,8 +7,6 @@
 #include <functional>
 #include <memory>
 
-class TBaseTable;
-
 namespace report {
 class TReport;
 }
@@ -23,18 +21,27 @@ TSqlRows ReadRows(TvzUniversalDataMod& dm, const QString& sql);
 // The label count typed in the "Adet" box: a whole number, 1 when the text is none.
 int LabelCountOf(const QString& text);
 
+// The most labels one print queues.
+constexpr qint64 kMaxLabelsAtOnce = 10000;
+// Raises vz::Error with a Turkish message when `total` labels are more than one print queues.
+void CheckLabelTotal(qint64 total);
+
 // The label window's two work tables on the back office's database: ETIKETSTOK (the list) and
-// STOKLAR (one row per label, read by the label design's "stokQ" query).
+// STOKLAR (one row per label, read by the label design's "stokQ" query). On Firebird they are the
+// global temporary tables the setup step and the structure check made: the window only empties its own
+// connection's rows, so any number of tills print labels at once. On SQL Server they are the
+// connection's own "#" tables, made when the window opens.
 class TLabelTables
 {
 public:
     TLabelTables(TvzUniversalDataMod& dm, bool firebird);
     ~TLabelTables();
 
-    // Creates both tables. On Firebird the list's generator and trigger are created or replaced, so a
-    // window left open by a till that was killed does not stop the next one from opening.
+    // SQL Server: creates both tables. Firebird: empties this connection's rows of both, changing no
+    // structure; a database without them is reported in Turkish.
     void CreateWorkTables();
-    // Drops what CreateWorkTables made; a failing statement does not stop the others.
+    // SQL Server: drops both tables; Firebird: empties this connection's rows. A failing statement does
+    // not stop the others.
     void DropWorkTables();
 
     QString ListName() const; // "#ETIKETSTOK" on SQL Server
@@ -53,16 +60,18 @@ public:
 
     // One STOKLAR row per label, in list order; answers the number of labels.
     int FillLabelTable();
-    // Only the label queue STOKLAR; the bulk stock window's queue also carries its stock columns.
+    // Only the label queue STOKLAR (on Firebird: emptied of this connection's rows); the bulk stock
+    // window's queue also carries its stock columns.
     void CreateLabelQueue(bool withStockColumns);
     // Replaces the rows of STOKLAR by one row per entry of `units`.
     void FillLabelRows(const QList<int>& units);
 
 private:
+    void clearOwnRows(const QStringList& tables);
+
     TvzUniversalDataMod& FDM;
     bool FFirebird;
     bool FStockColumns = false;
-    std::unique_ptr<TBaseTable> FTable;
 };
 
 // What the label windows need around printing: the error box of the till and a plain message box.
@@ -81,7 +90,7 @@ bool LoadLabelDesign(report::TReport& report, const QString& name, const TLabelP
 
 // Loads the design, binds its "stokQ" to the module's connection, fills the label rows with `fill`,
 // prepares and prints on `printer`. Every failure is shown; answers whether labels were printed.
-bool PrintLabelDesign(report::TReport& report, TvzUniversalDataMod& dm, const QString& design, const QString& printer,
+bool PrintLabels(report::TReport& report, TvzUniversalDataMod& dm, const QString& design, const QString& printer,
     const std::function<void()>& fill, const TLabelPrintHooks& hooks);
 
 } // namespace vz

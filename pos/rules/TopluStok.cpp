@@ -4,6 +4,7 @@
 #include "data/Error.h"
 #include "data/Helpers.h"
 #include "data/UniversalDataMod.h"
+#include "data/Win1254.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 
@@ -66,6 +67,20 @@ double readNumber(const QString& value, const QString& caption)
     if (!ok)
         throw Error(QStringLiteral("%1: '%2' bir sayı değil.").arg(caption, value));
     return d;
+}
+
+// The first character of `s` the database's code page (WIN1254) cannot hold, or an empty string.
+QString charOutsideCodePage(const QString& s)
+{
+    const QString back = decodeWindows1254(encodeWindows1254(s));
+    for (int i = 0; i < s.size(); ++i) {
+        if (i >= back.size() || back.at(i) != s.at(i)) {
+            // A character beyond the 16-bit plane (an emoji) is two code units: show both.
+            const bool pair = s.at(i).isHighSurrogate() && i + 1 < s.size();
+            return s.mid(i, pair ? 2 : 1);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -205,6 +220,10 @@ void TTopluStok::SetValue(int index, const QString& field, const QVariant& value
                             .arg(caption)
                             .arg(c->maxLength)
                             .arg(s.size()));
+        const QString foreign = charOutsideCodePage(s);
+        if (!foreign.isEmpty())
+            throw Error(QStringLiteral("%1: '%2' karakteri veritabanında saklanamaz; bu karakteri silin.")
+                            .arg(caption, foreign));
         v = s;
     } else if (c->kind == C::Number) {
         v = value.toString().trimmed().isEmpty() ? 0.0 : readNumber(value.toString(), caption);
@@ -315,6 +334,12 @@ void TTopluStok::checkRow(int index, const QVariantMap& row) const
                             .arg(index + 1)
                             .arg(QString::fromUtf8(c.caption))
                             .arg(c.maxLength));
+        const QString foreign = charOutsideCodePage(s);
+        if (!foreign.isEmpty())
+            throw Error(QStringLiteral(
+                "%1. satır: %2 alanındaki '%3' karakteri veritabanında saklanamaz; hiçbir satır kaydedilmedi.")
+                            .arg(index + 1)
+                            .arg(QString::fromUtf8(c.caption), foreign));
     }
 }
 
@@ -518,17 +543,22 @@ void TTopluStok::CreateWorkTables()
 
 void TTopluStok::DropWorkTables()
 {
+    // Firebird's STOKLAR is shared by every till and stays: only this connection's rows go.
     try {
-        FDM.ExecQuery(FLindova ? QStringLiteral("Drop Table STOKLAR")
+        FDM.ExecQuery(FLindova ? QStringLiteral("DELETE FROM STOKLAR")
                                : QStringLiteral("IF OBJECT_ID('tempdb..#STOKLAR') IS NOT NULL DROP TABLE #STOKLAR"),
             false);
     } catch (const std::exception&) {
-        // The next window replaces it.
+        // The rows of a connection that ends go with it; the next window empties whatever is left.
     }
 }
 
 int TTopluStok::FillLabelTable()
 {
+    qint64 total = 0;
+    for (const QVariantMap& row : Rows)
+        total += std::max(0, row.value(QStringLiteral("ETIKETADET")).toInt());
+    CheckLabelTotal(total);
     QList<int> units;
     for (const QVariantMap& row : Rows) {
         const int count = row.value(QStringLiteral("ETIKETADET")).toInt();

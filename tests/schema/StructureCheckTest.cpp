@@ -56,15 +56,17 @@ QString describeColumn(QSqlDatabase db, const QString& table, const QString& col
     return rows.isEmpty() ? QStringLiteral("missing") : rows[0].join(QLatin1Char('|'));
 }
 
-// The till's working tables, generator and trigger that the database holds, as "NAME:kind".
+// The till's working tables (the sale's and the label windows'), generators and triggers that the
+// database holds, as "NAME:kind".
 QStringList workingObjects(QSqlDatabase db)
 {
     return firstColumn(db,
         "SELECT TRIM(RDB$RELATION_NAME) || ':' || RDB$RELATION_TYPE FROM RDB$RELATIONS "
-        "WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE') UNION ALL "
-        "SELECT TRIM(RDB$GENERATOR_NAME) || ':G' FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_TERVO_ID' "
+        "WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE', 'ETIKETSTOK', 'STOKLAR') UNION ALL "
+        "SELECT TRIM(RDB$GENERATOR_NAME) || ':G' FROM RDB$GENERATORS "
+        "WHERE RDB$GENERATOR_NAME IN ('GEN_TERVO_ID', 'GEN_ETIKET_ID') "
         "UNION ALL SELECT TRIM(RDB$TRIGGER_NAME) || ':' || TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
-        "WHERE RDB$TRIGGER_NAME = 'TERVOTABLE_ID' ORDER BY 1");
+        "WHERE RDB$TRIGGER_NAME IN ('TERVOTABLE_ID', 'ETIKETSTOK_ID') ORDER BY 1");
 }
 
 TEST(StructureCheck, WidensANarrowColumnAndAddsAMissingOne)
@@ -159,12 +161,14 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
     }
     EXPECT_EQ(messages.first(), "Eksik Tablolar Kontrol Ediliyor...");
     EXPECT_TRUE(messages.contains("sysdiagrams Tablosu Kontrol Ediliyor..."));
-    // Only the diagram table and the till's working tables, which this build leaves out, are new.
+    // Only the diagram table and the till's working tables (the sale's and the label windows'), which this
+    // build leaves out, are new.
     QStringList after = columnSnapshot(db);
     after.erase(std::remove_if(after.begin(), after.end(),
                     [](const QString& c) {
                         return c.startsWith("SYSDIAGRAMS|") || c.startsWith("TERVOTABLE|")
-                            || c.startsWith("TERVOTEMPTABLE|");
+                            || c.startsWith("TERVOTEMPTABLE|") || c.startsWith("ETIKETSTOK|")
+                            || c.startsWith("STOKLAR|");
                     }),
         after.end());
     EXPECT_EQ(after, columns);
@@ -188,8 +192,9 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
     TFireBirdTable table;
     ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
 
-    EXPECT_EQ(file.tableNames().size(), 363);
-    const QStringList working({ "GEN_TERVO_ID:G", "TERVOTABLE:4", "TERVOTABLE_ID:TERVOTABLE", "TERVOTEMPTABLE:4" });
+    EXPECT_EQ(file.tableNames().size(), 365);
+    const QStringList working({ "ETIKETSTOK:4", "ETIKETSTOK_ID:ETIKETSTOK", "GEN_ETIKET_ID:G", "GEN_TERVO_ID:G",
+        "STOKLAR:4", "TERVOTABLE:4", "TERVOTABLE_ID:TERVOTABLE", "TERVOTEMPTABLE:4" });
     EXPECT_EQ(workingObjects(db), working);
     EXPECT_EQ(firstColumn(db, kViews).size(), 8);
     EXPECT_EQ(firstColumn(db, kIndexes).size(), 325);
@@ -212,6 +217,8 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
     // One that has lost some of them gets those back; the others stay as they are.
     conn.ExecSQL("DROP TRIGGER TERVOTABLE_ID");
     conn.ExecSQL("DROP TABLE TERVOTEMPTABLE");
+    conn.ExecSQL("DROP TABLE ETIKETSTOK");
+    conn.ExecSQL("DROP GENERATOR GEN_ETIKET_ID");
     ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
     EXPECT_EQ(workingObjects(db), working);
     EXPECT_EQ(columnSnapshot(db), columns);

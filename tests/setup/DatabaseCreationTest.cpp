@@ -151,6 +151,21 @@ TEST_F(DatabaseCreation, TheTillsWorkingTablesComeWithTheDatabase)
                   "AND RDB$RELATION_NAME = 'TERVOTABLE' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
         1);
     EXPECT_EQ(intValue(*conn, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TERVOTABLE'"), 21);
+
+    // The label windows' list and queue, shared by every till, each seeing its own rows.
+    db::Query labels(conn);
+    labels.Open("SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_TYPE, (SELECT COUNT(*) FROM RDB$RELATION_FIELDS F "
+                "WHERE F.RDB$RELATION_NAME = R.RDB$RELATION_NAME) FROM RDB$RELATIONS R "
+                "WHERE RDB$RELATION_NAME IN ('ETIKETSTOK', 'STOKLAR') ORDER BY 1");
+    QStringList labelTables;
+    for (labels.First(); !labels.Eof(); labels.Next())
+        labelTables << labels.Fields(0).AsString() + ':' + labels.Fields(1).AsString() + ':'
+                + labels.Fields(2).AsString();
+    EXPECT_EQ(labelTables, QStringList({ "ETIKETSTOK:4:10", "STOKLAR:4:5" }));
+    EXPECT_EQ(intValue(*conn,
+                  "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ETIKETSTOK_ID' "
+                  "AND RDB$RELATION_NAME = 'ETIKETSTOK' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),
+        1);
 }
 
 TEST_F(DatabaseCreation, FirstRowsAndTheirGenerators)

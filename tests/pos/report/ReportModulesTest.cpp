@@ -38,7 +38,8 @@ protected:
         conn = new db::Connection({ "DriverID=FB", "Protocol=LOCAL", "CharacterSet=WIN1254",
             "Database=" + folder->file("VESKORA.FDB"), "user_Name=SYSDBA", "password=x" });
         conn->Open();
-        // A plain table in place of the till's per-connection one, so every connection sees its rows.
+        // Plain tables in place of the till's per-connection ones (the sale's copy and the label queue), so
+        // every connection sees their rows.
         conn->ExecSQL("DROP TABLE TERVOTEMPTABLE");
         conn->ExecSQL("CREATE TABLE TERVOTEMPTABLE (ID INTEGER, STOKID INTEGER, BIRIMID INTEGER, CINSI VARCHAR(64), "
                       "BIRIMADI VARCHAR(16), KDV INTEGER, KDVTUTARI DOUBLE PRECISION, MIKTARI DOUBLE PRECISION, "
@@ -54,6 +55,7 @@ protected:
         conn->ExecSQL(line,
             { { "ID", 2 }, { "C", "Şeker" }, { "V", 5.0 }, { "M", 1.0 }, { "F", 25.0 }, { "FK", 30.0 }, { "T", 25.0 },
                 { "TK", 30.0 } });
+        conn->ExecSQL("DROP TABLE STOKLAR");
         conn->ExecSQL("CREATE TABLE STOKLAR (BIRIMID INTEGER DEFAULT 0)");
         conn->ExecSQL("INSERT INTO TBLSTOKLAR (ID, KARTNO, STOKKODU, CINSI, DELETED) VALUES (501, 501, 'S1', "
                       "'Süt 1 L', 0)");

@@ -45,7 +45,8 @@ TEST(SaleTableKilled, AStartOnADatabaseWithoutTheWorkingTablesMakesThem)
     till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 1000);
     till.closeConnections();
     for (const char* sql : { "DROP TRIGGER TERVOTABLE_ID", "DROP GENERATOR GEN_TERVO_ID", "DROP TABLE TERVOTABLE",
-             "DROP TABLE TERVOTEMPTABLE" })
+             "DROP TABLE TERVOTEMPTABLE", "DROP TABLE ETIKETSTOK", "DROP GENERATOR GEN_ETIKET_ID",
+             "DROP TABLE STOKLAR" })
         till.exec(QString::fromLatin1(sql));
     till.closeConnections();
     for (int i = 0; i < 2; ++i) {
@@ -54,13 +55,14 @@ TEST(SaleTableKilled, AStartOnADatabaseWithoutTheWorkingTablesMakesThem)
         EXPECT_EQ(start->exitCode(), 0) << i;
     }
     db::Query q(&till.conn());
-    q.Open("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE') "
-           "AND RDB$RELATION_TYPE = 4), (SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
-           "'GEN_TERVO_ID'), (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TERVOTABLE_ID') "
-           "FROM RDB$DATABASE");
-    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
-    EXPECT_EQ(q.Fields(1).AsInteger(), 1);
-    EXPECT_EQ(q.Fields(2).AsInteger(), 1);
+    // The label windows' tables with them: no window makes a table.
+    q.Open("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE', "
+           "'ETIKETSTOK', 'STOKLAR') AND RDB$RELATION_TYPE = 4), (SELECT COUNT(*) FROM RDB$GENERATORS WHERE "
+           "RDB$GENERATOR_NAME IN ('GEN_TERVO_ID', 'GEN_ETIKET_ID')), (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE "
+           "RDB$TRIGGER_NAME IN ('TERVOTABLE_ID', 'ETIKETSTOK_ID')) FROM RDB$DATABASE");
+    EXPECT_EQ(q.Fields(0).AsInteger(), 4);
+    EXPECT_EQ(q.Fields(1).AsInteger(), 2);
+    EXPECT_EQ(q.Fields(2).AsInteger(), 2);
 }
 
 TEST(SaleTableKilled, StartsKilledAtDrawnMomentsLeaveAFileThatStartsAndValidates)

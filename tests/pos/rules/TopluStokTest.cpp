@@ -223,9 +223,25 @@ TEST_F(TopluStokFirebird, RefusesWhatWouldBeLostOrDoubled)
     rows.Rows[0].insert("CINSI", QString(101, QLatin1Char('y')));
     refused("a name longer than its column", QStringLiteral("Cinsi en fazla 100"));
 
+    // Characters the WIN1254 database cannot hold, at save and in the editor.
+    rows.AppendRow();
+    rows.Rows[0].insert("KOD1", QStringLiteral("Kampanya 😀"));
+    refused("an emoji in the special code", QStringLiteral("'😀' karakteri veritabanında saklanamaz"));
+
     rows.AppendRow();
     EXPECT_THROW(rows.SetValue(0, "BARKOD", QString(41, QLatin1Char('1'))), Error);
     EXPECT_EQ(rows.Rows[0].value("BARKOD").toString(), "") << "a refused value is not kept";
+    for (const QString& foreign : { QStringLiteral("Çay 😀"), QStringLiteral("Ürün €≠"), QStringLiteral("日本") }) {
+        try {
+            rows.SetValue(0, "CINSI", foreign);
+            ADD_FAILURE() << "taken: " << foreign.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cinsi: '"))) << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(rows.Rows[0].value("CINSI").toString(), "");
+    rows.SetValue(0, "CINSI", QStringLiteral("Şekerli Çörek İğde ĞÜÖ €"));
+    EXPECT_EQ(rows.Rows[0].value("CINSI").toString(), QStringLiteral("Şekerli Çörek İğde ĞÜÖ €"));
 
     // Two new rows with one barcode: the first is saved, the second refused.
     rows.Rows.clear();
