@@ -415,7 +415,7 @@ TEST_F(DataReader, RowsWaitingToBeAppliedAreBoundedUntilTheApplyStepTakesThem)
     reader->FMaxStoredLength = 100;
     Client client(reader->ServerPort());
     const QByteArray sixty(60, 'x');
-    client.send(dataFrame("STOK", sixty) + dataFrame("PICTURE", sixty, be64(1)) + dataFrame("PICTURE", sixty, be64(2)));
+    client.send(dataFrame("PICTURE", sixty, be64(1)) + dataFrame("PICTURE", sixty, be64(2)) + dataFrame("STOK", sixty));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(client.answer(), 60); // pictures are never read back and do not count
     client.send(dataFrame("BIRIM", sixty));
