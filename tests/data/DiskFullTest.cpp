@@ -6,6 +6,7 @@
 #include "data/db/Connection.h"
 #include "data/db/Firebird.h"
 #include "support/FirebirdDb.h"
+#include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 
 #include <QDate>
@@ -14,49 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sys/mount.h>
 
 using namespace vz;
 
 namespace {
-
-// A tmpfs of `kb` kilobytes on a folder of its own; unmounted when the object goes.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(int kb)
-        : m_path(m_base.file("disk"))
-    {
-        QDir().mkpath(m_path);
-        const QByteArray options = "size=" + QByteArray::number(kb) + "k";
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted && ::umount(QFile::encodeName(m_path).constData()) != 0)
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString path() const { return m_path; }
-    bool resize(int kb)
-    {
-        const QByteArray options = "size=" + QByteArray::number(kb) + "k";
-        return ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT, options.constData()) == 0;
-    }
-    // Takes every free byte with a file of its own.
-    void fill()
-    {
-        QFile ballast(m_path + "/ballast");
-        ballast.open(QIODevice::WriteOnly);
-        const QByteArray chunk(4096, 'b');
-        while (ballast.write(chunk) == chunk.size() && ballast.flush()) { }
-    }
-
-private:
-    TempFolder m_base;
-    QString m_path;
-    bool m_mounted = false;
-};
 
 class FirebirdModule : public TvzUniversalDataMod
 {
@@ -151,7 +113,8 @@ TEST(DiskFull, TheEngineAndTheSystemTextsOfAFullDiskAreRecognisedAndTheFolderNam
 // database's disk is full (not that HATALI.SQL could not be written); after room is made the same work succeeds.
 TEST(DiskFull, ADatabaseOnAFullDiskIsNamedAndWorksAgainOnceThereIsRoom)
 {
-    SmallDisk disk(8 * 1024);
+    TempFolder base;
+    SmallDisk disk(base.file("disk"), 8 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
     TempFolder program;
@@ -183,7 +146,8 @@ TEST(DiskFull, ADatabaseOnAFullDiskIsNamedAndWorksAgainOnceThereIsRoom)
 // nothing runs; a trail that cannot be written after an engine error leaves the engine's error in front.
 TEST(DiskFull, AFullProgramFolderIsNamedAndNeverHidesTheEnginesError)
 {
-    SmallDisk disk(256);
+    TempFolder base;
+    SmallDisk disk(base.file("disk"), 256);
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
     FirebirdDb fb;
