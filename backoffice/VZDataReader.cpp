@@ -27,6 +27,9 @@ namespace {
 
 const QString kTempTable = QStringLiteral("UPDATETEMPTABLE");
 
+const char* const kKnownModules[] = { "STOK", "BIRIM", "MUADILKOD", "CARI", "DEPO", "PERSONEL", "BAYRAKKOD", "BANKA",
+    "KASA", "ENVANTER", "DOVIZ", "CARISUBE" };
+
 std::unique_ptr<TBaseTable> tableBuilder(int backOfficeKind)
 {
     if (backOfficeKind == 45)
@@ -44,7 +47,8 @@ QByteArray int64BigEndian(qint64 value)
 } // namespace
 
 // One client connection: reads the commands as they arrive and drops the connection at the first
-// frame that breaks a limit or stalls.
+// frame that breaks a limit or stalls. The bytes of a frame under way are counted against the reader's
+// bound for all connections from the moment its length is known until it is stored or dropped.
 class TDataReaderSession : public QObject
 {
 public:
@@ -53,12 +57,21 @@ public:
         , m_reader(reader)
         , m_socket(socket)
     {
+        ++m_reader.m_connections;
         m_socket->setParent(this);
+        // The network's own flow control holds back what the protocol has not reached yet.
+        m_socket->setReadBufferSize(m_reader.FReadBufferSize);
         m_stall.setSingleShot(true);
         connect(&m_stall, &QTimer::timeout, this, [this] { drop(QStringLiteral("zaman aşımı")); });
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         onReadyRead();
+    }
+
+    ~TDataReaderSession() override
+    {
+        release();
+        --m_reader.m_connections;
     }
 
 private:
@@ -148,6 +161,14 @@ private:
                 drop(QStringLiteral("geçersiz uzunluk %1").arg(m_length));
                 return false;
             }
+            if (m_reader.m_buffered + m_length > m_reader.FMaxBufferedLength) {
+                drop(
+                    QStringLiteral("bağlantıların bekleyen verisi %1 baytı aşacaktı").arg(m_reader.FMaxBufferedLength));
+                return false;
+            }
+            m_reserved = m_length;
+            m_reader.m_buffered += m_reserved;
+            m_data.reserve(m_length);
             // An empty transfer stores nothing and gets no answer.
             m_state = m_length == 0 ? Command : Data;
             return true;
@@ -183,10 +204,32 @@ private:
     void finish(int stokID)
     {
         const QByteArray data = std::move(m_data);
-        m_data.clear();
+        m_data = QByteArray();
         m_state = Command;
-        if (run([&] { m_reader.store(m_modul, stokID, data); }))
-            m_socket->write(int64BigEndian(data.size()));
+        // Only rows the apply step will unpack are judged and counted: the others are never read back.
+        const bool applicable = TVZDataReader::IsKnownModule(m_modul);
+        if (applicable && TVZDataReader::UnpacksBeyond(data, m_reader.FMaxUnpackedLength)) {
+            drop(
+                QStringLiteral("%1 verisi açıldığında %2 bayttan büyük").arg(m_modul).arg(m_reader.FMaxUnpackedLength));
+            return;
+        }
+        if (applicable && m_reader.m_stored + data.size() > m_reader.FMaxStoredLength) {
+            drop(QStringLiteral("uygulanmayı bekleyen veri %1 baytı aşacaktı").arg(m_reader.FMaxStoredLength));
+            return;
+        }
+        const bool stored = run([&] { m_reader.store(m_modul, stokID, data); });
+        release();
+        if (!stored)
+            return;
+        if (applicable)
+            m_reader.m_stored += data.size();
+        m_socket->write(int64BigEndian(data.size()));
+    }
+
+    void release()
+    {
+        m_reader.m_buffered -= m_reserved;
+        m_reserved = 0;
     }
 
     // A statement that fails ends the connection without an answer; the module logs why.
@@ -196,8 +239,7 @@ private:
             f();
             return true;
         } catch (const Error& e) {
-            if (m_reader.FUniDM)
-                m_reader.FUniDM->addLog(e.Message());
+            m_reader.log(e.Message());
             drop(e.Message());
             return false;
         }
@@ -209,8 +251,10 @@ private:
             return;
         m_dropped = true;
         m_stall.stop();
-        if (m_reader.FUniDM)
-            m_reader.FUniDM->addLog(QStringLiteral("Veri alıcı bağlantıyı kapattı: ") + reason);
+        release();
+        m_data = QByteArray();
+        m_buffer = QByteArray();
+        m_reader.log(QStringLiteral("Veri alıcı bağlantıyı kapattı: ") + reason);
         m_socket->abort();
         deleteLater();
     }
@@ -223,6 +267,7 @@ private:
     QString m_modul;
     qint64 m_length = 0;
     QByteArray m_data;
+    qint64 m_reserved = 0;
     bool m_dropped = false;
 };
 
@@ -238,6 +283,12 @@ TVZDataReader::TVZDataReader(QObject* owner)
 
 TVZDataReader::~TVZDataReader()
 {
+    // The connections count themselves off the reader, so they go while it is whole.
+    const QObjectList kids = children();
+    for (QObject* child : kids) {
+        if (auto* session = dynamic_cast<TDataReaderSession*>(child))
+            delete session;
+    }
     if (FUniDM && !FTempTableName.isEmpty() && FUniDM->conn->Connected()) {
         try {
             std::unique_ptr<TBaseTable> builder = tableBuilder(FBackOfficeKind);
@@ -245,7 +296,7 @@ TVZDataReader::~TVZDataReader()
             builder->SetTempTable(true);
             FUniDM->ExecQuery(builder->DropTableText(), false);
         } catch (const Error& e) {
-            FUniDM->addLog(e.Message());
+            log(e.Message());
         }
     }
     delete FTCPServer;
@@ -284,9 +335,7 @@ quint16 TVZDataReader::ServerPort() const
 
 bool TVZDataReader::IsKnownModule(const QString& ModulID)
 {
-    static const char* const known[] = { "STOK", "BIRIM", "MUADILKOD", "CARI", "DEPO", "PERSONEL", "BAYRAKKOD", "BANKA",
-        "KASA", "ENVANTER", "DOVIZ", "CARISUBE" };
-    for (const char* name : known) {
+    for (const char* name : kKnownModules) {
         if (ModulID.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -295,48 +344,92 @@ bool TVZDataReader::IsKnownModule(const QString& ModulID)
 
 void TVZDataReader::ApplyModule(const QString&, const QByteArray&, int) { }
 
-QByteArray TVZDataReader::Unpack(const QByteArray& packed, qint64 limit)
+namespace {
+
+enum class Inflated
+{
+    Whole,
+    Broken,
+    TooLarge
+};
+
+// Inflates into `out`, or only counts the bytes when `out` is null, and stops as soon as the output
+// would pass `limit`: a bomb costs at most `limit` bytes of work and no memory beyond one chunk.
+Inflated inflateBounded(const QByteArray& packed, qint64 limit, QByteArray* out)
 {
     z_stream zs {};
     if (inflateInit(&zs) != Z_OK)
         throw Error(QStringLiteral("Sıkıştırma kütüphanesi başlatılamadı."));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
     zs.avail_in = uInt(packed.size());
-    QByteArray out;
+    qint64 total = 0;
     char chunk[64 * 1024];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
+    Inflated result = Inflated::Whole;
+    for (;;) {
         zs.next_out = reinterpret_cast<Bytef*>(chunk);
         zs.avail_out = sizeof chunk;
-        rc = inflate(&zs, Z_NO_FLUSH);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
         const qint64 produced = qint64(sizeof chunk) - zs.avail_out;
         if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
-            throw Error(QStringLiteral("Modül verisi açılamadı: sıkıştırılmış veri bozuk veya eksik."));
+            result = Inflated::Broken;
+            break;
         }
-        if (out.size() + produced > limit) {
-            inflateEnd(&zs);
-            throw Error(QStringLiteral("Modül verisi açılamadı: %1 bayttan büyük.").arg(limit));
+        if (total + produced > limit) {
+            result = Inflated::TooLarge;
+            break;
         }
-        out.append(chunk, produced);
-        if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
-            inflateEnd(&zs);
-            throw Error(QStringLiteral("Modül verisi açılamadı: sıkıştırılmış veri bozuk veya eksik."));
+        total += produced;
+        if (out)
+            out->append(chunk, produced);
+        if (rc == Z_STREAM_END)
+            break;
+        if (produced == 0 && zs.avail_in == 0) {
+            result = Inflated::Broken;
+            break;
         }
     }
     inflateEnd(&zs);
-    return out;
+    return result;
+}
+
+} // namespace
+
+QByteArray TVZDataReader::Unpack(const QByteArray& packed, qint64 limit)
+{
+    QByteArray out;
+    switch (inflateBounded(packed, limit, &out)) {
+    case Inflated::Whole:
+        return out;
+    case Inflated::TooLarge:
+        throw Error(QStringLiteral("Modül verisi açılamadı: %1 bayttan büyük.").arg(limit));
+    case Inflated::Broken:
+        break;
+    }
+    throw Error(QStringLiteral("Modül verisi açılamadı: sıkıştırılmış veri bozuk veya eksik."));
+}
+
+bool TVZDataReader::UnpacksBeyond(const QByteArray& packed, qint64 limit)
+{
+    return inflateBounded(packed, limit, nullptr) == Inflated::TooLarge;
 }
 
 void TVZDataReader::accept()
 {
-    while (QTcpSocket* socket = FTCPServer->nextPendingConnection())
+    while (QTcpSocket* socket = FTCPServer->nextPendingConnection()) {
+        if (m_connections >= FMaxConnections) {
+            log(QStringLiteral("Veri alıcı bağlantıyı kapattı: aynı anda en çok %1 bağlantı").arg(FMaxConnections));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         new TDataReaderSession(*this, socket);
+    }
 }
 
 void TVZDataReader::clearTable()
 {
     FUniDM->ExecQuery(QStringLiteral("DELETE FROM ") + FTempTableName, false);
+    m_stored = 0;
 }
 
 void TVZDataReader::store(const QString& ModulID, int StokID, const QByteArray& Data)
@@ -360,17 +453,74 @@ void TVZDataReader::store(const QString& ModulID, int StokID, const QByteArray& 
     }
 }
 
+QList<TVZDataReader::StoredRow> TVZDataReader::takeRows()
+{
+    QList<StoredRow> rows;
+    QMutexLocker lock(&FUniDM->connectionLock());
+    db::Connection& conn = *FUniDM->conn;
+    std::unique_ptr<db::Query> q = FUniDM->CreateQ();
+    // Rows are looked at as they are fetched: pictures and other names are never applied, so their data
+    // is not kept, only removed with the rest. (The table's Turkish collation would turn "cari" into
+    // "CARİ" in SQL, so the names are compared here.)
+    q->SetRowSink([&rows](const QVector<QVariant>& row) {
+        const QString modul = row.value(0).toString();
+        if (IsKnownModule(modul))
+            rows.append({ modul, row.value(1).toInt(), row.value(2).toByteArray() });
+    });
+    try {
+        conn.StartTransaction();
+        q->Open(QStringLiteral("SELECT MODULID, STOKID, DATA FROM ") + FTempTableName);
+        q->Close();
+        q->SetRowSink(nullptr);
+        q->ExecSQL(QStringLiteral("DELETE FROM ") + FTempTableName);
+        conn.Commit();
+    } catch (const Error&) {
+        if (conn.InTransaction())
+            conn.Rollback();
+        throw;
+    }
+    m_stored = 0;
+    return rows;
+}
+
+void TVZDataReader::showMessage(const QString& message)
+{
+    if (OnShowMessage) {
+        OnShowMessage(message);
+        return;
+    }
+    QMessageBox box(FMainWindow ? FMainWindow : QApplication::activeWindow());
+    box.setText(message);
+    box.exec();
+}
+
+void TVZDataReader::log(const QString& message)
+{
+    if (!FUniDM)
+        return;
+    try {
+        FUniDM->addLog(message);
+    } catch (const Error&) {
+        // A log that cannot be written must not stop the reader; the message is shown or dropped as before.
+    }
+}
+
 void TVZDataReader::ApplyStep()
 {
     FTimer->stop();
-    auto show = [this](const QString& message) {
-        if (OnShowMessage) {
-            OnShowMessage(message);
-            return;
-        }
-        QMessageBox box(FMainWindow ? FMainWindow : QApplication::activeWindow());
-        box.setText(message);
-        box.exec();
+    // A message box below lets the event loop run: a finish that arrives meanwhile is served afterwards.
+    if (m_applying) {
+        m_applyAgain = true;
+        return;
+    }
+    m_applying = true;
+    m_applyAgain = false;
+    // Every broken row goes to the log; only the first few stop the cashier with a box each.
+    int errors = 0;
+    auto report = [this, &errors](const QString& message) {
+        log(message);
+        if (++errors <= FMaxMessages)
+            showMessage(message);
     };
 
     std::unique_ptr<QLabel> panel;
@@ -389,35 +539,27 @@ void TVZDataReader::ApplyStep()
         panel->repaint();
     }
 
-    struct Row
-    {
-        QString modul;
-        int stokID;
-        QByteArray data;
-    };
-    QList<Row> rows;
+    QList<StoredRow> rows;
     try {
-        QMutexLocker lock(&FUniDM->connectionLock());
-        std::unique_ptr<db::Query> q = FUniDM->CreateQ();
-        FUniDM->openQ(QStringLiteral("Select * From ") + FTempTableName, q.get());
-        for (q->First(); !q->Eof(); q->Next()) {
-            rows.append({ q->FieldByName(QStringLiteral("MODULID")).AsString(),
-                q->FieldByName(QStringLiteral("STOKID")).AsInteger(),
-                q->FieldByName(QStringLiteral("DATA")).AsBytes() });
-        }
+        rows = takeRows();
     } catch (const Error& e) {
-        show(e.Message());
+        report(e.Message());
     }
-    for (const Row& row : rows) {
-        // Rows of modules the step does not know (pictures among them) are not applied.
-        if (!IsKnownModule(row.modul))
-            continue;
+    // The rows are out of the table already: each is applied or reported once, never again.
+    for (const StoredRow& row : rows) {
         try {
             ApplyModule(row.modul, Unpack(row.data, FMaxUnpackedLength), row.stokID);
         } catch (const Error& e) {
-            show(e.Message());
+            report(QStringLiteral("%1 verisi uygulanamadı: %2").arg(row.modul, e.Message()));
         }
     }
+    if (errors > FMaxMessages)
+        showMessage(QStringLiteral("%1 satır daha uygulanamadı; hepsi programın kayıt dosyasına yazıldı.")
+                        .arg(errors - FMaxMessages));
+    panel.reset();
+    m_applying = false;
+    if (m_applyAgain)
+        FTimer->start();
 }
 
 } // namespace vz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -20,7 +21,8 @@ class TvzUniversalDataMod;
 //
 // The server, its connections and every statement live on the thread that owns the module's
 // connection (the user-interface thread), driven by its event loop. Every length a client sends
-// is bounded, and a transfer that stalls is dropped.
+// is bounded, a transfer that stalls is dropped, and what all connections hold together is bounded
+// too. Each stored row is applied or refused once and then removed.
 class TVZDataReader : public QObject
 {
     Q_OBJECT
@@ -50,9 +52,19 @@ public:
     QString FBindAddress = QStringLiteral("127.0.0.1");
     int FMaxLineLength = 256; // a command line, in bytes
     int FMaxModulLength = 64; // a module name, in characters (the width of MODULID)
-    qint64 FMaxDataLength = 64 * 1024 * 1024; // compressed bytes of one "SENDDATA"
-    qint64 FMaxUnpackedLength = 256 * 1024 * 1024; // what one row may inflate to
+    // One module's data as a frame brings it: compressed, and what it inflates to. A frame that would
+    // inflate beyond the bound is refused whole when it arrives, before anything is stored; inflating
+    // up to the bound is also what a zlib bomb costs the window's thread.
+    qint64 FMaxDataLength = 64 * 1024 * 1024;
+    qint64 FMaxUnpackedLength = 128 * 1024 * 1024;
+    int FMaxConnections = 4; // clients at once; a further one is closed at once
+    // Bytes of frames under way on all connections together; a frame that would go beyond it is refused.
+    qint64 FMaxBufferedLength = 128 * 1024 * 1024;
+    // Compressed bytes of applicable rows stored and not yet applied: the apply step holds them in memory.
+    qint64 FMaxStoredLength = 256 * 1024 * 1024;
+    qint64 FReadBufferSize = 1024 * 1024; // what one connection takes from the network ahead of the protocol
     int FStallTimeout = 10000; // ms without a byte inside a transfer before it is dropped
+    int FMaxMessages = 10; // row errors one apply step shows one by one; the rest are counted in one more box
     // The window the apply step covers with its notice; the active window when not set.
     QWidget* FMainWindow = nullptr;
     // Shows the error of one row (a plain message box by default).
@@ -60,13 +72,35 @@ public:
 
     // Inflates zlib data; raises vz::Error for broken data or more than `limit` bytes.
     static QByteArray Unpack(const QByteArray& packed, qint64 limit);
+    // Whether the data would inflate to more than `limit` bytes; broken data is not judged here.
+    static bool UnpacksBeyond(const QByteArray& packed, qint64 limit);
+
+    // Connections open now, and the bytes their frames under way hold.
+    int ConnectionCount() const { return m_connections; }
+    qint64 BufferedLength() const { return m_buffered; }
 
 private:
     friend class TDataReaderSession;
+    struct StoredRow
+    {
+        QString modul;
+        int stokID = 0;
+        QByteArray data;
+    };
     void ApplyStep();
+    // Reads the rows the apply step knows and empties the table in one transaction.
+    QList<StoredRow> takeRows();
+    void showMessage(const QString& message);
+    void log(const QString& message);
     void accept();
     void store(const QString& ModulID, int StokID, const QByteArray& Data);
     void clearTable();
+
+    int m_connections = 0;
+    qint64 m_buffered = 0;
+    qint64 m_stored = 0;
+    bool m_applying = false;
+    bool m_applyAgain = false;
 };
 
 } // namespace vz

@@ -454,10 +454,22 @@ void TvzVeskoraDataMod::SaveFailedPosting(
     const QStringList& batch, const QString& message, int PersonelID, const QString& suffix, bool newestToo)
 {
     const QString text = failedBatchText(batch.join(kCRLF), message, QDateTime::currentDateTime());
-    // Every failure is kept under SQL/HATA; VESKORA_HATA.SQL holds only the newest one.
-    saveTrailText(getSaveFileName(num(PersonelID), true) + suffix, text);
+    // Every failure is kept under SQL/HATA; VESKORA_HATA.SQL holds only the newest one. A copy that cannot be
+    // written (a full disk most often) must not take the place of the posting's own error, nor keep the
+    // caller from giving its reservation back: it goes to the log, as far as the log can be written.
+    const auto keep = [&](const std::function<QString()>& path) {
+        try {
+            saveTrailText(path(), text);
+        } catch (const Error& e) {
+            try {
+                addLog(e.Message());
+            } catch (const Error&) {
+            }
+        }
+    };
+    keep([&] { return getSaveFileName(num(PersonelID), true) + suffix; });
     if (newestToo)
-        saveTrailText(FExeDir + QStringLiteral("VESKORA_HATA.SQL"), text);
+        keep([&] { return FExeDir + QStringLiteral("VESKORA_HATA.SQL"); });
 }
 
 // ---- Documents -------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "data/SqlTrail.h"
 
+#include "data/DiskFull.h"
 #include "data/Error.h"
 
 #include <QCoreApplication>
@@ -88,13 +89,21 @@ void saveTrailText(const QString& path, const QString& text)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Error(QStringLiteral("%1 dosyası yazılamadı: %2. Diskte yer olduğunu ve klasörün yazılabilir olduğunu "
-                                   "kontrol edin.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Error(ExplainDiskFull(QStringLiteral("%1 dosyası yazılamadı: %2. Diskte yer olduğunu ve klasörün "
+                                                   "yazılabilir olduğunu kontrol edin.")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+            path));
     const QByteArray bytes = trailBytes(text);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Error(QStringLiteral("%1 dosyası yazılamadı: %2. Diskte yer olduğunu kontrol edin.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        // A cut trail would read as a whole batch that never ran as written. (QFile::remove() keeps a file
+        // whose closing flush fails, so it goes by name.)
+        file.close();
+        QFile::remove(path);
+        throw Error(ExplainDiskFull(QStringLiteral("%1 dosyası yazılamadı: %2. Diskte yer olduğunu kontrol edin.")
+                                        .arg(QDir::toNativeSeparators(path), reason),
+            path));
+    }
 }
 
 QStringList errorCommentLines(const QString& message)
@@ -135,8 +144,10 @@ void appendLogLine(const QString& path, const QString& text, const QDateTime& no
         bytes = QByteArrayLiteral("\xEF\xBB\xBF");
     bytes += (now.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(" > ") + text + QChar('\r')).toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Error(QStringLiteral("%1 kayıt dosyasına yazılamadı: %2. Diskte yer olduğunu kontrol edin.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw Error(
+            ExplainDiskFull(QStringLiteral("%1 kayıt dosyasına yazılamadı: %2. Diskte yer olduğunu kontrol edin.")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()),
+                path));
 }
 
 } // namespace vz

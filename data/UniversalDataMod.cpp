@@ -1,5 +1,6 @@
 #include "data/UniversalDataMod.h"
 
+#include "data/DiskFull.h"
 #include "data/Error.h"
 #include "data/Helpers.h"
 #include "data/IniFile.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -508,6 +510,46 @@ void TvzUniversalDataMod::ExecQuery(const QString& SQLStr, bool openExecute, db:
     settleTransactions();
 }
 
+namespace {
+
+const QString kTrailNote = QStringLiteral("Hata kaydı da yazılamadı: ");
+
+// Runs one step of handling a failure (a rollback, a trail file); what it raises is kept as a note and never
+// takes the place of the failure's own error.
+void aside(const std::function<void()>& step, const QString& label, QStringList& notes)
+{
+    try {
+        step();
+    } catch (const Error& e) {
+        notes << label + e.Message();
+    }
+}
+
+// Raises the error being handled again, with the notes after it. A full disk is named once: further
+// notes of the same cause add nothing.
+[[noreturn]] void rethrowWithNotes(const QStringList& notes)
+{
+    try {
+        throw;
+    } catch (const Error& e) {
+        QString message = e.Message();
+        bool fullNamed = IsDiskFullText(message);
+        for (const QString& note : notes) {
+            if (IsDiskFullText(note)) {
+                if (fullNamed)
+                    continue;
+                fullNamed = true;
+            }
+            message += QStringLiteral("\r\n\r\n") + note;
+        }
+        if (message == e.Message())
+            throw;
+        throw Error(message);
+    }
+}
+
+} // namespace
+
 void TvzUniversalDataMod::openMode(const QString& SQLStr, db::Query& query)
 {
     // Reading commands commit on their own from now on, so no read leaves a transaction open.
@@ -517,12 +559,21 @@ void TvzUniversalDataMod::openMode(const QString& SQLStr, db::Query& query)
         query.SetSQL(SQLStr);
         RunStatement(query, true);
     } catch (const Error& e) {
-        if (conn->InTransaction())
-            conn->Rollback();
+        QStringList notes;
+        aside(
+            [&] {
+                if (conn->InTransaction())
+                    conn->Rollback();
+            },
+            QString(), notes);
         closeQ(tempQ.get());
         tempQ->SetSQL(errorCommentLines(e.Message()).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + SQLStr);
-        saveTrailText(getSaveFileName(QStringLiteral("EXEC"), true) + QStringLiteral(".SQL"), tempQ->SQL());
-        throw;
+        aside(
+            [&] {
+                saveTrailText(getSaveFileName(QStringLiteral("EXEC"), true) + QStringLiteral(".SQL"), tempQ->SQL());
+            },
+            kTrailNote, notes);
+        rethrowWithNotes(notes);
     }
 }
 
@@ -530,6 +581,7 @@ void TvzUniversalDataMod::executeMode(const QString& SQLStr)
 {
     const bool mssql = DriverName().compare(QLatin1String("MSSQL"), Qt::CaseInsensitive) == 0;
     const QString text = mssql ? WrapMSSQLBatch(SQLStr) : SQLStr;
+    QStringList notes;
     try {
         std::unique_ptr<db::Query> query = CreateQ();
         query->SetSQL(text);
@@ -548,18 +600,26 @@ void TvzUniversalDataMod::executeMode(const QString& SQLStr)
                     conn->Commit();
             }
         } catch (const Error& e) {
-            saveTrailText(getSaveFileName(QStringLiteral("EXEC"), true) + QStringLiteral(".SQL"),
-                errorCommentLines(e.Message()).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + text);
+            aside(
+                [&] {
+                    saveTrailText(getSaveFileName(QStringLiteral("EXEC"), true) + QStringLiteral(".SQL"),
+                        errorCommentLines(e.Message()).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + text);
+                },
+                kTrailNote, notes);
             throw;
         }
         closeQ(query.get());
     } catch (...) {
-        if (conn->InTransaction())
-            conn->Rollback();
+        aside(
+            [&] {
+                if (conn->InTransaction())
+                    conn->Rollback();
+            },
+            QString(), notes);
         closeQ(tempQ.get());
         tempQ->SetSQL(SQLStr);
-        saveTrailText(FExeDir + QStringLiteral("HATALI.SQL"), SQLStr);
-        throw;
+        aside([&] { saveTrailText(FExeDir + QStringLiteral("HATALI.SQL"), SQLStr); }, kTrailNote, notes);
+        rethrowWithNotes(notes);
     }
 }
 

@@ -293,8 +293,17 @@ void TvzLOGODataMod::RunPostingBatch(const QStringList& batch, int PersonelID, c
 void TvzLOGODataMod::SaveFailedPosting(
     const QStringList& batch, const QString& message, int PersonelID, const QString& suffix)
 {
-    saveTrailText(getSaveFileName(QString::number(PersonelID), true) + suffix,
-        failedBatchText(batch.join(posting::kCRLF), message, QDateTime::currentDateTime()));
+    // A copy that cannot be written (a full disk most often) must not take the place of the posting's own
+    // error: it goes to the log, as far as the log can be written.
+    try {
+        saveTrailText(getSaveFileName(QString::number(PersonelID), true) + suffix,
+            failedBatchText(batch.join(posting::kCRLF), message, QDateTime::currentDateTime()));
+    } catch (const Error& e) {
+        try {
+            addLog(e.Message());
+        } catch (const Error&) {
+        }
+    }
 }
 
 bool TvzLOGODataMod::IsDuplicatePosting(

@@ -1,5 +1,6 @@
 #include "data/db/Connection.h"
 
+#include "data/DiskFull.h"
 #include "data/Error.h"
 #include "data/db/Firebird.h"
 #include "data/db/FirebirdRoot.h"
@@ -54,7 +55,7 @@ QString braced(const QString& value)
 QString errorText(const QSqlError& e)
 {
     const QString dbText = e.databaseText().trimmed();
-    return dbText.isEmpty() ? e.text().trimmed() : dbText;
+    return vz::ExplainDiskFull(dbText.isEmpty() ? e.text().trimmed() : dbText);
 }
 
 // Cancels Firebird statements that outrun their bound, from a thread of its own: the engine lets another

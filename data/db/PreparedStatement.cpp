@@ -1,5 +1,6 @@
 #include "data/db/PreparedStatement.h"
 
+#include "data/DiskFull.h"
 #include "data/Error.h"
 #include "data/db/Connection.h"
 #include "data/db/SqlText.h"
@@ -13,7 +14,7 @@ namespace {
 QString errorText(const QSqlError& e)
 {
     const QString dbText = e.databaseText().trimmed();
-    return dbText.isEmpty() ? e.text().trimmed() : dbText;
+    return vz::ExplainDiskFull(dbText.isEmpty() ? e.text().trimmed() : dbText);
 }
 
 } // namespace

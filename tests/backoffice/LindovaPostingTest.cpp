@@ -9,6 +9,7 @@
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 #include "schema/Procedures.h"
+#include "support/SmallDisk.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -789,6 +790,41 @@ TEST(LindovaPosting, AFailingStatementRollsTheWholeDocumentBackAndRaises)
         EXPECT_EQ(
             f.count(c.collection ? "SELECT COUNT(*) FROM TBLCARIGIRIS" : "SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
     }
+}
+
+// The trail folder on a full disk: the posting says which folder has no space, writes nothing and still
+// gives its reservation back (the failed copy that cannot be written either no longer stands in the way).
+TEST(LindovaPosting, AFullTrailDiskIsNamedAndThePostingLeavesNothingBehind)
+{
+    PostingFixture f;
+    SmallDisk disk(f.place.folder.file("SQL"), 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    disk.fill();
+    const QString run = f.place.folder.path() + "/SQL/RUN/" + QDate::currentDate().toString("yyyyMMdd");
+    for (bool collection : { false, true }) {
+        try {
+            collection ? f.postCollection() : f.postSale();
+            ADD_FAILURE() << "a trail was written on a full disk";
+        } catch (const vz::Error& e) {
+            EXPECT_TRUE(e.Message().startsWith(
+                QString("Diskte yer kalmadı: %1 klasörünün bulunduğu disk dolu, bu işlem kaydedilmedi.").arg(run)))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_FALSE(f.dm->conn->InTransaction());
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 0);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM IDRESERV"), 0);
+    EXPECT_TRUE(QDir(run).entryList(QDir::Files).isEmpty()); // no cut trail left behind
+
+    // Room is made: the same documents post.
+    ASSERT_TRUE(disk.resize(16 * 1024));
+    QFile::remove(disk.path() + "/ballast");
+    f.postSale();
+    f.postCollection();
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM TBLCARIGIRIS"), 1);
 }
 
 // ---- The till's queue ----

@@ -2,12 +2,14 @@
 #include "backoffice/VZDataReader.h"
 #include "backoffice/VeskoraDataMod.h"
 #include "data/Error.h"
+#include "data/SqlTrail.h"
 #include "data/db/Connection.h"
 #include "support/FirebirdDb.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,6 +18,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <zlib.h>
@@ -171,7 +174,8 @@ TEST_F(DataReader, GoodFramesAreStoredAnsweredAndAppliedAfterTheFinish)
     window.show();
     reader->FMainWindow = &window;
     client.send("SENDFINISH\r\n");
-    ASSERT_TRUE(pumpUntil([this] { return reader->applied.size() == 2; }, 3000));
+    ASSERT_TRUE(pumpUntil([this] { return reader->applied.size() == 2; }, 3000))
+        << messages.join("|").toStdString() << reader->applied.size();
     EXPECT_EQ(reader->applied[0].modul, "STOK");
     EXPECT_EQ(reader->applied[0].data, "stok verisi");
     EXPECT_EQ(reader->applied[0].stokID, 0);
@@ -258,22 +262,174 @@ TEST_F(DataReader, ARowThatCannotBeStoredIsUndoneAndTheNextOneStored)
     EXPECT_EQ(stored(), 1);
 }
 
-TEST_F(DataReader, ARowThatCannotBeUnpackedIsReportedAndTheNextOneApplied)
+TEST_F(DataReader, EachRowIsAppliedOrReportedOnceAndThenRemoved)
 {
-    reader->FMaxUnpackedLength = 1000;
     Client client(reader->ServerPort());
-    const QByteArray good = packed("doviz");
-    const QByteArray big = packed(QByteArray(5000, 'z'));
-    client.send(dataFrame("BANKA", "not zlib") + dataFrame("ENVANTER", big) + dataFrame("DOVIZ", good)
-        + dataFrame("ENVANTER", packed("x").left(5)));
+    client.send("SENDSTART\r\n" + dataFrame("BANKA", "not zlib") + dataFrame("DOVIZ", packed("doviz"))
+        + dataFrame("ENVANTER", packed("x").left(5)) + dataFrame("PICTURE", packed("resim"), be64(3)));
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(client.answer());
     client.send("SENDFINISH\r\n");
-    ASSERT_TRUE(pumpUntil([this] { return messages.size() == 3; }, 3000));
+    ASSERT_TRUE(pumpUntil([this] { return messages.size() == 2 && !reader->FTimer->isActive(); }, 3000));
     ASSERT_EQ(reader->applied.size(), 1);
     EXPECT_EQ(reader->applied[0].modul, "DOVIZ");
     EXPECT_EQ(reader->applied[0].data, "doviz");
-    EXPECT_TRUE(messages[1].contains("1000"));
+    EXPECT_TRUE(messages[0].startsWith("BANKA")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].startsWith("ENVANTER")) << messages[1].toStdString();
+    EXPECT_EQ(stored(), 0); // the picture, never applied, is gone too
+
+    // A later finish finds nothing old: no row comes back and no error is shown again.
+    client.send("SENDFINISH\r\n");
+    pumpUntil([] { return false; }, 800);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(reader->applied.size(), 1);
+    client.send(dataFrame("KASA", packed("kasa")) + "SENDFINISH\r\n");
+    ASSERT_TRUE(pumpUntil([this] { return reader->applied.size() == 2; }, 3000));
+    EXPECT_EQ(reader->applied[1].modul, "KASA");
+    pumpUntil([] { return false; }, 800);
+    EXPECT_EQ(reader->applied.size(), 2);
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(DataReader, ManyBrokenRowsStopTheCashierAFewTimesOnly)
+{
+    reader->FMaxMessages = 3;
+    Client client(reader->ServerPort());
+    QByteArray frames;
+    for (int i = 0; i < 8; ++i)
+        frames += dataFrame("STOK", "broken " + QByteArray::number(i));
+    client.send(frames);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(client.answer());
+    client.send("SENDFINISH\r\n");
+    ASSERT_TRUE(pumpUntil([this] { return messages.size() == 4; }, 3000));
+    pumpUntil([] { return false; }, 800);
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_TRUE(messages[3].startsWith("5 satır daha uygulanamadı")) << messages[3].toStdString();
+    // Each of the eight is in the log once.
+    const QString log = QString::fromUtf8(folder.read(QFileInfo(logFilePath(folder.path())).fileName()));
+    EXPECT_EQ(log.count("STOK verisi uygulanamadı"), 8);
+}
+
+// A frame of a module the apply step unpacks is judged when it arrives: one that inflates beyond the bound
+// (a zlib bomb) is neither answered nor stored, and costs the window's thread one bounded inflate.
+TEST_F(DataReader, AFrameThatWouldInflateBeyondTheBoundIsRefusedWhole)
+{
+    // 300 MB of zeros packed to some 300 KB, as a bomb is made; the default bounds stay.
+    QByteArray bomb;
+    {
+        z_stream zs {};
+        deflateInit(&zs, Z_BEST_COMPRESSION);
+        const QByteArray zeros(1024 * 1024, '\0');
+        char out[64 * 1024];
+        for (int i = 0; i < 300; ++i) {
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+            zs.avail_in = uInt(zeros.size());
+            const int flush = i == 299 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                zs.next_out = reinterpret_cast<Bytef*>(out);
+                zs.avail_out = sizeof out;
+                deflate(&zs, flush);
+                bomb.append(out, int(sizeof out - zs.avail_out));
+            } while (zs.avail_out == 0);
+        }
+        deflateEnd(&zs);
+    }
+    ASSERT_LT(bomb.size(), 400 * 1024);
+    ASSERT_TRUE(TVZDataReader::UnpacksBeyond(bomb, reader->FMaxUnpackedLength));
+
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < 4; ++i) {
+        Client client(reader->ServerPort());
+        client.send("SENDDATA\r\nSTOK\r\n" + be64(bomb.size()) + bomb);
+        EXPECT_TRUE(client.closedByReader(10000));
+        EXPECT_FALSE(client.answer(50));
+    }
+    std::printf("four bomb frames refused in %lld ms\n", took.elapsed());
+    EXPECT_EQ(stored(), 0);
+    EXPECT_EQ(reader->BufferedLength(), 0);
+
+    // Pictures are never unpacked, so they are not judged; a frame within the bound is answered.
+    Client client(reader->ServerPort());
+    client.send(dataFrame("PICTURE", bomb, be64(1)) + dataFrame("STOK", packed(QByteArray(1000000, 's'))));
+    EXPECT_EQ(client.answer(), bomb.size());
+    EXPECT_TRUE(client.answer());
+    took.restart();
+    client.send("SENDFINISH\r\n");
+    ASSERT_TRUE(pumpUntil([this] { return reader->applied.size() == 1; }, 5000));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(stored(), 0);
+
+    // With a small bound the edge is exact: the bound itself passes, one byte more does not.
+    reader->FMaxUnpackedLength = 1000;
+    Client edge(reader->ServerPort());
+    edge.send(dataFrame("CARI", packed(QByteArray(1000, 'c'))));
+    EXPECT_TRUE(edge.answer());
+    edge.send(dataFrame("CARI", packed(QByteArray(1001, 'c'))));
+    EXPECT_TRUE(edge.closedByReader());
+    EXPECT_EQ(stored(), 1);
+}
+
+TEST_F(DataReader, ConnectionsAndTheBytesTheyHoldAreBoundedTogether)
+{
+    reader->FMaxConnections = 2;
+    reader->FMaxBufferedLength = 1000;
+    {
+        Client first(reader->ServerPort());
+        Client second(reader->ServerPort());
+        Client third(reader->ServerPort());
+        EXPECT_TRUE(third.closedByReader());
+        EXPECT_FALSE(first.closedByReader(100));
+        EXPECT_EQ(reader->ConnectionCount(), 2);
+
+        // Two frames under way may not hold more than the bound together: the one that would pass it goes.
+        first.send("SENDDATA\r\nSTOK\r\n" + be64(600) + QByteArray(100, 'x'));
+        pumpUntil([this] { return reader->BufferedLength() == 600; }, 2000);
+        EXPECT_EQ(reader->BufferedLength(), 600);
+        second.send("SENDDATA\r\nBIRIM\r\n" + be64(500));
+        EXPECT_TRUE(second.closedByReader());
+        EXPECT_EQ(reader->BufferedLength(), 600);
+        first.send(QByteArray(500, 'x'));
+        EXPECT_EQ(first.answer(), 600);
+        EXPECT_EQ(reader->BufferedLength(), 0);
+        Client fourth(reader->ServerPort()); // the second's place is free again
+        fourth.send("SENDDATA\r\nBIRIM\r\n" + be64(900) + QByteArray(900, 'b'));
+        EXPECT_EQ(fourth.answer(), 900);
+    }
+    // A frame cut off by its client gives its bytes back.
+    ASSERT_TRUE(pumpUntil([this] { return reader->ConnectionCount() == 0; }, 3000));
+    {
+        Client cut(reader->ServerPort());
+        cut.send("SENDDATA\r\nSTOK\r\n" + be64(800) + QByteArray(10, 'x'));
+        pumpUntil([this] { return reader->BufferedLength() == 800; }, 2000);
+        EXPECT_EQ(reader->BufferedLength(), 800);
+    }
+    ASSERT_TRUE(pumpUntil([this] { return reader->ConnectionCount() == 0; }, 3000));
+    EXPECT_EQ(reader->BufferedLength(), 0);
+    EXPECT_EQ(stored(), 2);
+}
+
+TEST_F(DataReader, RowsWaitingToBeAppliedAreBoundedUntilTheApplyStepTakesThem)
+{
+    reader->FMaxStoredLength = 100;
+    Client client(reader->ServerPort());
+    const QByteArray sixty(60, 'x');
+    client.send(dataFrame("PICTURE", sixty, be64(1)) + dataFrame("PICTURE", sixty, be64(2)) + dataFrame("STOK", sixty));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client.answer(), 60); // pictures are never read back and do not count
+    client.send(dataFrame("BIRIM", sixty));
+    EXPECT_TRUE(client.closedByReader());
+    EXPECT_EQ(stored(), 3);
+
+    Client next(reader->ServerPort());
+    next.send("SENDFINISH\r\n");
+    ASSERT_TRUE(pumpUntil([this] { return messages.size() == 1 && !reader->FTimer->isActive(); }, 3000));
+    next.send(dataFrame("BIRIM", sixty));
+    EXPECT_EQ(next.answer(), 60);
+    next.send("SENDSTART\r\n" + dataFrame("CARI", sixty));
+    EXPECT_EQ(next.answer(), 60);
+    EXPECT_EQ(stored(), 1);
 }
 
 TEST_F(DataReader, DestructionDropsTheTableAndABadAddressIsRefused)
