@@ -3,8 +3,8 @@
 #include "data/Error.h"
 #include "data/db/FirebirdRoot.h"
 
-#include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +12,7 @@
 #include <ibase.h>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -42,46 +44,76 @@ const char kRepairFile[] = "veskora.repair";
 const size_t kMutexOffset = 16;
 const unsigned kSharedTypeMin = 0xF0;
 const int kMutexProcessShared = 128;
+// How often a living process looks for mutexes of dead holders.
+const int kWatchSeconds = 2;
 
 std::atomic<int> responseBound { 20000 };
 // Works begun and not finished: a hanging one keeps its thread inside the engine.
 std::atomic<int> unfinishedWorks { 0 };
 std::once_flag exitGuard;
-std::mutex repairMutex;
+// Never destroyed: the watchdog may use it while the process ends.
+std::mutex& repairMutex = *new std::mutex;
 int usersFd = -1;
-
-QByteArray fileName(const QString& folder, const QString& name)
-{
-    return QFile::encodeName(folder + QLatin1Char('/') + name);
-}
-
-// The engine's own files in the lock folder, the init file left out.
-QStringList engineFiles(const QString& lockFolder)
-{
-    QStringList names = QDir(lockFolder).entryList({ QStringLiteral("fb*") }, QDir::Files | QDir::Hidden);
-    names.removeAll(QLatin1String(kInitFile));
-    return names;
-}
 
 void lockWhole(int fd, int operation)
 {
     while (::flock(fd, operation) != 0 && errno == EINTR) { }
 }
 
+// The engine's own files in the lock folder, the init file left out. Plain system calls only: the
+// watchdog uses it up to the end of the process.
+std::vector<std::string> engineFiles(const std::string& lockFolder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(lockFolder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, 2, "fb") == 0 && name != kInitFile)
+            names.push_back(lockFolder + '/' + name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// The whole of a small file of the system (a process's status or maps); `found` false when it is not there.
+std::string readAll(const char* path, bool* found)
+{
+    std::string text;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    *found = fd >= 0 || errno != ENOENT;
+    if (fd < 0)
+        return text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 // Removes the engine's files when no process holds any of them; the init file stays locked meanwhile,
 // so an engine starting at this moment waits until they are gone and then makes its own.
-void clearIdleEngineFiles(const QString& lockFolder)
+void clearIdleEngineFiles(const std::string& lockFolder)
 {
-    const int initFd = ::open(fileName(lockFolder, QLatin1String(kInitFile)).constData(), O_RDWR | O_CLOEXEC);
-    if (initFd >= 0 && ::flock(initFd, LOCK_EX | LOCK_NB) != 0) {
+    const int initFd = ::open((lockFolder + '/' + kInitFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    if (initFd < 0)
+        return;
+    if (::flock(initFd, LOCK_EX | LOCK_NB) != 0) {
         ::close(initFd);
         return;
     }
     std::vector<int> held;
     bool idle = true;
-    const QStringList names = engineFiles(lockFolder);
-    for (const QString& name : names) {
-        const int fd = ::open(fileName(lockFolder, name).constData(), O_RDWR | O_CLOEXEC);
+    const std::vector<std::string> names = engineFiles(lockFolder);
+    for (const std::string& name : names) {
+        const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
             continue;
         held.push_back(fd);
@@ -91,86 +123,112 @@ void clearIdleEngineFiles(const QString& lockFolder)
         }
     }
     if (idle)
-        for (const QString& name : names)
-            ::unlink(fileName(lockFolder, name).constData());
+        for (const std::string& name : names)
+            ::unlink(name.c_str());
     for (int fd : held)
         ::close(fd);
-    if (initFd >= 0)
-        ::close(initFd);
+    ::close(initFd);
 }
 
 // Whether the thread `tid` lives in a process that has the file `st` mapped: only such a thread can
 // be the rightful holder of the file's mutex. A thread that cannot be looked at counts as living.
 bool holderLives(pid_t tid, const struct stat& st)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d", int(tid));
-    struct stat thread = {};
-    if (::stat(path, &thread) != 0)
-        return errno != ENOENT || ::access("/proc/self", F_OK) != 0;
-    std::snprintf(path, sizeof path, "/proc/%d/status", int(tid));
-    QFile status(QString::fromLatin1(path));
-    if (!status.open(QIODevice::ReadOnly))
+    if (::access("/proc/self", F_OK) != 0)
         return true;
-    qint64 process = 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("State:") && line.contains("(zombie)"))
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(tid));
+    bool found = false;
+    const std::string status = readAll(path, &found);
+    if (!found)
+        return false;
+    if (status.empty())
+        return true;
+    const size_t state = status.find("\nState:");
+    if (state != std::string::npos) {
+        const size_t letter = status.find_first_not_of(" \t", state + 7);
+        if (letter != std::string::npos && status[letter] == 'Z')
             return false;
-        if (line.startsWith("Tgid:"))
-            process = line.mid(5).trimmed().toLongLong();
     }
-    std::snprintf(path, sizeof path, "/proc/%lld/maps", process);
-    QFile maps(QString::fromLatin1(path));
-    if (process <= 0 || !maps.open(QIODevice::ReadOnly))
+    const size_t tgid = status.find("\nTgid:");
+    const long process = tgid == std::string::npos ? 0 : std::strtol(status.c_str() + tgid + 6, nullptr, 10);
+    if (process <= 0)
+        return true;
+    std::snprintf(path, sizeof path, "/proc/%ld/maps", process);
+    const std::string maps = readAll(path, &found);
+    if (!found)
+        return false;
+    if (maps.empty())
         return true;
     // A line of the maps: address, permissions, offset, device (major:minor in hex), inode, path.
-    const QByteArray device = QByteArray::number(::major(st.st_dev), 16).rightJustified(2, '0') + ':'
-        + QByteArray::number(::minor(st.st_dev), 16).rightJustified(2, '0');
-    const QByteArray inode = QByteArray::number(qulonglong(st.st_ino));
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 5 && fields.at(3) == device && fields.at(4) == inode)
-            return true;
-    }
-    return false;
+    char device[64];
+    std::snprintf(device, sizeof device, " %02x:%02x %llu ", ::major(st.st_dev), ::minor(st.st_dev),
+        static_cast<unsigned long long>(st.st_ino));
+    return maps.find(device) != std::string::npos;
 }
 
 // Frees the mutex at the head of one shared file when its holder is dead. Answers whether it did.
-bool releaseIfDead(const QByteArray& path)
+bool releaseIfDead(const std::string& path)
 {
 #ifdef __GLIBC__
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st = {};
     bool released = false;
-    if (::fstat(fd, &st) == 0 && st.st_size >= off_t(kMutexOffset + sizeof(pthread_mutex_t))) {
-        void* head = ::mmap(nullptr, kMutexOffset + sizeof(pthread_mutex_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    const size_t length = kMutexOffset + sizeof(pthread_mutex_t);
+    if (::fstat(fd, &st) == 0 && st.st_size >= off_t(length)) {
+        void* head = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (head != MAP_FAILED) {
             const auto* words = static_cast<const unsigned short*>(head);
             auto* mutex = reinterpret_cast<pthread_mutex_t*>(static_cast<char*>(head) + kMutexOffset);
             // Only the engine's plain process-shared mutex; a robust one the engine recovers itself.
             if (words[0] >= kSharedTypeMin && words[0] <= 0xFF && words[1] == 1
                 && mutex->__data.__kind == kMutexProcessShared) {
-                const int taken = __atomic_load_n(&mutex->__data.__lock, __ATOMIC_ACQUIRE);
-                const pid_t holder = __atomic_load_n(&mutex->__data.__owner, __ATOMIC_ACQUIRE);
                 // The holder's id is cleared before the mutex is let go: a dead id means it never was.
-                if (taken != 0 && holder > 0 && !holderLives(holder, st)) {
+                // Looked at twice a moment apart, so that nothing passing is taken for it.
+                auto deadHolder = [mutex, &st] {
+                    const int taken = __atomic_load_n(&mutex->__data.__lock, __ATOMIC_ACQUIRE);
+                    const pid_t holder = __atomic_load_n(&mutex->__data.__owner, __ATOMIC_ACQUIRE);
+                    return taken != 0 && holder > 0 && !holderLives(holder, st) ? holder : pid_t(0);
+                };
+                pid_t holder = deadHolder();
+                if (holder != 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    if (deadHolder() != holder)
+                        holder = 0;
+                }
+                if (holder != 0) {
                     std::fprintf(stderr, "Firebird: %s, ölen süreç %d tarafından kilitli bırakılmıştı; açıldı.\n",
-                        path.constData(), int(holder));
+                        path.c_str(), int(holder));
                     ::pthread_mutex_unlock(mutex);
                     released = true;
                 }
             }
-            ::munmap(head, kMutexOffset + sizeof(pthread_mutex_t));
+            ::munmap(head, length);
         }
     }
     ::close(fd);
     return released;
 #else
-    Q_UNUSED(path);
+    (void)path;
     return false;
 #endif
+}
+
+int releaseDead(const std::string& lockFolder)
+{
+    std::lock_guard<std::mutex> lock(repairMutex);
+    const int fd = ::open((lockFolder + '/' + kRepairFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    lockWhole(fd, LOCK_EX);
+    int released = 0;
+    for (const std::string& name : engineFiles(lockFolder))
+        if (releaseIfDead(name))
+            ++released;
+    ::close(fd);
+    return released;
 }
 
 // The client library's clean-up at the end of the process would wait for a thread that hangs in the
@@ -199,35 +257,30 @@ void claimFirebirdLockFolder(const QString& lockFolder)
 {
     if (usersFd >= 0)
         return;
-    const int fd
-        = ::open(fileName(lockFolder, QLatin1String(kUsersFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string folder = QFile::encodeName(lockFolder).toStdString();
+    const int fd = ::open((folder + '/' + kUsersFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         throw vz::Error(QStringLiteral("Firebird kilit klasörü kullanılamıyor (%1): %2. Klasörün size ait olduğunu "
                                        "kontrol edin ya da bilgisayarı yeniden başlatın.")
                             .arg(lockFolder, QString::fromLocal8Bit(std::strerror(errno))));
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        clearIdleEngineFiles(lockFolder);
+        clearIdleEngineFiles(folder);
     // Held until the process ends; the exclusive lock becomes shared only after the cleaning above.
     lockWhole(fd, LOCK_SH);
     usersFd = fd;
+    // A program that dies inside the engine while this one works (a statement, a commit) would stop it
+    // too: this process frees such a mutex itself within seconds, whether or not anybody starts.
+    std::thread([folder] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(kWatchSeconds));
+            releaseDead(folder);
+        }
+    }).detach();
 }
 
 int releaseDeadEngineLocks(const QString& lockFolder)
 {
-    if (lockFolder.isEmpty())
-        return 0;
-    std::lock_guard<std::mutex> lock(repairMutex);
-    const int fd
-        = ::open(fileName(lockFolder, QLatin1String(kRepairFile)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return 0;
-    lockWhole(fd, LOCK_EX);
-    int released = 0;
-    for (const QString& name : engineFiles(lockFolder))
-        if (releaseIfDead(fileName(lockFolder, name)))
-            ++released;
-    ::close(fd);
-    return released;
+    return lockFolder.isEmpty() ? 0 : releaseDead(QFile::encodeName(lockFolder).toStdString());
 }
 
 int firebirdResponseBound()

@@ -59,16 +59,24 @@ void stop(QProcess& child)
 
 } // namespace
 
-// Creates the database when asked, stays attached and says "ready", then lives until it is killed.
+// Creates the database when asked, stays attached and says "ready", then writes a row and says "w"
+// every few milliseconds until it is killed.
 VZ_CHILD_MAIN(engineUser)
 {
     try {
-        if (args.value(1) == QLatin1String("create"))
+        const bool create = args.value(1) == QLatin1String("create");
+        if (create)
             db::createFirebirdDatabase(args.value(0), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
         db::Connection conn(FirebirdDb::params(args.value(0)));
         conn.Open();
+        if (create)
+            conn.ExecSQL(QStringLiteral("CREATE TABLE T (N INTEGER)"));
         say("ready");
-        QThread::sleep(120);
+        for (int i = 0; i < 2400; ++i) {
+            conn.ExecSQL(QStringLiteral("INSERT INTO T (N) VALUES (:N)"), { { QStringLiteral("N"), i } });
+            say("w");
+            QThread::msleep(50);
+        }
         return 0;
     } catch (const vz::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
@@ -139,9 +147,17 @@ TEST(EngineLocks, MutexOfKilledHolderIsFreedOneOfLivingHolderIsReportedInTime)
     ASSERT_TRUE(blocked->waitForFinished(10000));
     EXPECT_NE(blocked->exitCode(), 0);
 
-    // The holder is killed inside its lock: the next start frees it and attaches at once, beside the
-    // living user, whose work goes on.
+    // The living user is stopped too, inside its statements, while the holder lives.
+    user->readAll();
+    QThread::msleep(1000);
+    user->readAll();
+    QThread::msleep(1000);
+    EXPECT_FALSE(user->canReadLine());
+
+    // The holder is killed inside its lock: within seconds the living user frees it by itself and
+    // writes again, and the next start attaches at once beside it.
     stop(*taker);
+    EXPECT_TRUE(waitForLine(*user, "w", 8000));
     auto next = startChild("timedAttach", { path, "20000" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*next, "", 30000, &line));
     ASSERT_TRUE(line.startsWith("ok ")) << line.toStdString();
