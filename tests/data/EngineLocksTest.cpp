@@ -183,7 +183,8 @@ TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
     const QStringList inUse = locks.entryList({ "fb_lock_*" }, QDir::Files);
     ASSERT_EQ(inUse.size(), 1);
 
-    // A file as a killed process leaves it, while another program lives: it stays, and so do the engine's.
+    // A file as a killed process leaves it, while another program of the suite lives: it stays, and so
+    // do the engine's.
     const QString stale = locks.filePath("fb_trace_stale");
     QFile(stale).open(QIODevice::WriteOnly);
     auto beside = startChild("timedAttach", { path, "20000" }, true, engine.env());
@@ -192,8 +193,22 @@ TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
     EXPECT_TRUE(QFile::exists(stale));
     EXPECT_TRUE(locks.exists(inUse.first()));
 
-    // Every program gone (killed): the next start removes what the dead left and the engine makes its own.
+    // The suite's program killed, but the engine's own tool attached to the file: still left alone.
     stop(*user);
+    QProcess isql;
+    isql.setProcessEnvironment(engine.toolEnv());
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", { "-q", "-user", "SYSDBA", "-password", "masterkey", path });
+    ASSERT_TRUE(isql.waitForStarted(10000));
+    isql.write("SELECT 'attached' FROM RDB$DATABASE;\n");
+    ASSERT_TRUE(waitForLine(isql, "attached", 30000));
+    auto besideTool = startChild("timedAttach", { path, "20000" }, true, engine.env());
+    ASSERT_TRUE(besideTool->waitForFinished(30000));
+    EXPECT_EQ(besideTool->exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(stale));
+    stop(isql);
+
+    // Every user gone (killed): the next start removes what the dead left and the engine makes its own.
     ASSERT_TRUE(locks.exists(inUse.first()));
     auto first = startChild("timedAttach", { path, "20000" }, true, engine.env());
     ASSERT_TRUE(first->waitForFinished(30000));

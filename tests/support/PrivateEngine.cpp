@@ -16,13 +16,18 @@ QString PrivateEngine::lockFolder() const
     return m_runtime.file(QStringLiteral("veskora-firebird/lock"));
 }
 
-QString PrivateEngine::validate(const QString& path, int* exitCode) const
+QProcessEnvironment PrivateEngine::toolEnv() const
 {
-    QProcess gfix;
     QProcessEnvironment env = this->env();
     env.insert(QStringLiteral("FIREBIRD"), m_runtime.file(QStringLiteral("veskora-firebird/root")));
     env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder());
-    gfix.setProcessEnvironment(env);
+    return env;
+}
+
+QString PrivateEngine::validate(const QString& path, int* exitCode) const
+{
+    QProcess gfix;
+    gfix.setProcessEnvironment(toolEnv());
     gfix.setProcessChannelMode(QProcess::MergedChannels);
     gfix.start(QStringLiteral("gfix"),
         { QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),

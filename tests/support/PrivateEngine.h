@@ -13,6 +13,9 @@ public:
     // The environment for children: this runtime folder, no root or lock folder of the parent's.
     QProcessEnvironment env() const;
     QString lockFolder() const;
+    // The environment for the engine's own tools (gfix, isql-fb) on this root and lock folder, which
+    // the children made.
+    QProcessEnvironment toolEnv() const;
     // Runs the engine's full validation of the database `path` in this lock folder (its children made
     // the root); answers what it printed, empty when the file is sound, and its exit code in `exitCode`.
     QString validate(const QString& path, int* exitCode) const;
