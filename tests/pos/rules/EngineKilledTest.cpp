@@ -101,7 +101,8 @@ TEST(EngineKilled, LaterTillsAttachWithinSecondsAfterManyKillsInsideTheEngine)
     int kills = 0;
     int rounds = 0;
     qint64 slowestStart = 0;
-    while (elapsed.elapsed() < 30000 && kills < 240) {
+    // It ends with a pause, so a lock a dead till left taken anywhere in the run is met by living tills.
+    while (rounds < 3 && elapsed.elapsed() < 60000) {
         for (Till& t : tills) {
             t.read();
             if (t.process->state() == QProcess::NotRunning) {
