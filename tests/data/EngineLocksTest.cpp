@@ -168,7 +168,8 @@ TEST(EngineLocks, MutexOfKilledHolderIsFreedOneOfLivingHolderIsReportedInTime)
 
     stop(*user);
     int code = 0;
-    EXPECT_EQ(engine.validate(path, &code), QString());
+    const QString validation = engine.validate(path, &code);
+    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
     EXPECT_EQ(code, 0);
 }
 

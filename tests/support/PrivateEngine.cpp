@@ -41,3 +41,17 @@ QString PrivateEngine::validate(const QString& path, int* exitCode) const
     *exitCode = gfix.exitStatus() == QProcess::NormalExit ? gfix.exitCode() : -1;
     return QString::fromLocal8Bit(gfix.readAll()).trimmed();
 }
+
+QStringList PrivateEngine::validationErrors(const QString& output)
+{
+    QStringList errors;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (text == QLatin1String("Summary of validation errors"))
+            continue;
+        if (text.startsWith(QLatin1String("Number of")) && text.contains(QLatin1String("warnings")))
+            continue;
+        errors << text;
+    }
+    return errors;
+}

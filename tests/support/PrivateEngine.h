@@ -19,6 +19,10 @@ public:
     // Runs the engine's full validation of the database `path` in this lock folder (its children made
     // the root); answers what it printed, empty when the file is sound, and its exit code in `exitCode`.
     QString validate(const QString& path, int* exitCode) const;
+    // The lines of a validation's output that are not warnings. A process killed inside the engine may
+    // leave a page it had taken and not yet linked: the engine counts it as a page warning, the space
+    // is lost, nothing else.
+    static QStringList validationErrors(const QString& output);
 
 private:
     TempFolder m_runtime;

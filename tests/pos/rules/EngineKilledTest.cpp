@@ -160,13 +160,15 @@ TEST(EngineKilled, LaterTillsAttachWithinSecondsAfterManyKillsInsideTheEngine)
     EXPECT_LT(slowestStart, 10000);
 
     int code = 0;
-    EXPECT_EQ(engine.validate(path, &code), QString());
+    const QString validation = engine.validate(path, &code);
+    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
     EXPECT_EQ(code, 0);
 
     db::Connection& conn = till->conn();
     const qint64 sales = count(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK");
-    std::printf("%d kills of %d tills at once, %d pauses, %lld sales closed, slowest start %lld ms\n", kills, kTills,
-        rounds, sales, slowestStart);
+    std::printf("%d kills of %d tills at once, %d pauses, %lld sales closed, slowest start %lld ms, validation: %s\n",
+        kills, kTills, rounds, sales, slowestStart,
+        validation.isEmpty() ? "clean" : qPrintable(validation.simplified()));
     EXPECT_GE(sales, 4 * 3 + rounds * kTills);
     EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM TBLCARIGIRIS"), sales);
     EXPECT_EQ(count(conn,
