@@ -148,8 +148,19 @@ TEST(EngineKilled, LaterTillsAttachWithinSecondsAfterManyKillsInsideTheEngine)
     // Later starts, four at once, after the last kills: each attaches within seconds and closes its sales.
     for (Till& t : tills)
         t.start(folder, engine, 3, 1000000);
+    QElapsedTimer wait;
+    wait.start();
+    auto running = [&tills] {
+        return std::any_of(
+            tills.begin(), tills.end(), [](const Till& t) { return t.process->state() != QProcess::NotRunning; });
+    };
+    while (running() && wait.elapsed() < 60000)
+        for (Till& t : tills) {
+            t.process->waitForReadyRead(10);
+            t.read();
+        }
     for (Till& t : tills) {
-        ASSERT_TRUE(t.process->waitForFinished(60000));
+        ASSERT_EQ(t.process->state(), QProcess::NotRunning);
         t.read();
         EXPECT_EQ(t.process->exitCode(), 0) << t.process->readAllStandardError().toStdString();
         EXPECT_EQ(t.closed, 3);
