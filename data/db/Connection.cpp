@@ -2,6 +2,7 @@
 
 #include "data/DiskFull.h"
 #include "data/Error.h"
+#include "data/db/EngineLocks.h"
 #include "data/db/Firebird.h"
 #include "data/db/FirebirdRoot.h"
 #include "data/db/Query.h"
@@ -458,6 +459,8 @@ void Connection::openFirebird(QSqlDatabase& db)
         options += QStringLiteral(";ISC_DPB_SQL_ROLE_NAME=") + role;
     }
     db.setConnectOptions(options);
+    if (local)
+        probeFirebirdAttach(path, user, password); // a hanging engine is reported, not waited for
     if (!db.open(user, password))
         fail(QStringLiteral("Veritabanı bağlantısı açılamadı (%1)").arg(path), errorText(db.lastError()));
 }

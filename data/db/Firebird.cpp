@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/db/EngineLocks.h"
 #include "data/db/FirebirdRoot.h"
 
 #include <QFile>
@@ -50,13 +51,14 @@ void createFirebirdDatabase(
               .arg(
                   vz::QuotedStr(path), vz::QuotedStr(user), vz::QuotedStr(password), QString::number(pageSize), charset)
               .toUtf8();
-    ISC_STATUS_ARRAY status = {};
-    isc_db_handle dbHandle = 0;
-    isc_tr_handle trHandle = 0;
-    if (isc_dsql_execute_immediate(status, &dbHandle, &trHandle, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
-        throw vz::Error(QStringLiteral("Veritabanı oluşturulamadı (%1): %2").arg(path, statusText(status)));
-    }
-    isc_detach_database(status, &dbHandle);
+    runWithinFirebirdBound(path, [path, sql] {
+        ISC_STATUS_ARRAY status = {};
+        isc_db_handle dbHandle = 0;
+        isc_tr_handle trHandle = 0;
+        if (isc_dsql_execute_immediate(status, &dbHandle, &trHandle, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+            throw vz::Error(QStringLiteral("Veritabanı oluşturulamadı (%1): %2").arg(path, statusText(status)));
+        isc_detach_database(status, &dbHandle);
+    });
 }
 
 void setFirebirdForcedWrites(const QString& path, const QString& user, const QString& password, bool on)
@@ -73,11 +75,13 @@ void setFirebirdForcedWrites(const QString& path, const QString& user, const QSt
     dpb.append(char(isc_dpb_password)).append(char(pass.size())).append(pass);
     dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(on ? 1 : 0));
 
-    ISC_STATUS_ARRAY status = {};
-    isc_db_handle dbHandle = 0;
-    if (isc_attach_database(status, 0, file.constData(), &dbHandle, short(dpb.size()), dpb.constData()))
-        throw vz::Error(QStringLiteral("Veritabanı ayarı değiştirilemedi (%1): %2").arg(path, statusText(status)));
-    isc_detach_database(status, &dbHandle);
+    runWithinFirebirdBound(path, [path, file, dpb] {
+        ISC_STATUS_ARRAY status = {};
+        isc_db_handle dbHandle = 0;
+        if (isc_attach_database(status, 0, file.constData(), &dbHandle, short(dpb.size()), dpb.constData()))
+            throw vz::Error(QStringLiteral("Veritabanı ayarı değiştirilemedi (%1): %2").arg(path, statusText(status)));
+        isc_detach_database(status, &dbHandle);
+    });
 }
 
 } // namespace db

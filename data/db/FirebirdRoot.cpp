@@ -1,6 +1,7 @@
 #include "data/db/FirebirdRoot.h"
 
 #include "data/Error.h"
+#include "data/db/EngineLocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,10 @@ void prepareFirebirdRoot()
     ensureCopy(intl + QStringLiteral("/libfbintl.so"), installed + QStringLiteral("/intl/libfbintl.so"));
     ensureLink(intl + QStringLiteral("/fbintl.conf"), installed + QStringLiteral("/intl/fbintl.conf"));
     ensureConf(root + QStringLiteral("/firebird.conf"));
+    // Before this process's engine touches the lock folder: files of dead processes go, or when other
+    // programs live, mutexes that dead ones left taken are freed.
+    claimFirebirdLockFolder(locks);
+    releaseDeadEngineLocks(locks);
     qputenv("FIREBIRD", QFile::encodeName(root));
     qputenv("FIREBIRD_LOCK", QFile::encodeName(locks));
     rootFolder = root;

@@ -37,7 +37,14 @@ bool runChildIfAsked(int argc, char** argv, int* exitCode)
 
 std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args, bool readOutput)
 {
+    return startChild(name, args, readOutput, QProcessEnvironment::systemEnvironment());
+}
+
+std::unique_ptr<QProcess> startChild(
+    const QString& name, const QStringList& args, bool readOutput, const QProcessEnvironment& environment)
+{
     auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(readOutput ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
     process->start(QCoreApplication::applicationFilePath(), QStringList { QLatin1String(kChildFlag), name } + args);
     return process;

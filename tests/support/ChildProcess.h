@@ -27,6 +27,9 @@ bool runChildIfAsked(int argc, char** argv, int* exitCode);
 // Starts the running test binary as the child piece `name` with `args`; stdout and stderr go to
 // the parent's unless `readOutput` keeps stdout for the parent to read. Answers the started process.
 std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args = {}, bool readOutput = false);
+// The same with the environment the child gets (another runtime folder, so another engine lock folder).
+std::unique_ptr<QProcess> startChild(
+    const QString& name, const QStringList& args, bool readOutput, const QProcessEnvironment& environment);
 
 // Waits up to `ms` milliseconds until `path` exists; false on time-out.
 bool waitForFile(const QString& path, int ms);

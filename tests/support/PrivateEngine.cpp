@@ -1,0 +1,57 @@
+#include "support/PrivateEngine.h"
+
+#include <QProcess>
+
+QProcessEnvironment PrivateEngine::env() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    return env;
+}
+
+QString PrivateEngine::lockFolder() const
+{
+    return m_runtime.file(QStringLiteral("veskora-firebird/lock"));
+}
+
+QProcessEnvironment PrivateEngine::toolEnv() const
+{
+    QProcessEnvironment env = this->env();
+    env.insert(QStringLiteral("FIREBIRD"), m_runtime.file(QStringLiteral("veskora-firebird/root")));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder());
+    return env;
+}
+
+QString PrivateEngine::validate(const QString& path, int* exitCode) const
+{
+    QProcess gfix;
+    gfix.setProcessEnvironment(toolEnv());
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(QStringLiteral("gfix"),
+        { QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+            QStringLiteral("-password"), QStringLiteral("masterkey"), path });
+    if (!gfix.waitForFinished(120000)) {
+        gfix.kill();
+        gfix.waitForFinished(5000);
+        *exitCode = -1;
+        return QStringLiteral("gfix did not finish: ") + QString::fromLocal8Bit(gfix.readAll());
+    }
+    *exitCode = gfix.exitStatus() == QProcess::NormalExit ? gfix.exitCode() : -1;
+    return QString::fromLocal8Bit(gfix.readAll()).trimmed();
+}
+
+QStringList PrivateEngine::validationErrors(const QString& output)
+{
+    QStringList errors;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (text == QLatin1String("Summary of validation errors"))
+            continue;
+        if (text.startsWith(QLatin1String("Number of")) && text.contains(QLatin1String("warnings")))
+            continue;
+        errors << text;
+    }
+    return errors;
+}
