@@ -60,16 +60,21 @@ QString pagingKey(const QString& uS)
     return num(key);
 }
 
+// "TOP n" on SQL Server, "FIRST n" on Firebird: both right after SELECT.
+QString firstRows(bool firebird, int count)
+{
+    return (firebird ? QStringLiteral("FIRST ") : QStringLiteral("TOP ")) + num(count);
+}
+
 QString andFilter(const QString& filter)
 {
     return filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
 }
 
-QString priceText(double v)
+// A price a terminal sent, as SQL text; one that is no number or no column holds is refused.
+QString priceText(const TRecord& R, const char* field)
 {
-    if (!std::isfinite(v))
-        throw Error(QStringLiteral("Fiyat geçerli bir sayı değil; kayıt okunmadı."));
-    return FloatToStr(v, FixedFormat());
+    return FloatToStr(R.checkedF64(field), FixedFormat());
 }
 
 } // namespace
@@ -156,7 +161,7 @@ void TvzVeskoraDataMod::StartSend(QIODevice& S)
 
 void TvzVeskoraDataMod::CreateStokStream(QIODevice& S, const QString& uS)
 {
-    const QString sql = QStringLiteral("Select TOP ") + num(MAXSENDRECCOUNT)
+    const QString sql = QStringLiteral("Select ") + firstRows(firebirdForms(), MAXSENDRECCOUNT)
         + QStringLiteral(" * from TBLSTOKLAR WHERE  COALESCE(AKTIF, 1) = 1 AND COALESCE(DELETED, 0) = 0 AND KARTNO > ")
         + pagingKey(uS) + andFilter(FReadStokFilter) + QStringLiteral(" ORDER BY KARTNO");
     WriteRecordRows(S, sql, kStok, true);
@@ -164,7 +169,7 @@ void TvzVeskoraDataMod::CreateStokStream(QIODevice& S, const QString& uS)
 
 void TvzVeskoraDataMod::CreateBirimStream(QIODevice& S, const QString& uS)
 {
-    const QString sql = QStringLiteral("Select TOP ") + num(MAXSENDRECCOUNT)
+    const QString sql = QStringLiteral("Select ") + firstRows(firebirdForms(), MAXSENDRECCOUNT)
         + QStringLiteral(" B.KARTNO AS EXTERNALDBIND,  B.* from TBLBIRIMLEREX B WHERE STOKID IN(SELECT KARTNO FROM "
                          "TBLSTOKLAR WHERE DELETED = 0")
         + andFilter(FReadStokFilter) + QStringLiteral(")  AND KARTNO > ") + pagingKey(uS)
@@ -174,7 +179,7 @@ void TvzVeskoraDataMod::CreateBirimStream(QIODevice& S, const QString& uS)
 
 void TvzVeskoraDataMod::CreateCariStream(QIODevice& S, const QString& uS)
 {
-    const QString sql = QStringLiteral("Select TOP ") + num(MAXSENDRECCOUNT)
+    const QString sql = QStringLiteral("Select ") + firstRows(firebirdForms(), MAXSENDRECCOUNT)
         + QStringLiteral(" C.*, 0 AS EFATURACARI from TBLCARI C WHERE DELETED = 0 ") + andFilter(FReadCariFilter)
         + QStringLiteral(" AND KARTNO > ") + pagingKey(uS) + QStringLiteral(" ORDER BY KARTNO");
     WriteRecordRows(S, sql, kCari, true);
@@ -185,10 +190,20 @@ void TvzVeskoraDataMod::CreateDepoStream(QIODevice& S)
     WriteRecordRows(S, QStringLiteral("Select * from TBLDEPOLAR WHERE DELETED = 0"), kDepo, true);
 }
 
-QString TvzVeskoraDataMod::PersonelStreamSQL()
+QString TvzVeskoraDataMod::PersonelStreamSQL(bool firebird)
 {
     // The highest number after a prefix among the document numbers that begin with it and are numeric after it.
-    auto lastNumber = [](const QString& table, const QString& prefix, const QString& alias) {
+    // Firebird has no ISNUMERIC: a run of digits that fits a BIGINT is the number there.
+    auto lastNumber = [firebird](const QString& table, const QString& prefix, const QString& alias) {
+        if (firebird) {
+            const QString tail
+                = QStringLiteral("SUBSTRING(X.BELGENO FROM CHAR_LENGTH(") + prefix + QStringLiteral(") + 1 FOR 64)");
+            return QStringLiteral("COALESCE((SELECT MAX(CASE WHEN ") + tail
+                + QStringLiteral(" SIMILAR TO '[0-9]{1,18}' THEN CAST(") + tail
+                + QStringLiteral(" AS BIGINT) END) FROM ") + table + QStringLiteral(" X WHERE X.BELGENO LIKE ") + prefix
+                + QStringLiteral(" || '%' AND CHAR_LENGTH(X.BELGENO) >= CHAR_LENGTH(") + prefix
+                + QStringLiteral(")), 0) AS ") + alias;
+        }
         const QString tail = QStringLiteral("SUBSTRING(X.BELGENO, LEN(") + prefix + QStringLiteral(") + 1, 64)");
         return QStringLiteral("COALESCE((SELECT MAX(CASE WHEN ISNUMERIC(") + tail + QStringLiteral(") = 1 THEN CAST(")
             + tail + QStringLiteral(" AS BIGINT) END) FROM ") + table + QStringLiteral(" X WHERE X.BELGENO LIKE ")
@@ -209,7 +224,7 @@ QString TvzVeskoraDataMod::PersonelStreamSQL()
 
 void TvzVeskoraDataMod::CreatePersonelStream(QIODevice& S)
 {
-    WriteRecordRows(S, PersonelStreamSQL(), kPersonel, true, [](const TColumnSource& Q, TRecord& R) {
+    WriteRecordRows(S, PersonelStreamSQL(firebirdForms()), kPersonel, true, [](const TColumnSource& Q, TRecord& R) {
         TPersonelRecord staff;
         ReadPersonelRecord(Q, staff);
         // The two depot fields stand in for each other when one of them is not set.
@@ -457,8 +472,7 @@ void TvzVeskoraDataMod::ReadYeniStok(QIODevice& S, QIODevice& OStream)
     C.FKod3 = R.text("KOD3");
     C.FKod4 = R.text("KOD4");
     C.FKod5 = R.text("KOD5");
-    priceText(R.f64("SATISFIYATI1"));
-    C.FSatisFiyati = R.f64("SATISFIYATI1");
+    C.FSatisFiyati = R.checkedF64("SATISFIYATI1");
     C.FKDV = R.i32("KDV");
     C.FKDVDahil = R.i32("KDVDAHIL") != 0;
     QStringList batch = NewStokBatch(C, true);
@@ -480,8 +494,8 @@ void TvzVeskoraDataMod::ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& 
     if (bytes.size() < kYeniStokLocal.size)
         return;
     const TYeniStokLocalRecord R(bytes.constData());
-    priceText(R.f64("SATISFIYATI1"));
-    priceText(R.f64("ALISFIYATI1"));
+    const double satisFiyati = R.checkedF64("SATISFIYATI1");
+    const double alisFiyati = R.checkedF64("ALISFIYATI1");
     const QString kdv = num(R.i32("KDV"));
     const QStringList batch { QStringLiteral("SET NOCOUNT ON"), QStringLiteral("Declare @SK Int, @BK Int"),
         QStringLiteral("Set @SK = COALESCE((Select MAX(KARTNO) FROM TBLSTOKLAR), 0) + 1"),
@@ -503,10 +517,9 @@ void TvzVeskoraDataMod::ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& 
                        "ALISFIYATI4, ALISFIYATIPB1, ALISFIYATIPB2, ALISFIYATIPB3, ALISFIYATIPB4) SELECT @BK, @SK, "
                        "GETDATE(), ")
             + quoted(R.text("BARKOD")) + QStringLiteral(", ") + quoted(R.text("BIRIMADI"))
-            + QStringLiteral(", 1, 0, 0, 0, ")
-            + FormatFloat(QStringLiteral("0.0000"), R.f64("SATISFIYATI1"), FixedFormat())
+            + QStringLiteral(", 1, 0, 0, 0, ") + FormatFloat(QStringLiteral("0.0000"), satisFiyati, FixedFormat())
             + QStringLiteral(", 0, 0, 0, 0, 0, 0, 0, ")
-            + FormatFloat(QStringLiteral("0.0000"), R.f64("ALISFIYATI1"), FixedFormat())
+            + FormatFloat(QStringLiteral("0.0000"), alisFiyati, FixedFormat())
             + QStringLiteral(", 0, 0, 0, 0, 0, 0, 0"),
         QStringLiteral("SELECT @SK As STOKNO, @BK As BIRIMNO") };
     const TSqlRows rows = OpenRows(batch.join(QStringLiteral("\r\n")));
@@ -527,8 +540,8 @@ void TvzVeskoraDataMod::stokFiyatDegistir(int StokID, int BirimID, QIODevice& OS
                                  "0,  SATISFIYATIPB4 = 0, ");
     for (int i = 1; i <= 4; ++i) {
         const QByteArray field = "SATISFIYATI" + QByteArray::number(i);
-        sql += QStringLiteral(" SATISFIYATI") + num(i) + QStringLiteral(" = ROUND(")
-            + priceText(R.f64(field.constData())) + QStringLiteral(", 4)") + (i < 4 ? QStringLiteral(", ") : QString());
+        sql += QStringLiteral(" SATISFIYATI") + num(i) + QStringLiteral(" = ROUND(") + priceText(R, field.constData())
+            + QStringLiteral(", 4)") + (i < 4 ? QStringLiteral(", ") : QString());
     }
     sql += QStringLiteral(" WHERE KARTNO = ") + num(BirimID);
     QMutexLocker lock(&connectionLock());
