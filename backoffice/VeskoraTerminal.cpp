@@ -66,6 +66,17 @@ QString firstRows(bool firebird, int count)
     return (firebird ? QStringLiteral("FIRST ") : QStringLiteral("TOP ")) + num(count);
 }
 
+// The length of a binary value and the current moment, in each engine's words.
+QString byteLength(bool firebird)
+{
+    return firebird ? QStringLiteral("OCTET_LENGTH") : QStringLiteral("DATALENGTH");
+}
+
+QString currentMoment(bool firebird)
+{
+    return firebird ? QStringLiteral("CURRENT_TIMESTAMP") : QStringLiteral("GETDATE()");
+}
+
 QString andFilter(const QString& filter)
 {
     return filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
@@ -105,21 +116,23 @@ void TvzVeskoraDataMod::WriteRecordRows(QIODevice& S, const QString& sql, const 
 
 void TvzVeskoraDataMod::StartSend(QIODevice& S)
 {
+    const bool fb = firebirdForms();
     const QString stokFilter = andFilter(FReadStokFilter);
     const QString sql = QStringLiteral("Select ")
         + QStringLiteral("(Select COUNT(*) from TBLCARI WHERE COALESCE(DELETED, 0) = 0") + andFilter(FReadCariFilter)
         + QStringLiteral(") AS CARI, ")
         + QStringLiteral("(Select COUNT(*) from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0") + stokFilter
         + QStringLiteral(") AS STOK, ")
-        + QStringLiteral("(Select COUNT(*) from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0 AND DATALENGTH(RESIM) > 0) "
-                         "AS PICTURE, ")
+        + QStringLiteral("(Select COUNT(*) from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0 AND ") + byteLength(fb)
+        + QStringLiteral("(RESIM) > 0) AS PICTURE, ")
         + QStringLiteral("(Select COUNT(*) from TBLBIRIMLEREX WHERE STOKID IN(SELECT KARTNO FROM TBLSTOKLAR WHERE "
                          "COALESCE(DELETED, 0) = 0")
         + stokFilter + QStringLiteral(")) AS BIRIM, ")
         + QStringLiteral("(Select COUNT(*) from TBLPERSONEL WHERE COALESCE(DELETED, 0) = 0) AS PERSONEL, ")
         + QStringLiteral("(Select COUNT(*) from TBLDEPOLAR WHERE COALESCE(DELETED, 0) = 0) AS DEPO, ")
         + QStringLiteral("(Select COUNT(*) from TBLKASALAR WHERE COALESCE(DELETED, 0) = 0) AS KASA, ")
-        + QStringLiteral("(Select COUNT(*) from TBLBANKALAR WHERE COALESCE(DELETED, 0) = 0) AS BANKA");
+        + QStringLiteral("(Select COUNT(*) from TBLBANKALAR WHERE COALESCE(DELETED, 0) = 0) AS BANKA")
+        + (fb ? QStringLiteral(" from RDB$DATABASE") : QString());
     long double komisyon = 0;
     if (!TryStrToFloat(FKrediKartKomisyon, komisyon))
         throw Error(QStringLiteral("'%1' geçerli bir kayan noktalı sayı değil.").arg(FKrediKartKomisyon));
@@ -292,10 +305,11 @@ void TvzVeskoraDataMod::CreateDovizStream(QIODevice& S)
 {
     if (!FSendDoviz)
         return;
-    auto rate = [](const char* column) {
-        return QStringLiteral("COALESCE((Select TOP 1 K.") + QLatin1String(column)
-            + QStringLiteral(" from TBLKURLAR K WHERE K.DOVIZID = D.KARTNO AND CAST(K.TARIH AS DATE) <= "
-                             "CAST(GETDATE() AS DATE) ORDER BY K.TARIH DESC), 1)");
+    const bool fb = firebirdForms();
+    auto rate = [fb](const char* column) {
+        return QStringLiteral("COALESCE((Select ") + firstRows(fb, 1) + QStringLiteral(" K.") + QLatin1String(column)
+            + QStringLiteral(" from TBLKURLAR K WHERE K.DOVIZID = D.KARTNO AND CAST(K.TARIH AS DATE) <= CAST(")
+            + currentMoment(fb) + QStringLiteral(" AS DATE) ORDER BY K.TARIH DESC), 1)");
     };
     const QString sql = QStringLiteral("Select D.KARTNO AS ID, D.SEMBOL, D.ACIKLAMA, ") + rate("SATIS")
         + QStringLiteral(" AS SATISKURU, ") + rate("ALIS")
@@ -305,10 +319,12 @@ void TvzVeskoraDataMod::CreateDovizStream(QIODevice& S)
 
 void TvzVeskoraDataMod::CreatePictureStream(QIODevice& S, const QString& uS)
 {
-    const TSqlRows rows = OpenRows(QStringLiteral("Select TOP 1 KARTNO, RESIM from TBLSTOKLAR WHERE COALESCE(DELETED, "
-                                                  "0) = 0 AND COALESCE(AKTIF, 1) = 1 AND DATALENGTH(RESIM) > 0 AND "
-                                                  "KARTNO > ")
-        + pagingKey(uS) + QStringLiteral(" ORDER BY KARTNO"));
+    const bool fb = firebirdForms();
+    const TSqlRows rows = OpenRows(QStringLiteral("Select ") + firstRows(fb, 1)
+        + QStringLiteral(
+            " KARTNO, RESIM from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0 AND COALESCE(AKTIF, 1) = 1 AND ")
+        + byteLength(fb) + QStringLiteral("(RESIM) > 0 AND KARTNO > ") + pagingKey(uS)
+        + QStringLiteral(" ORDER BY KARTNO"));
     if (rows.isEmpty())
         return;
     QByteArray bytes(4, '\0');
@@ -355,12 +371,17 @@ void TvzVeskoraDataMod::CreateFaturaDetayStream(int T, int IslemNo, QIODevice& S
     if (T < 0 || T > 3)
         throw Error(QStringLiteral("%1 geçerli bir fatura türü değil.").arg(T));
     const QString t = QLatin1String(tables[T]);
+    // Firebird takes no index hints: it chooses the same indexes itself.
+    const bool fb = firebirdForms();
+    auto hint = [fb](const QString& index) {
+        return fb ? QString() : QStringLiteral(" WITH(INDEX=") + index + QStringLiteral(")");
+    };
     const QString sql = QStringLiteral("Select S.STOKKODU, S.CINSI, H.MIKTARI, B.BIRIMADI, H.FIYATI, H.FIYATI * "
                                        "H.MIKTARI AS TUTARI, H.ISKONTO1, H.ISKONTO2, H.ISKONTO3, H.ISKONTO4 from TBL")
-        + t + QStringLiteral("HAREKET H WITH(INDEX=TBL") + t
-        + QStringLiteral("HAREKET_FATURAID) LEFT OUTER JOIN TBLSTOKLAR S WITH(INDEX=TBLSTOKLAR_KARTNO) ON S.KARTNO = "
-                         "H.STOKID LEFT OUTER JOIN TBLBIRIMLEREX B WITH(INDEX=TBLBIRIMLEREX_KARTNO) ON B.KARTNO = "
-                         "H.BIRIMID WHERE H.FATURAID = ")
+        + t + QStringLiteral("HAREKET H") + hint(QStringLiteral("TBL") + t + QStringLiteral("HAREKET_FATURAID"))
+        + QStringLiteral(" LEFT OUTER JOIN TBLSTOKLAR S") + hint(QStringLiteral("TBLSTOKLAR_KARTNO"))
+        + QStringLiteral(" ON S.KARTNO = H.STOKID LEFT OUTER JOIN TBLBIRIMLEREX B")
+        + hint(QStringLiteral("TBLBIRIMLEREX_KARTNO")) + QStringLiteral(" ON B.KARTNO = H.BIRIMID WHERE H.FATURAID = ")
         + num(IslemNo);
     WriteRecordRows(S, sql, kFaturaDetay, false);
 }

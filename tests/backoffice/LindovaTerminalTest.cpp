@@ -4,6 +4,7 @@
 #include "TerminalRecordsSupport.h"
 #include "support/lindova/LindovaTestSupport.h"
 
+#include "backoffice/DocumentStreams.h"
 #include "data/Error.h"
 #include "data/ExchangeRecords.h"
 #include "data/Helpers.h"
@@ -291,4 +292,64 @@ TEST(LindovaTerminal, AbsurdQuantityIsRefusedAndTheLargestSoundOneStored)
                              "B.PLASIYER = 7")
                          .toDouble(),
         99999999999999.0);
+}
+
+// The summary a terminal starts with, the item pictures, the currency rates and an invoice's lines, on the
+// small edition's own database: byte lengths, paging, the current moment and table-less selects in
+// Firebird's words, index hints left to the engine.
+TEST(LindovaTerminal, SummaryPicturesRatesAndInvoiceLinesOnFirebird)
+{
+    LindovaFixture f;
+    f.exec("DELETE FROM TBLSTOKLAR");
+    f.exec("DELETE FROM TBLBIRIMLEREX");
+    f.exec("INSERT INTO TBLSTOKLAR (KARTNO, CINSI, AKTIF, DELETED) VALUES (1, 'Resimsiz', 1, 0)");
+    f.exec("INSERT INTO TBLSTOKLAR (KARTNO, CINSI, AKTIF, DELETED, RESIM) VALUES (2, 'Resimli', 1, 0, X'FFD8FF')");
+    f.exec("INSERT INTO TBLSTOKLAR (KARTNO, CINSI, AKTIF, DELETED, RESIM) VALUES (3, 'Silinmiş', 1, 1, X'FFD8FF')");
+    f.exec("INSERT INTO TBLBIRIMLEREX (KARTNO, STOKID, BIRIMADI) VALUES (11, 2, 'ADET')");
+
+    const QByteArray summary = streamed([&](QIODevice& s) {
+        f.dm->StartSend(s);
+        s.seek(0);
+    });
+    ASSERT_EQ(summary.size(), 80);
+    const auto R = decodeRecord<TSendSummary>(summary.constData());
+    EXPECT_EQ(R.STOKSAYISI, 2);
+    EXPECT_EQ(R.RESIMLISTOKSAYISI, 1);
+    EXPECT_EQ(R.BIRIMSAYISI, 1);
+
+    const QByteArray picture = streamed([&](QIODevice& s) {
+        f.dm->CreatePictureStream(s, "0");
+        s.seek(0);
+    });
+    EXPECT_EQ(picture, QByteArray::fromHex("02000000FFD8FF"));
+    EXPECT_TRUE(streamed([&](QIODevice& s) { f.dm->CreatePictureStream(s, "2"); }).isEmpty());
+
+    f.dm->FSendDoviz = true;
+    f.exec("DELETE FROM TBLDOVIZLER");
+    f.exec("INSERT INTO TBLDOVIZLER (KARTNO, SEMBOL, ACIKLAMA, DELETED) VALUES (4, 'EUR', 'Avro', 0)");
+    f.exec("INSERT INTO TBLKURLAR (DOVIZID, TARIH, ALIS, SATIS) VALUES (4, CURRENT_DATE - 2, 34, 35)");
+    f.exec("INSERT INTO TBLKURLAR (DOVIZID, TARIH, ALIS, SATIS) VALUES (4, CURRENT_DATE - 1, 36, 37)");
+    f.exec("INSERT INTO TBLKURLAR (DOVIZID, TARIH, ALIS, SATIS) VALUES (4, CURRENT_DATE + 5, 99, 99)");
+    const QByteArray rates = streamed([&](QIODevice& s) {
+        f.dm->CreateDovizStream(s);
+        s.seek(0);
+    });
+    ASSERT_EQ(rates.size(), kDoviz.size);
+    const vz::stream::TRecord rate(kDoviz, rates.constData());
+    EXPECT_EQ(rate.text("SEMBOL"), "EUR");
+    EXPECT_DOUBLE_EQ(rate.f64("SATISKURU"), 37);
+    EXPECT_DOUBLE_EQ(rate.f64("ALISKURU"), 36);
+
+    f.exec("INSERT INTO TBLSATFATHAREKET (FATURAID, STOKID, BIRIMID, MIKTARI, FIYATI, ISKONTO1) VALUES (9, 2, 11, 3, "
+           "2.5, 10)");
+    const QByteArray lines = streamed([&](QIODevice& s) {
+        f.dm->CreateFaturaDetayStream(0, 9, s);
+        s.seek(0);
+    });
+    ASSERT_EQ(lines.size(), kFaturaDetay.size);
+    const vz::stream::TRecord line(kFaturaDetay, lines.constData());
+    EXPECT_EQ(line.text("CINSI"), "Resimli");
+    EXPECT_EQ(line.text("BIRIMADI"), "ADET");
+    EXPECT_DOUBLE_EQ(line.f64("TUTARI"), 7.5);
+    EXPECT_DOUBLE_EQ(line.f64("ISKONTO1"), 10);
 }
