@@ -113,7 +113,8 @@ QVector<TLineAmounts> LineAmounts(const QVector<stream::TFaturaHareket>& lines, 
         nets[i] = line.MIKTARI * line.FIYATI - a.LineDiscount;
         netSum += nets[i];
     }
-    const double documentDiscount = written(altIskonto1) + written(altIskonto2);
+    // As the batch writes the header's document discount: the two together.
+    const double documentDiscount = written(altIskonto1 + altIskonto2);
     if (documentDiscount == 0 || netSum == 0)
         return amounts;
     double given = 0;
@@ -262,9 +263,7 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
             + QStringLiteral(
                 " WHERE CLIENTREF = @CariID AND DATE_ = @FaturaTarihi AND FICHENO = @BelgeNo AND GRPCODE = "
                 "@IslemTuru2  AND TRCODE = @IslemTuru AND TOTALDISCOUNTED = @FaturaTutari - @SatirIndirim - "
-                "@ToplamIndirim "
-                "AND SALESMANREF = "
-                "@PersonelID),  (SELECT MAX(LOGICALREF) FROM ")
+                "@ToplamIndirim AND SALESMANREF = @PersonelID),  (SELECT MAX(LOGICALREF) FROM ")
             + voucherTable + QStringLiteral("))");
 
     if (eFatura && !FLogoGO2) {
