@@ -236,8 +236,9 @@ public:
     QString listFaturaBaslikSQL(const QDateTime& T) override;
     QString listFaturaDetaySQL(int ID, int kodID) override;
     void addKoliListSQL(QStringList& FSQL, int KN) override;
-    // The staff rows of CreatePersonelStream with their prefixes and last document numbers.
-    static QString PersonelStreamSQL();
+    // The staff rows of CreatePersonelStream with their prefixes and last document numbers; `firebird`
+    // gives the small edition's form of the same query.
+    static QString PersonelStreamSQL(bool firebird = false);
 
     // ---- Numbering, reservations and postings (VeskoraPosting.cpp) ------------------------------------
 

@@ -60,16 +60,32 @@ QString pagingKey(const QString& uS)
     return num(key);
 }
 
+// "TOP n" on SQL Server, "FIRST n" on Firebird: both right after SELECT.
+QString firstRows(bool firebird, int count)
+{
+    return (firebird ? QStringLiteral("FIRST ") : QStringLiteral("TOP ")) + num(count);
+}
+
+// The length of a binary value and the current moment, in each engine's words.
+QString byteLength(bool firebird)
+{
+    return firebird ? QStringLiteral("OCTET_LENGTH") : QStringLiteral("DATALENGTH");
+}
+
+QString currentMoment(bool firebird)
+{
+    return firebird ? QStringLiteral("CURRENT_TIMESTAMP") : QStringLiteral("GETDATE()");
+}
+
 QString andFilter(const QString& filter)
 {
     return filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
 }
 
-QString priceText(double v)
+// A price a terminal sent, as SQL text; one that is no number or no column holds is refused.
+QString priceText(const TRecord& R, const char* field)
 {
-    if (!std::isfinite(v))
-        throw Error(QStringLiteral("Fiyat geçerli bir sayı değil; kayıt okunmadı."));
-    return FloatToStr(v, FixedFormat());
+    return FloatToStr(R.checkedF64(field), FixedFormat());
 }
 
 } // namespace
@@ -100,21 +116,23 @@ void TvzVeskoraDataMod::WriteRecordRows(QIODevice& S, const QString& sql, const 
 
 void TvzVeskoraDataMod::StartSend(QIODevice& S)
 {
+    const bool fb = firebirdForms();
     const QString stokFilter = andFilter(FReadStokFilter);
     const QString sql = QStringLiteral("Select ")
         + QStringLiteral("(Select COUNT(*) from TBLCARI WHERE COALESCE(DELETED, 0) = 0") + andFilter(FReadCariFilter)
         + QStringLiteral(") AS CARI, ")
         + QStringLiteral("(Select COUNT(*) from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0") + stokFilter
         + QStringLiteral(") AS STOK, ")
-        + QStringLiteral("(Select COUNT(*) from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0 AND DATALENGTH(RESIM) > 0) "
-                         "AS PICTURE, ")
+        + QStringLiteral("(Select COUNT(*) from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0 AND ") + byteLength(fb)
+        + QStringLiteral("(RESIM) > 0) AS PICTURE, ")
         + QStringLiteral("(Select COUNT(*) from TBLBIRIMLEREX WHERE STOKID IN(SELECT KARTNO FROM TBLSTOKLAR WHERE "
                          "COALESCE(DELETED, 0) = 0")
         + stokFilter + QStringLiteral(")) AS BIRIM, ")
         + QStringLiteral("(Select COUNT(*) from TBLPERSONEL WHERE COALESCE(DELETED, 0) = 0) AS PERSONEL, ")
         + QStringLiteral("(Select COUNT(*) from TBLDEPOLAR WHERE COALESCE(DELETED, 0) = 0) AS DEPO, ")
         + QStringLiteral("(Select COUNT(*) from TBLKASALAR WHERE COALESCE(DELETED, 0) = 0) AS KASA, ")
-        + QStringLiteral("(Select COUNT(*) from TBLBANKALAR WHERE COALESCE(DELETED, 0) = 0) AS BANKA");
+        + QStringLiteral("(Select COUNT(*) from TBLBANKALAR WHERE COALESCE(DELETED, 0) = 0) AS BANKA")
+        + (fb ? QStringLiteral(" from RDB$DATABASE") : QString());
     long double komisyon = 0;
     if (!TryStrToFloat(FKrediKartKomisyon, komisyon))
         throw Error(QStringLiteral("'%1' geçerli bir kayan noktalı sayı değil.").arg(FKrediKartKomisyon));
@@ -156,7 +174,7 @@ void TvzVeskoraDataMod::StartSend(QIODevice& S)
 
 void TvzVeskoraDataMod::CreateStokStream(QIODevice& S, const QString& uS)
 {
-    const QString sql = QStringLiteral("Select TOP ") + num(MAXSENDRECCOUNT)
+    const QString sql = QStringLiteral("Select ") + firstRows(firebirdForms(), MAXSENDRECCOUNT)
         + QStringLiteral(" * from TBLSTOKLAR WHERE  COALESCE(AKTIF, 1) = 1 AND COALESCE(DELETED, 0) = 0 AND KARTNO > ")
         + pagingKey(uS) + andFilter(FReadStokFilter) + QStringLiteral(" ORDER BY KARTNO");
     WriteRecordRows(S, sql, kStok, true);
@@ -164,7 +182,7 @@ void TvzVeskoraDataMod::CreateStokStream(QIODevice& S, const QString& uS)
 
 void TvzVeskoraDataMod::CreateBirimStream(QIODevice& S, const QString& uS)
 {
-    const QString sql = QStringLiteral("Select TOP ") + num(MAXSENDRECCOUNT)
+    const QString sql = QStringLiteral("Select ") + firstRows(firebirdForms(), MAXSENDRECCOUNT)
         + QStringLiteral(" B.KARTNO AS EXTERNALDBIND,  B.* from TBLBIRIMLEREX B WHERE STOKID IN(SELECT KARTNO FROM "
                          "TBLSTOKLAR WHERE DELETED = 0")
         + andFilter(FReadStokFilter) + QStringLiteral(")  AND KARTNO > ") + pagingKey(uS)
@@ -174,7 +192,7 @@ void TvzVeskoraDataMod::CreateBirimStream(QIODevice& S, const QString& uS)
 
 void TvzVeskoraDataMod::CreateCariStream(QIODevice& S, const QString& uS)
 {
-    const QString sql = QStringLiteral("Select TOP ") + num(MAXSENDRECCOUNT)
+    const QString sql = QStringLiteral("Select ") + firstRows(firebirdForms(), MAXSENDRECCOUNT)
         + QStringLiteral(" C.*, 0 AS EFATURACARI from TBLCARI C WHERE DELETED = 0 ") + andFilter(FReadCariFilter)
         + QStringLiteral(" AND KARTNO > ") + pagingKey(uS) + QStringLiteral(" ORDER BY KARTNO");
     WriteRecordRows(S, sql, kCari, true);
@@ -185,10 +203,20 @@ void TvzVeskoraDataMod::CreateDepoStream(QIODevice& S)
     WriteRecordRows(S, QStringLiteral("Select * from TBLDEPOLAR WHERE DELETED = 0"), kDepo, true);
 }
 
-QString TvzVeskoraDataMod::PersonelStreamSQL()
+QString TvzVeskoraDataMod::PersonelStreamSQL(bool firebird)
 {
     // The highest number after a prefix among the document numbers that begin with it and are numeric after it.
-    auto lastNumber = [](const QString& table, const QString& prefix, const QString& alias) {
+    // Firebird has no ISNUMERIC: a run of digits that fits a BIGINT is the number there.
+    auto lastNumber = [firebird](const QString& table, const QString& prefix, const QString& alias) {
+        if (firebird) {
+            const QString tail
+                = QStringLiteral("SUBSTRING(X.BELGENO FROM CHAR_LENGTH(") + prefix + QStringLiteral(") + 1 FOR 64)");
+            return QStringLiteral("COALESCE((SELECT MAX(CASE WHEN ") + tail
+                + QStringLiteral(" SIMILAR TO '[0-9]{1,18}' THEN CAST(") + tail
+                + QStringLiteral(" AS BIGINT) END) FROM ") + table + QStringLiteral(" X WHERE X.BELGENO LIKE ") + prefix
+                + QStringLiteral(" || '%' AND CHAR_LENGTH(X.BELGENO) >= CHAR_LENGTH(") + prefix
+                + QStringLiteral(")), 0) AS ") + alias;
+        }
         const QString tail = QStringLiteral("SUBSTRING(X.BELGENO, LEN(") + prefix + QStringLiteral(") + 1, 64)");
         return QStringLiteral("COALESCE((SELECT MAX(CASE WHEN ISNUMERIC(") + tail + QStringLiteral(") = 1 THEN CAST(")
             + tail + QStringLiteral(" AS BIGINT) END) FROM ") + table + QStringLiteral(" X WHERE X.BELGENO LIKE ")
@@ -209,7 +237,7 @@ QString TvzVeskoraDataMod::PersonelStreamSQL()
 
 void TvzVeskoraDataMod::CreatePersonelStream(QIODevice& S)
 {
-    WriteRecordRows(S, PersonelStreamSQL(), kPersonel, true, [](const TColumnSource& Q, TRecord& R) {
+    WriteRecordRows(S, PersonelStreamSQL(firebirdForms()), kPersonel, true, [](const TColumnSource& Q, TRecord& R) {
         TPersonelRecord staff;
         ReadPersonelRecord(Q, staff);
         // The two depot fields stand in for each other when one of them is not set.
@@ -277,10 +305,11 @@ void TvzVeskoraDataMod::CreateDovizStream(QIODevice& S)
 {
     if (!FSendDoviz)
         return;
-    auto rate = [](const char* column) {
-        return QStringLiteral("COALESCE((Select TOP 1 K.") + QLatin1String(column)
-            + QStringLiteral(" from TBLKURLAR K WHERE K.DOVIZID = D.KARTNO AND CAST(K.TARIH AS DATE) <= "
-                             "CAST(GETDATE() AS DATE) ORDER BY K.TARIH DESC), 1)");
+    const bool fb = firebirdForms();
+    auto rate = [fb](const char* column) {
+        return QStringLiteral("COALESCE((Select ") + firstRows(fb, 1) + QStringLiteral(" K.") + QLatin1String(column)
+            + QStringLiteral(" from TBLKURLAR K WHERE K.DOVIZID = D.KARTNO AND CAST(K.TARIH AS DATE) <= CAST(")
+            + currentMoment(fb) + QStringLiteral(" AS DATE) ORDER BY K.TARIH DESC), 1)");
     };
     const QString sql = QStringLiteral("Select D.KARTNO AS ID, D.SEMBOL, D.ACIKLAMA, ") + rate("SATIS")
         + QStringLiteral(" AS SATISKURU, ") + rate("ALIS")
@@ -290,10 +319,12 @@ void TvzVeskoraDataMod::CreateDovizStream(QIODevice& S)
 
 void TvzVeskoraDataMod::CreatePictureStream(QIODevice& S, const QString& uS)
 {
-    const TSqlRows rows = OpenRows(QStringLiteral("Select TOP 1 KARTNO, RESIM from TBLSTOKLAR WHERE COALESCE(DELETED, "
-                                                  "0) = 0 AND COALESCE(AKTIF, 1) = 1 AND DATALENGTH(RESIM) > 0 AND "
-                                                  "KARTNO > ")
-        + pagingKey(uS) + QStringLiteral(" ORDER BY KARTNO"));
+    const bool fb = firebirdForms();
+    const TSqlRows rows = OpenRows(QStringLiteral("Select ") + firstRows(fb, 1)
+        + QStringLiteral(
+            " KARTNO, RESIM from TBLSTOKLAR WHERE COALESCE(DELETED, 0) = 0 AND COALESCE(AKTIF, 1) = 1 AND ")
+        + byteLength(fb) + QStringLiteral("(RESIM) > 0 AND KARTNO > ") + pagingKey(uS)
+        + QStringLiteral(" ORDER BY KARTNO"));
     if (rows.isEmpty())
         return;
     QByteArray bytes(4, '\0');
@@ -340,12 +371,17 @@ void TvzVeskoraDataMod::CreateFaturaDetayStream(int T, int IslemNo, QIODevice& S
     if (T < 0 || T > 3)
         throw Error(QStringLiteral("%1 geçerli bir fatura türü değil.").arg(T));
     const QString t = QLatin1String(tables[T]);
+    // Firebird takes no index hints: it chooses the same indexes itself.
+    const bool fb = firebirdForms();
+    auto hint = [fb](const QString& index) {
+        return fb ? QString() : QStringLiteral(" WITH(INDEX=") + index + QStringLiteral(")");
+    };
     const QString sql = QStringLiteral("Select S.STOKKODU, S.CINSI, H.MIKTARI, B.BIRIMADI, H.FIYATI, H.FIYATI * "
                                        "H.MIKTARI AS TUTARI, H.ISKONTO1, H.ISKONTO2, H.ISKONTO3, H.ISKONTO4 from TBL")
-        + t + QStringLiteral("HAREKET H WITH(INDEX=TBL") + t
-        + QStringLiteral("HAREKET_FATURAID) LEFT OUTER JOIN TBLSTOKLAR S WITH(INDEX=TBLSTOKLAR_KARTNO) ON S.KARTNO = "
-                         "H.STOKID LEFT OUTER JOIN TBLBIRIMLEREX B WITH(INDEX=TBLBIRIMLEREX_KARTNO) ON B.KARTNO = "
-                         "H.BIRIMID WHERE H.FATURAID = ")
+        + t + QStringLiteral("HAREKET H") + hint(QStringLiteral("TBL") + t + QStringLiteral("HAREKET_FATURAID"))
+        + QStringLiteral(" LEFT OUTER JOIN TBLSTOKLAR S") + hint(QStringLiteral("TBLSTOKLAR_KARTNO"))
+        + QStringLiteral(" ON S.KARTNO = H.STOKID LEFT OUTER JOIN TBLBIRIMLEREX B")
+        + hint(QStringLiteral("TBLBIRIMLEREX_KARTNO")) + QStringLiteral(" ON B.KARTNO = H.BIRIMID WHERE H.FATURAID = ")
         + num(IslemNo);
     WriteRecordRows(S, sql, kFaturaDetay, false);
 }
@@ -457,8 +493,7 @@ void TvzVeskoraDataMod::ReadYeniStok(QIODevice& S, QIODevice& OStream)
     C.FKod3 = R.text("KOD3");
     C.FKod4 = R.text("KOD4");
     C.FKod5 = R.text("KOD5");
-    priceText(R.f64("SATISFIYATI1"));
-    C.FSatisFiyati = R.f64("SATISFIYATI1");
+    C.FSatisFiyati = R.checkedF64("SATISFIYATI1");
     C.FKDV = R.i32("KDV");
     C.FKDVDahil = R.i32("KDVDAHIL") != 0;
     QStringList batch = NewStokBatch(C, true);
@@ -480,8 +515,8 @@ void TvzVeskoraDataMod::ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& 
     if (bytes.size() < kYeniStokLocal.size)
         return;
     const TYeniStokLocalRecord R(bytes.constData());
-    priceText(R.f64("SATISFIYATI1"));
-    priceText(R.f64("ALISFIYATI1"));
+    const double satisFiyati = R.checkedF64("SATISFIYATI1");
+    const double alisFiyati = R.checkedF64("ALISFIYATI1");
     const QString kdv = num(R.i32("KDV"));
     const QStringList batch { QStringLiteral("SET NOCOUNT ON"), QStringLiteral("Declare @SK Int, @BK Int"),
         QStringLiteral("Set @SK = COALESCE((Select MAX(KARTNO) FROM TBLSTOKLAR), 0) + 1"),
@@ -503,10 +538,9 @@ void TvzVeskoraDataMod::ReadYeniStokLocal(QIODevice& S, qint64& StokNo, qint64& 
                        "ALISFIYATI4, ALISFIYATIPB1, ALISFIYATIPB2, ALISFIYATIPB3, ALISFIYATIPB4) SELECT @BK, @SK, "
                        "GETDATE(), ")
             + quoted(R.text("BARKOD")) + QStringLiteral(", ") + quoted(R.text("BIRIMADI"))
-            + QStringLiteral(", 1, 0, 0, 0, ")
-            + FormatFloat(QStringLiteral("0.0000"), R.f64("SATISFIYATI1"), FixedFormat())
+            + QStringLiteral(", 1, 0, 0, 0, ") + FormatFloat(QStringLiteral("0.0000"), satisFiyati, FixedFormat())
             + QStringLiteral(", 0, 0, 0, 0, 0, 0, 0, ")
-            + FormatFloat(QStringLiteral("0.0000"), R.f64("ALISFIYATI1"), FixedFormat())
+            + FormatFloat(QStringLiteral("0.0000"), alisFiyati, FixedFormat())
             + QStringLiteral(", 0, 0, 0, 0, 0, 0, 0"),
         QStringLiteral("SELECT @SK As STOKNO, @BK As BIRIMNO") };
     const TSqlRows rows = OpenRows(batch.join(QStringLiteral("\r\n")));
@@ -527,8 +561,8 @@ void TvzVeskoraDataMod::stokFiyatDegistir(int StokID, int BirimID, QIODevice& OS
                                  "0,  SATISFIYATIPB4 = 0, ");
     for (int i = 1; i <= 4; ++i) {
         const QByteArray field = "SATISFIYATI" + QByteArray::number(i);
-        sql += QStringLiteral(" SATISFIYATI") + num(i) + QStringLiteral(" = ROUND(")
-            + priceText(R.f64(field.constData())) + QStringLiteral(", 4)") + (i < 4 ? QStringLiteral(", ") : QString());
+        sql += QStringLiteral(" SATISFIYATI") + num(i) + QStringLiteral(" = ROUND(") + priceText(R, field.constData())
+            + QStringLiteral(", 4)") + (i < 4 ? QStringLiteral(", ") : QString());
     }
     sql += QStringLiteral(" WHERE KARTNO = ") + num(BirimID);
     QMutexLocker lock(&connectionLock());

@@ -4,6 +4,8 @@
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 
+#include <QHash>
+
 namespace vz {
 
 using sqltext::checkedIdentifier;
@@ -33,6 +35,30 @@ void TvzWorkCubeDataMod::ConnectToDB()
     std::unique_ptr<db::Query> q = CreateQ();
     q->SetSQL(QStringLiteral("SET ARITHABORT ON"));
     RunStatement(*q, false);
+}
+
+QString TvzWorkCubeDataMod::AbstractOperationMessage(const QString& operation) const
+{
+    // The operations a till reaches in everyday use, named as the cashier knows them.
+    static const QHash<QString, QString> kNames {
+        { QStringLiteral("ReadFatura"), QStringLiteral("Satış, iade ve irsaliye kaydı") },
+        { QStringLiteral("ReadCariIslem"), QStringLiteral("Tahsilat ve ödeme kaydı") },
+        { QStringLiteral("ReadDepoHareket"), QStringLiteral("Depo transferi kaydı") },
+        { QStringLiteral("YeniSatisBelgeNo"), QStringLiteral("Belge numarası alma") },
+        { QStringLiteral("YeniAlisBelgeNo"), QStringLiteral("Belge numarası alma") },
+        { QStringLiteral("YeniSatisIadeBelgeNo"), QStringLiteral("Belge numarası alma") },
+        { QStringLiteral("YeniCariGirisBelgeNo"), QStringLiteral("Belge numarası alma") },
+        { QStringLiteral("SonBelgeKartNo"), QStringLiteral("Belge numarası alma") },
+        { QStringLiteral("FindBirimKartNo"), QStringLiteral("Barkodla ürün bulma") },
+        { QStringLiteral("FindTERVOStokSQL"), QStringLiteral("Ürün arama") },
+        { QStringLiteral("FiyatGorSQL"), QStringLiteral("Fiyat gör") },
+        { QStringLiteral("FindCariSQL"), QStringLiteral("Müşteri arama") },
+    };
+    return kNames.value(operation, QStringLiteral("Bu işlem"))
+        + QStringLiteral(" WorkCube arka ofisi ile yapılamaz; hiçbir kayıt yazılmadı.\n"
+                         "WorkCube bağlantısında kasa yalnızca giriş, personel, depo, banka ve müşteri listeleri ile "
+                         "ürün düğmeleri için kullanılabilir. İşlemi WorkCube'un kendi ekranlarından yapın ya da "
+                         "arka ofis seçimini değiştirmek için yöneticinize başvurun.");
 }
 
 QString TvzWorkCubeDataMod::ProductTable(const QString& table) const

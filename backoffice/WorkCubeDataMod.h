@@ -9,8 +9,9 @@ namespace vz {
 
 // The back-office data module of shops whose back office is the WorkCube ERP on SQL Server. It connects
 // and answers the texts of the login, the pick lists and the product buttons; it posts nothing, so
-// scanning, numbering and posting a sale end in the abstract-operation error. Products live in the
-// companion database <database>_product.
+// scanning, numbering and posting a sale end in the abstract-operation error, whose text says in
+// Turkish that the operation is not available here. Products live in the companion database
+// <database>_product.
 class TvzWorkCubeDataMod : public TvzUniversalDataMod
 {
     Q_OBJECT
@@ -42,6 +43,9 @@ protected:
 
     // "<database>_product.dbo.<table>"; the database name from the settings must be an identifier.
     QString ProductTable(const QString& table) const;
+
+    // What the cashier reads when an operation this back office does not offer is asked for.
+    QString AbstractOperationMessage(const QString& operation) const override;
 
 private:
     std::unique_ptr<TVeskoraSqlPort> FSqlPort;

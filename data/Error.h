@@ -10,7 +10,11 @@ namespace vz {
 class Error : public std::exception
 {
 public:
-    explicit Error(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit Error(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {
+    }
 
     const QString& Message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
@@ -41,7 +45,14 @@ private:
 class AbstractError : public Error
 {
 public:
-    AbstractError() : Error(QStringLiteral("Abstract Error")) {}
+    AbstractError()
+        : Error(QStringLiteral("Abstract Error"))
+    {
+    }
+    explicit AbstractError(QString message)
+        : Error(std::move(message))
+    {
+    }
 };
 
 } // namespace vz

@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/NumberFormat.h"
 #include "data/db/Query.h"
 
 #include <QBuffer>
@@ -733,6 +734,19 @@ double TRecord::f64(const char* name) const
     if (f.kind == ColumnKind::F32)
         return readF32(at);
     return readF64(at);
+}
+
+double TRecord::checkedF64(const char* name) const
+{
+    const double v = f64(name);
+    if (!std::isfinite(v))
+        throw Error(QStringLiteral("%1 kaydının %2 alanı geçerli bir sayı değil; kayıt okunmadı.")
+                        .arg(QLatin1String(m_def->name), QLatin1String(name)));
+    if (std::fabs(v) >= kLargestRecordNumber)
+        throw Error(QStringLiteral("%1 kaydının %2 alanındaki %3 değeri çok büyük: en çok 14 basamaklı sayılar "
+                                   "okunur. Kayıt okunmadı; terminaldeki değeri düzeltip yeniden gönderin.")
+                        .arg(QLatin1String(m_def->name), QLatin1String(name), FloatToStr(v, FixedFormat())));
+    return v;
 }
 
 QDateTime TRecord::date(const char* name) const

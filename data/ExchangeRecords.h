@@ -107,6 +107,11 @@ template <std::size_t N> constexpr bool columnsFit(const ColumnField (&fields)[N
 }
 
 // One record's bytes with access to its fields by name.
+// The largest magnitude a number received from a terminal may have. The widest numeric columns the
+// records go into are NUMERIC(18,4), which hold 14 digits before the point on both engines; no shop
+// counts, prices or sums anything near it, and a longer literal stops the reader in the engine.
+constexpr double kLargestRecordNumber = 1e14;
+
 class TRecord
 {
 public:
@@ -120,6 +125,10 @@ public:
 
     qint32 i32(const char* name) const;
     double f64(const char* name) const; // F64, Date and F32 fields
+    // A number received from a terminal on its way into SQL or a file: refused with a Turkish message
+    // naming the record and the field when it is no number, and also the value when it is not below
+    // kLargestRecordNumber.
+    double checkedF64(const char* name) const;
     QDateTime date(const char* name) const; // invalid for a day count that is no moment
     QString text(const char* name) const;
 

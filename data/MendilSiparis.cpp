@@ -65,7 +65,7 @@ QString literal(const TMendilSiparisRecord& R, const ColumnField& f)
     }
     case ColumnKind::F64:
     case ColumnKind::F32:
-        return FloatToSQL(R.f64(f.name));
+        return FloatToSQL(R.checkedF64(f.name));
     case ColumnKind::Text256:
     case ColumnKind::Text65:
         return QuotedStr(R.text(f.name));

@@ -43,14 +43,11 @@ constexpr int kLOGEvent = 9997;
                     .arg(QLatin1String(record), QLatin1String(field)));
 }
 
-// A number of a received record as SQL text: '.' whatever the process's separators; NaN and
-// infinity are refused, never written.
+// A number of a received record as SQL text: '.' whatever the process's separators; NaN, infinity
+// and numbers no column holds are refused, never written.
 QString number(const TRecord& R, const char* field, const QString& pattern)
 {
-    const double v = R.f64(field);
-    if (!std::isfinite(v))
-        refuse(R.def().name, field);
-    return FormatFloat(pattern, v, FixedFormat());
+    return FormatFloat(pattern, R.checkedF64(field), FixedFormat());
 }
 
 QDateTime moment(const TRecord& R, const char* field)
@@ -415,9 +412,7 @@ void TvzUniversalDataMod::ReadSayim(const QString& Adi, QIODevice& S)
     QStringList lines;
     for (int at = 0; at + kSayim.size <= bytes.size(); at += kSayim.size) {
         const TSayimRecord R(bytes.constData() + at);
-        const double miktar = R.f64("MIKTAR");
-        if (!std::isfinite(miktar))
-            refuse(kSayim.name, "MIKTAR");
+        const double miktar = R.checkedF64("MIKTAR");
         lines << R.text("STOKKODU").leftJustified(13, QLatin1Char(' ')) + FBarkodSeperatorForSayim
                 + FormatFloat(QStringLiteral("0.0000"), miktar, fs);
     }
@@ -439,8 +434,7 @@ void TvzUniversalDataMod::createGunSonu(int P, QIODevice& I, QIODevice& O)
     for (int at = 0; at + kGunSonu.size <= bytes.size(); at += kGunSonu.size) {
         const TGunSonuRecord R(bytes.constData() + at);
         const QDateTime tarih = moment(R, "TARIH");
-        if (!std::isfinite(R.f64("TUTAR")))
-            refuse(kGunSonu.name, "TUTAR");
+        R.checkedF64("TUTAR");
         const bool stored = checkVZDataExist(GunSOnuToModul(R.i32("BELGETIPI")), P, R.i32("CARIID"), tarih,
             R.f64("TUTAR"), QString(), true, kEventMoment, false);
         if (!stored)

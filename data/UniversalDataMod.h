@@ -479,6 +479,10 @@ public:
 protected:
     explicit TvzUniversalDataMod(QObject* owner);
 
+    // The text of the abstract-operation error raised by `operation` (its name, e.g. "ReadFatura"): a
+    // module that leaves operations out on purpose tells the cashier so in its own words.
+    virtual QString AbstractOperationMessage(const QString& operation) const;
+
     // ---- Pieces of the terminal readers (TerminalExchange.cpp) ----------------------------------------
     // The readers write Firebird's forms on the small edition's database.
     bool firebirdForms();

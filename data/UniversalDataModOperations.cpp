@@ -16,11 +16,6 @@ namespace vz {
 
 namespace {
 
-[[noreturn]] void abstractOperation()
-{
-    throw AbstractError();
-}
-
 void writeInt32(QIODevice& stream, qint32 value)
 {
     const qint32 le = qToLittleEndian(value);
@@ -28,6 +23,11 @@ void writeInt32(QIODevice& stream, qint32 value)
 }
 
 } // namespace
+
+QString TvzUniversalDataMod::AbstractOperationMessage(const QString&) const
+{
+    return AbstractError().Message();
+}
 
 // ---- Set-up, connection and SQL execution ----------------------------------------------------------------
 
@@ -132,30 +132,30 @@ QString TvzUniversalDataMod::formatDateTimeStr(bool AddTime)
 
 void TvzUniversalDataMod::ConnectToDB()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("ConnectToDB")));
 }
 
 // ---- Master-data streams for terminals -------------------------------------------------------------------
 
 void TvzUniversalDataMod::CreateStokStream(QIODevice&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateStokStream")));
 }
 void TvzUniversalDataMod::CreateBirimStream(QIODevice&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateBirimStream")));
 }
 void TvzUniversalDataMod::CreateCariStream(QIODevice&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateCariStream")));
 }
 void TvzUniversalDataMod::CreateDepoStream(QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateDepoStream")));
 }
 void TvzUniversalDataMod::CreatePersonelStream(QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreatePersonelStream")));
 }
 void TvzUniversalDataMod::CreateMuadilKodStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateRenkStream(QIODevice&) { }
@@ -165,21 +165,21 @@ void TvzUniversalDataMod::CreatePictureStream(QIODevice&, const QString&) { }
 void TvzUniversalDataMod::BorcVadesiStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateBankalarStream(QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateBankalarStream")));
 }
 void TvzUniversalDataMod::CreateKasalarStream(QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateKasalarStream")));
 }
 void TvzUniversalDataMod::CreateCariSubelerStream(QIODevice&) { }
 void TvzUniversalDataMod::CreateEkstreStream(int, QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateEkstreStream")));
 }
 void TvzUniversalDataMod::CreateDetayEkstreStream(int, QIODevice&) { }
 void TvzUniversalDataMod::StartSend(QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("StartSend")));
 }
 void TvzUniversalDataMod::StartRead() { }
 void TvzUniversalDataMod::EndRead() { }
@@ -195,11 +195,11 @@ void TvzUniversalDataMod::createBekleyenSiparis(QIODevice&) { }
 
 void TvzUniversalDataMod::ReadDepoHareket(TDepoHareketTip, QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("ReadDepoHareket")));
 }
 void TvzUniversalDataMod::ReadFatura(TFaturaTip, QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("ReadFatura")));
 }
 void TvzUniversalDataMod::ReadGelenHavale(QIODevice&) { }
 
@@ -224,7 +224,7 @@ void TvzUniversalDataMod::ReadYeniCari(QIODevice&, QIODevice& OStream)
 void TvzUniversalDataMod::stokFiyatDegistir(int, int, QIODevice&) { }
 void TvzUniversalDataMod::ReadCariIslem(int, QIODevice&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("ReadCariIslem")));
 }
 void TvzUniversalDataMod::ReadKasaIslem(QIODevice&) { }
 void TvzUniversalDataMod::readStokHareketFromStream(TStokHareketTip, QIODevice&) { }
@@ -237,99 +237,99 @@ void TvzUniversalDataMod::createSatisRaporu(const QDateTime&, const QDateTime&, 
 
 QString TvzUniversalDataMod::CreateAracYuklemeListSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateAracYuklemeListSQL")));
 }
 QString TvzUniversalDataMod::SelectCariSQL(const QString&, bool)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectCariSQL")));
 }
 QString TvzUniversalDataMod::ReadCariSQL(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("ReadCariSQL")));
 }
 QString TvzUniversalDataMod::ReadStokSQL(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("ReadStokSQL")));
 }
 QString TvzUniversalDataMod::YeniCariKartSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("YeniCariKartSQL")));
 }
 QString TvzUniversalDataMod::SelectPersonelSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectPersonelSQL")));
 }
 QString TvzUniversalDataMod::SelectPersonelPrimSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectPersonelPrimSQL")));
 }
 QString TvzUniversalDataMod::SelectSubePersonelSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubePersonelSQL")));
 }
 QString TvzUniversalDataMod::SelectSubePersonelYetkiSQL(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubePersonelYetkiSQL")));
 }
 QString TvzUniversalDataMod::SelectDepoSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectDepoSQL")));
 }
 QString TvzUniversalDataMod::SelectKasaSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectKasaSQL")));
 }
 QString TvzUniversalDataMod::SelectStokSQL(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectStokSQL")));
 }
 QString TvzUniversalDataMod::SelectBankaSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectBankaSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeSQL(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeStokSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeStokSQL")));
 }
 QString TvzUniversalDataMod::SelectDistinctStokSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectDistinctStokSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeCariSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeCariSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeBirimSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeBirimSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeMuadilKodSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeMuadilKodSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeSendPersonelSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeSendPersonelSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeSendBankaSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeSendBankaSQL")));
 }
 QString TvzUniversalDataMod::SelectSubeSendKasaSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SelectSubeSendKasaSQL")));
 }
 QString TvzUniversalDataMod::kasaAdiSQL(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("kasaAdiSQL")));
 }
 QString TvzUniversalDataMod::kasaSubeAdiSQL(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("kasaSubeAdiSQL")));
 }
 QString TvzUniversalDataMod::selectBirimSQL()
 {
@@ -337,11 +337,11 @@ QString TvzUniversalDataMod::selectBirimSQL()
 }
 QString TvzUniversalDataMod::miniStokSQL(int, bool)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("miniStokSQL")));
 }
 QString TvzUniversalDataMod::tumBirimSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("tumBirimSQL")));
 }
 
 // ---- The till's item and customer look-ups, reports and day end ------------------------------------------
@@ -387,7 +387,7 @@ QString TvzUniversalDataMod::FindTERVOMuadilStokSQL(const QString&, int)
 }
 QString TvzUniversalDataMod::FindCariSQL(const QVariant&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FindCariSQL")));
 }
 
 void TvzUniversalDataMod::FindCariIskonto(int, double& Isk1, double& Isk2)
@@ -398,32 +398,32 @@ void TvzUniversalDataMod::FindCariIskonto(int, double& Isk1, double& Isk2)
 
 QString TvzUniversalDataMod::CreateStokListSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateStokListSQL")));
 }
 QString TvzUniversalDataMod::CreateStokAltGrupSQL(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateStokAltGrupSQL")));
 }
 QString TvzUniversalDataMod::CreateStoklarSQL(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("CreateStoklarSQL")));
 }
 void TvzUniversalDataMod::SaveDeleteLog(int, int, double) { }
 int TvzUniversalDataMod::FindBirimKartNo(const QString&, int&, double&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FindBirimKartNo")));
 }
 QString TvzUniversalDataMod::FindTERVOStokSQL(int, int, int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FindTERVOStokSQL")));
 }
 QString TvzUniversalDataMod::FiyatGorSQL(int, int, int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FiyatGorSQL")));
 }
 QString TvzUniversalDataMod::hizliMenuSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("hizliMenuSQL")));
 }
 int TvzUniversalDataMod::siraNo()
 {
@@ -465,30 +465,30 @@ void TvzUniversalDataMod::VEVIRUZEREruvaDezozoda(const QString&, int) { }
 
 void TvzUniversalDataMod::teraziSQL(const QString&, const QDateTime&, QString&, QString&, QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("teraziSQL")));
 }
 
 // ---- Numbering and document barcodes ---------------------------------------------------------------------
 
 QString TvzUniversalDataMod::YeniSatisBelgeNo()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("YeniSatisBelgeNo")));
 }
 QString TvzUniversalDataMod::YeniAlisBelgeNo()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("YeniAlisBelgeNo")));
 }
 QString TvzUniversalDataMod::YeniSatisIadeBelgeNo()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("YeniSatisIadeBelgeNo")));
 }
 QString TvzUniversalDataMod::YeniCariGirisBelgeNo()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("YeniCariGirisBelgeNo")));
 }
 int TvzUniversalDataMod::SonBelgeKartNo(int, double)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SonBelgeKartNo")));
 }
 QString TvzUniversalDataMod::generateFaturaBarkod(const QString&)
 {
@@ -500,15 +500,15 @@ void TvzUniversalDataMod::setFaturaBarkod(int, const QString&) { }
 
 QString TvzUniversalDataMod::BankaKodu(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("BankaKodu")));
 }
 QString TvzUniversalDataMod::BankaAdi(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("BankaAdi")));
 }
 double TvzUniversalDataMod::stokBirimFiyat(int, int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("stokBirimFiyat")));
 }
 int TvzUniversalDataMod::FindStokKartNo(int)
 {
@@ -528,49 +528,49 @@ void TvzUniversalDataMod::readCariData(int, TCariKart& K)
 }
 bool TvzUniversalDataMod::changeBirimFiyat(int, double)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("changeBirimFiyat")));
 }
 int TvzUniversalDataMod::findCariID(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("findCariID")));
 }
 void TvzUniversalDataMod::findStokBirimID(const QString&, const QString&, int&, int&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("findStokBirimID")));
 }
 
 void TvzUniversalDataMod::checkBarkod(const QString&, const QString&, const QString&, const QString&, double, bool) { }
 
 QVariant TvzUniversalDataMod::FindPersonelID(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FindPersonelID")));
 }
 QVariant TvzUniversalDataMod::FindDepoID(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FindDepoID")));
 }
 QVariant TvzUniversalDataMod::FindStokID(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FindStokID")));
 }
 QVariant TvzUniversalDataMod::FindBirimID(const QString&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("FindBirimID")));
 }
 
 // ---- Users, login, company, period and branches ----------------------------------------------------------
 
 QString TvzUniversalDataMod::UserNamesSQL()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("UserNamesSQL")));
 }
 QString TvzUniversalDataMod::SubeUserNamesSQL(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SubeUserNamesSQL")));
 }
 QString TvzUniversalDataMod::SubePersonelAyarSQL(int, int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("SubePersonelAyarSQL")));
 }
 bool TvzUniversalDataMod::HaveSube()
 {
@@ -638,7 +638,7 @@ void TvzUniversalDataMod::addNewCari(const TCariKart&, bool) { }
 
 QString TvzUniversalDataMod::uygulamaQuery(int)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("uygulamaQuery")));
 }
 
 QString TvzUniversalDataMod::saveuygulama(int, int, int, const QString&, double, const QDateTime&)
@@ -719,68 +719,68 @@ QString TvzUniversalDataMod::faturaDetaySQL(TFaturaTip, const QVariant&, const Q
 
 void TvzUniversalDataMod::updateEfaturaField(db::Query&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("updateEfaturaField")));
 }
 QString TvzUniversalDataMod::EFatCariListQ()
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("EFatCariListQ")));
 }
 
 void TvzUniversalDataMod::updateEFatura(bool, const QString&, const QString&, const QString&, const QString&,
     const QString&, const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
     const QString&, const QString&, const QString&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("updateEFatura")));
 }
 
 void TvzUniversalDataMod::updateEFaturaMuhasebeFisi(bool, const QStringList&) { }
 void TvzUniversalDataMod::updateTahsilatCari(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("updateTahsilatCari")));
 }
 QString TvzUniversalDataMod::checkEFaturaEmptySQL(const QString&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("checkEFaturaEmptySQL")));
 }
 void TvzUniversalDataMod::updateCariVergiDairesi(const QVariant&, const QString&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("updateCariVergiDairesi")));
 }
 void TvzUniversalDataMod::appendCari(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("appendCari")));
 }
 void TvzUniversalDataMod::saveStok(const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("saveStok")));
 }
 bool TvzUniversalDataMod::EFaturaExists(int, int, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("EFaturaExists")));
 }
 void TvzUniversalDataMod::ReadEFatura(TFaturaTip, QIODevice&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("ReadEFatura")));
 }
 QString TvzUniversalDataMod::EFaturaListSQL(const QDateTime&, const QDateTime&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("EFaturaListSQL")));
 }
 
 void TvzUniversalDataMod::createEFAtSQLS(
     const QString&, const QVariant&, db::Query&, db::Query&, db::Query&, db::Query&, db::Query&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("createEFAtSQLS")));
 }
 
 void TvzUniversalDataMod::saveEFaturaOID(const QString&, const QString&, const QString&, db::Query&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("saveEFaturaOID")));
 }
 
 void TvzUniversalDataMod::reNumberFatura(const QDateTime&, const QDateTime&, const QString&, const QString&)
 {
-    abstractOperation();
+    throw AbstractError(AbstractOperationMessage(QStringLiteral("reNumberFatura")));
 }
 
 QString TvzUniversalDataMod::hesapPlaniSQL()

@@ -25,8 +25,9 @@ const TColumnGroup kInvoice[] = {
     { "SOURCECOSTGRP", "@CostGrp" },
     { "ENTEGSET", "247" },
     { "VAT", "18" },
-    { "ADDDISCOUNTS, TOTALDISCOUNTS", "@ToplamIndirim" },
-    { "TOTALDISCOUNTED, GROSSTOTAL", "@FaturaTutari" },
+    // The discounted total is what VAT is taken on: the gross less the line and document discounts.
+    { "ADDDISCOUNTS, TOTALDISCOUNTS", "@ToplamIndirim | @SatirIndirim + @ToplamIndirim" },
+    { "TOTALDISCOUNTED, GROSSTOTAL", "@FaturaTutari - @SatirIndirim - @ToplamIndirim | @FaturaTutari" },
     { "TOTALVAT", "@FaturaKDV" },
     { "NETTOTAL, TRNET, REPORTNET", "@NetTutar" },
     { "TRCURR", "@DovizID" },
@@ -89,7 +90,7 @@ const TColumnGroup kVoucher[] = {
     { "BILLED", "@Billed" },
     { "ADDDISCOUNTS", "@SatirIndirim" },
     { "TOTALDISCOUNTS", "@SatirIndirim + @ToplamIndirim" },
-    { "TOTALDISCOUNTED, GROSSTOTAL", "@FaturaTutari" },
+    { "TOTALDISCOUNTED, GROSSTOTAL", "@FaturaTutari - @SatirIndirim - @ToplamIndirim | @FaturaTutari" },
     { "TOTALVAT", "@FaturaKDV" },
     { "NETTOTAL, REPORTNET", "@NetTutar" },
     { "REPORTRATE", "1" },
@@ -258,7 +259,9 @@ const TColumnGroup kStockLine[] = {
     { "VATACCREF", "@StokKDVMuhKod" },
     { "AMOUNT", "@Miktar" },
     { "PRICE, PRPRICE", "@Fiat" },
-    { "TOTAL, VATMATRAH, LINENET", "@Fiat * @Miktar" },
+    // TOTAL is the gross; the VAT base and the line's net are what is left after its discounts and its
+    // share of the document discounts (the discount lines themselves carry no base).
+    { "TOTAL, VATMATRAH, LINENET", "@Fiat * @Miktar | @SatirNetTutar | @SatirNetTutar" },
     { "PRCURR, TRCURR", "@DovizID" },
     { "REPORTRATE", "@Kur" },
     { "UOMREF", "@BirimRef" },

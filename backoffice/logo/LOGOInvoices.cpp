@@ -14,6 +14,8 @@
 
 #include <QThread>
 
+#include <functional>
+
 namespace vz {
 
 using posting::kCRLF;
@@ -77,7 +79,52 @@ const QString kDeclarations = QStringLiteral(
     "@FisSatirNo Int, @SiraNo Int, @StokRef Int, @BirimRef Int, @BirimSetRef Int, @Carpan1 Decimal(18, 8), "
     "@Carpan2 Decimal(18, 8), @Miktar Decimal(18, 8), @Fiat Decimal(18, 8), @SatirKDVsi Int, "
     "@SatirKDVTutari Decimal(18, 8), @SatirKDVDahil Int, @StokMuhKod Int, @StokKDVMuhKod Int, @SiparisNo Int, "
-    "@SiparisSatirNo Int, @VaryantID Int, @IndirimToplam Decimal(18, 4)");
+    "@SiparisSatirNo Int, @VaryantID Int, @IndirimToplam Decimal(18, 4), @SatirNetTutar Decimal(18, 8)");
+
+// The amounts a line is written with: its discounts (each on what the earlier ones left) as the batch
+// writes them, and its share of the document discounts.
+struct TLineAmounts
+{
+    QVector<QPair<double, double>> Discounts; // rate, amount
+    double LineDiscount = 0;
+    double DocumentShare = 0;
+};
+
+// Each line discount applies to what the earlier ones left. The document discounts are spread over the
+// lines in proportion to their net, the last line taking what rounding left, so that the lines' VAT
+// bases add up to the document's discounted total. `written` rounds an amount as the batch writes it.
+QVector<TLineAmounts> LineAmounts(const QVector<stream::TFaturaHareket>& lines, double altIskonto1, double altIskonto2,
+    const std::function<double(double)>& written)
+{
+    QVector<TLineAmounts> amounts(lines.size());
+    QVector<double> nets(lines.size());
+    double netSum = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const stream::TFaturaHareket& line = lines.at(i);
+        TLineAmounts& a = amounts[i];
+        double B = line.MIKTARI * line.FIYATI;
+        for (double rate : { line.ISKONTO1, line.ISKONTO2, line.ISKONTO3, line.ISKONTO4 }) {
+            if (rate != 0) {
+                a.Discounts.append({ rate, written(rate * B / 100) });
+                a.LineDiscount += a.Discounts.last().second;
+            }
+            B -= B * rate / 100;
+        }
+        nets[i] = line.MIKTARI * line.FIYATI - a.LineDiscount;
+        netSum += nets[i];
+    }
+    // As the batch writes the header's document discount: the two together.
+    const double documentDiscount = written(altIskonto1 + altIskonto2);
+    if (documentDiscount == 0 || netSum == 0)
+        return amounts;
+    double given = 0;
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        amounts[i].DocumentShare = written(documentDiscount * nets.at(i) / netSum);
+        given += amounts.at(i).DocumentShare;
+    }
+    amounts.last().DocumentShare = written(documentDiscount - given);
+    return amounts;
+}
 
 // The separators the module switched to are put back however the posting ends.
 class SeparatorGuard
@@ -123,7 +170,21 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
     if (FKDVDahilFiyatlar) {
         h.TUTARI += h.KDV;
         h.KDV = 0;
+        for (stream::TFaturaHareket& line : lines) {
+            line.FIYATI = line.FIYATI * (line.KDV + 100) / 100;
+            line.KDV = 0;
+            line.KDVTUTARI = 0;
+        }
     }
+    const QVector<TLineAmounts> amounts
+        = LineAmounts(lines, h.ALTISKONTO1, h.ALTISKONTO2, [](double value) { return Amount(value).toDouble(); });
+    // The header's line-discount total is that of the discount lines it heads; a stream whose lines
+    // carry no rates keeps its own.
+    double satirIndirim = 0;
+    for (const TLineAmounts& a : amounts)
+        satirIndirim += a.LineDiscount;
+    if (satirIndirim == 0)
+        satirIndirim = h.SATIRISKONTOSU;
     int E = 0;
     if (!FLogoGO2)
         E = FirstValue(QStringLiteral("SELECT ACCEPTEINV FROM ") + FirmTable(QStringLiteral("CLCARD"))
@@ -143,7 +204,7 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
     QStringList batch { QStringLiteral("Set DateFormat DMY"), kDeclarations };
     batch << QStringLiteral("Set @FaturaTarihi = ") + DateLiteral(false, when(h.TARIH))
           << QStringLiteral("Set @KayitTarihi = ") + DateLiteral(true, when(h.KAYITTARIHI))
-          << QStringLiteral("Set @SatirIndirim = ") + Amount(h.SATIRISKONTOSU)
+          << QStringLiteral("Set @SatirIndirim = ") + Amount(satirIndirim)
           << QStringLiteral("Set @ToplamIndirim = ") + Amount(h.ALTISKONTO1 + h.ALTISKONTO2)
           << QStringLiteral("Set @FaturaTutari = ") + Amount(G) << QStringLiteral("Set @FaturaKDV = ") + Amount(h.KDV)
           << QStringLiteral("Set @NetTutar = @FaturaTutari - @ToplamIndirim - @SatirIndirim + @FaturaKDV")
@@ -183,7 +244,8 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
               << QStringLiteral("Set @FaturaRef = ISNULL(  (SELECT LOGICALREF FROM ") + invoiceTable
                 + QStringLiteral(" WHERE CLIENTREF = @CariID AND DATE_ = @FaturaTarihi AND FICHENO = @BelgeNo AND "
                                  "GRPCODE = @IslemTuru2  AND TRCODE = @IslemTuru AND TIME_ = @Time AND TOTALDISCOUNTED "
-                                 "= @FaturaTutari AND SALESMANREF = @PersonelID),  (SELECT MAX(LOGICALREF) FROM ")
+                                 "= @FaturaTutari - @SatirIndirim - @ToplamIndirim AND SALESMANREF = @PersonelID),  "
+                                 "(SELECT MAX(LOGICALREF) FROM ")
                 + invoiceTable + QStringLiteral("))")
               << QStringLiteral("Set @FaturaNo = @BelgeNo") << QStringLiteral("Set @Billed = 1");
     } else {
@@ -200,8 +262,8 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
           << QStringLiteral("Set @FisRef = ISNULL(  (SELECT LOGICALREF FROM ") + voucherTable
             + QStringLiteral(
                 " WHERE CLIENTREF = @CariID AND DATE_ = @FaturaTarihi AND FICHENO = @BelgeNo AND GRPCODE = "
-                "@IslemTuru2  AND TRCODE = @IslemTuru AND TOTALDISCOUNTED = @FaturaTutari AND SALESMANREF = "
-                "@PersonelID),  (SELECT MAX(LOGICALREF) FROM ")
+                "@IslemTuru2  AND TRCODE = @IslemTuru AND TOTALDISCOUNTED = @FaturaTutari - @SatirIndirim - "
+                "@ToplamIndirim AND SALESMANREF = @PersonelID),  (SELECT MAX(LOGICALREF) FROM ")
             + voucherTable + QStringLiteral("))");
 
     if (eFatura && !FLogoGO2) {
@@ -219,15 +281,11 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
     const logo::TRowValues lineValues { { QStringLiteral("RETCOSTTYPE"), num(kind.RetCostType) },
         { QStringLiteral("ADDTAXAMNTISUPD"), FKDVDahilFiyatlar ? QStringLiteral("1") : QStringLiteral("0") },
         { QStringLiteral("VATEXCEPTCODE"), vatCode }, { QStringLiteral("VATEXCEPTREASON"), vatReason } };
-    for (stream::TFaturaHareket& line : lines) {
-        if (FKDVDahilFiyatlar) {
-            line.FIYATI = line.FIYATI * (line.KDV + 100) / 100;
-            line.KDV = 0;
-            line.KDVTUTARI = 0;
-            batch << QStringLiteral("Set @SatirKDVDahil       = 1");
-        } else {
-            batch << QStringLiteral("Set @SatirKDVDahil       = 0");
-        }
+    for (int i = 0; i < lines.size(); ++i) {
+        const stream::TFaturaHareket& line = lines.at(i);
+        const TLineAmounts& lineAmounts = amounts.at(i);
+        batch << (FKDVDahilFiyatlar ? QStringLiteral("Set @SatirKDVDahil       = 1")
+                                    : QStringLiteral("Set @SatirKDVDahil       = 0"));
         batch << QStringLiteral("Set @StokRef = ") + num(line.STOKID)
               << QStringLiteral("Set @Miktar = ") + Quantity(line.MIKTARI)
               << QStringLiteral("Set @Fiat = ") + Quantity(line.FIYATI)
@@ -253,20 +311,18 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
                 + QStringLiteral(" AND VATRATE = @SatirKDVsi), 0)")
               << QStringLiteral("Set @FisRef = (SELECT MAX(LOGICALREF) FROM ") + voucherTable + QStringLiteral(")")
               << NextRefSQL(lineTable) << QStringLiteral("Set @SiparisNo = ") + num(h.SIPARISNO)
-              << QStringLiteral("Set @SiparisSatirNo = ") + num(line.SIPARISID) << QString();
+              << QStringLiteral("Set @SiparisSatirNo = ") + num(line.SIPARISID)
+              << QStringLiteral("Set @SatirNetTutar = @Fiat * @Miktar - ")
+                + Amount(lineAmounts.LineDiscount + lineAmounts.DocumentShare)
+              << QString();
         batch << InsertRow(logo::stockLineRow(), lineTable, lineValues);
 
-        // Each discount applies to what the earlier ones left.
-        double B = line.MIKTARI * line.FIYATI;
-        for (double rate : { line.ISKONTO1, line.ISKONTO2, line.ISKONTO3, line.ISKONTO4 }) {
-            if (rate != 0) {
-                batch << QStringLiteral("Set @SatirIndirim = ") + Amount(rate)
-                      << QStringLiteral("Set @IndirimToplam = ") + Amount(rate * B / 100)
-                      << QStringLiteral("Set @FisSatirNo = @FisSatirNo + 1")
-                      << QStringLiteral("Set @SiraNo     = @SiraNo + 1") << NextRefSQL(lineTable)
-                      << InsertRow(logo::lineDiscountRow(), lineTable);
-            }
-            B -= B * rate / 100;
+        for (const QPair<double, double>& discount : lineAmounts.Discounts) {
+            batch << QStringLiteral("Set @SatirIndirim = ") + Amount(discount.first)
+                  << QStringLiteral("Set @IndirimToplam = ") + Amount(discount.second)
+                  << QStringLiteral("Set @FisSatirNo = @FisSatirNo + 1")
+                  << QStringLiteral("Set @SiraNo     = @SiraNo + 1") << NextRefSQL(lineTable)
+                  << InsertRow(logo::lineDiscountRow(), lineTable);
         }
     }
     for (double amount : { h.ALTISKONTO1, h.ALTISKONTO2 }) {

@@ -425,3 +425,215 @@ TEST(LOGOInvoices, CheckBelgeExistLooksForThePostedCode)
     f.dm->checkVZBelgeExist(9, 5, 7, kKayit, 0, QString());
     EXPECT_TRUE(f.rec->statements().first().contains("from LG_001_01_CLFLINE  WHERE SALESMANREF = @Plasiyer"));
 }
+
+namespace {
+
+// The arithmetic of a batch as the server would do it: the numeric "Set" assignments and the numeric
+// values of every insert, in order. A value that is not plain arithmetic of numbers and variables
+// (texts, functions, look-ups) is NaN.
+class BatchArithmetic
+{
+public:
+    struct Row
+    {
+        QString table;
+        QHash<QString, double> values;
+    };
+
+    explicit BatchArithmetic(const QString& batch)
+    {
+        static const QRegularExpression set(QStringLiteral("^Set (@[A-Za-z0-9]+) *= *(.*)$"));
+        static const QRegularExpression insert(
+            QStringLiteral("^INSERT INTO ([A-Za-z0-9_]+) \\((.*)\\) VALUES \\((.*)\\)$"));
+        for (const QString& line : batch.split("\r\n")) {
+            const QRegularExpressionMatch s = set.match(line);
+            if (s.hasMatch()) {
+                m_vars[s.captured(1)] = eval(s.captured(2));
+                continue;
+            }
+            const QRegularExpressionMatch i = insert.match(line);
+            if (!i.hasMatch())
+                continue;
+            const QStringList columns = splitTopLevel(i.captured(2));
+            const QStringList values = splitTopLevel(i.captured(3));
+            Row row { i.captured(1), {} };
+            for (int c = 0; c < columns.size() && c < values.size(); ++c)
+                row.values[columns.at(c).trimmed()] = eval(values.at(c).trimmed());
+            rows << row;
+        }
+    }
+
+    QVector<Row> rows;
+
+    QVector<Row> rowsOf(const QString& table) const
+    {
+        QVector<Row> out;
+        for (const Row& r : rows)
+            if (r.table == table)
+                out << r;
+        return out;
+    }
+
+private:
+    double eval(const QString& text) const
+    {
+        m_text = text;
+        m_pos = 0;
+        const double v = sum();
+        skipBlanks();
+        return m_pos == m_text.size() ? v : qQNaN();
+    }
+    void skipBlanks() const
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos) == ' ')
+            ++m_pos;
+    }
+    double sum() const
+    {
+        double v = product();
+        for (;;) {
+            skipBlanks();
+            if (m_pos < m_text.size() && (m_text.at(m_pos) == '+' || m_text.at(m_pos) == '-')) {
+                const bool plus = m_text.at(m_pos++) == '+';
+                const double r = product();
+                v = plus ? v + r : v - r;
+            } else {
+                return v;
+            }
+        }
+    }
+    double product() const
+    {
+        double v = factor();
+        for (;;) {
+            skipBlanks();
+            if (m_pos < m_text.size() && (m_text.at(m_pos) == '*' || m_text.at(m_pos) == '/')) {
+                const bool times = m_text.at(m_pos++) == '*';
+                const double r = factor();
+                v = times ? v * r : v / r;
+            } else {
+                return v;
+            }
+        }
+    }
+    double factor() const
+    {
+        skipBlanks();
+        static const QRegularExpression token(QStringLiteral("\\G(?:(@[A-Za-z0-9]+)|(-?[0-9]+(?:\\.[0-9]+)?))"));
+        if (m_pos < m_text.size() && m_text.at(m_pos) == '(') {
+            ++m_pos;
+            const double v = sum();
+            skipBlanks();
+            if (m_pos < m_text.size() && m_text.at(m_pos) == ')') {
+                ++m_pos;
+                return v;
+            }
+            return qQNaN();
+        }
+        const QRegularExpressionMatch m = token.match(m_text, m_pos);
+        if (!m.hasMatch()) {
+            m_pos = m_text.size() + 1;
+            return qQNaN();
+        }
+        m_pos = m.capturedEnd();
+        if (!m.captured(1).isEmpty())
+            return m_vars.value(m.captured(1), qQNaN());
+        return m.captured(2).toDouble();
+    }
+
+    QHash<QString, double> m_vars;
+    mutable QString m_text;
+    mutable int m_pos = 0;
+};
+
+} // namespace
+
+// The VAT base of a line is what VAT was taken on: its net after its own discounts and its share of the
+// document discounts, in both layouts; TOTAL stays the gross. The header's discounted total is the sum of
+// those bases and its net total what the customer owes, though the till leaves the header's
+// line-discount total at 0. Discount lines carry no base of their own.
+TEST(LOGOInvoices, VatBaseOfDiscountedLines)
+{
+    struct Line
+    {
+        double quantity, price, rate1, rate2, vat;
+    };
+    struct Case
+    {
+        const char* name;
+        QVector<Line> lines;
+        double altIskonto;
+        QVector<double> gross, base; // per line, in order
+        double discounted, net;
+    };
+    const Case cases[] = {
+        { "one line, 10 % off 100 at 20 %", { { 1, 100, 10, 0, 18 } }, 0, { 100 }, { 90 }, 90, 108 },
+        { "two discounts on one line", { { 2, 50, 10, 5, 17.1 } }, 0, { 100 }, { 85.5 }, 85.5, 102.6 },
+        { "line and document discounts", { { 2, 50, 10, 0, 16.2 }, { 1, 60, 0, 0, 10.8 } }, 15, { 100, 60 }, { 81, 54 },
+            135, 162 },
+        { "document discount rounded", { { 1, 10, 0, 0, 1.3334 }, { 1, 10, 0, 0, 1.3333 }, { 1, 10, 0, 0, 1.3333 } },
+            10, { 10, 10, 10 }, { 6.667, 6.667, 6.666 }, 20, 24 },
+    };
+    for (const char* layout : { "[DATABASE]\nCHECKBELGE=0\n", "[DATABASE]\nCHECKBELGE=0\nLOGOGO2=1\n" }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString(layout).contains("LOGOGO2") ? "compact" : "extended");
+            SCOPED_TRACE(c.name);
+            LOGOFixture f(layout);
+            FaturaStream doc = sale(0);
+            TFaturaBaslik& h = doc.Baslik;
+            h.BELGENO = "F1";
+            h.SATIRISKONTOSU = 0; // as the till writes it
+            h.ALTISKONTO1 = c.altIskonto;
+            h.KDV = 0;
+            for (const Line& l : c.lines) {
+                TFaturaHareket r;
+                r.STOKID = 100;
+                r.BIRIMID = 200;
+                r.MIKTARI = l.quantity;
+                r.FIYATI = l.price;
+                r.ISKONTO1 = l.rate1;
+                r.ISKONTO2 = l.rate2;
+                r.KDV = 20;
+                r.KDVTUTARI = l.vat;
+                h.KDV += l.vat;
+                doc.Hareketler << r;
+            }
+            post(*f.dm, vz::ftSatis, doc);
+            const BatchArithmetic run(postedBatch(*f.rec));
+
+            QVector<double> gross, base, lineNet, discountBase;
+            for (const BatchArithmetic::Row& r : run.rowsOf("LG_001_01_STLINE")) {
+                if (r.values.value("LINETYPE") == 0) {
+                    gross << r.values.value("TOTAL");
+                    base << r.values.value("VATMATRAH");
+                    lineNet << r.values.value("LINENET");
+                } else {
+                    discountBase << r.values.value("VATMATRAH") << r.values.value("LINENET");
+                }
+            }
+            ASSERT_EQ(gross.size(), c.gross.size());
+            for (int i = 0; i < gross.size(); ++i) {
+                EXPECT_NEAR(gross.at(i), c.gross.at(i), 1e-6) << "line " << i;
+                EXPECT_NEAR(base.at(i), c.base.at(i), 1e-6) << "line " << i;
+                EXPECT_NEAR(lineNet.at(i), c.base.at(i), 1e-6) << "line " << i;
+            }
+            for (double v : discountBase)
+                EXPECT_EQ(v, 0);
+
+            for (const char* table : { "LG_001_01_INVOICE", "LG_001_01_STFICHE" }) {
+                SCOPED_TRACE(table);
+                const QVector<BatchArithmetic::Row> header = run.rowsOf(table);
+                ASSERT_EQ(header.size(), 1);
+                double grossSum = 0;
+                for (double g : c.gross)
+                    grossSum += g;
+                EXPECT_NEAR(header.first().values.value("GROSSTOTAL"), grossSum, 1e-6);
+                EXPECT_NEAR(header.first().values.value("TOTALDISCOUNTED"), c.discounted, 1e-6);
+                EXPECT_NEAR(header.first().values.value("TOTALDISCOUNTS"), grossSum - c.discounted, 1e-6);
+                EXPECT_NEAR(header.first().values.value("NETTOTAL"), c.net, 1e-6);
+            }
+            ASSERT_EQ(run.rowsOf("LG_001_01_CLFLINE").size(), 1);
+            EXPECT_NEAR(run.rowsOf("LG_001_01_CLFLINE").first().values.value("AMOUNT"), c.net, 1e-6);
+        }
+    }
+}

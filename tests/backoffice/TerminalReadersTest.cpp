@@ -213,6 +213,54 @@ TEST(TerminalReaders, NumbersThatAreNoNumbersAreRefused)
     EXPECT_THROW(feed(R.bytes(), [&](QIODevice& s) { f.dm->ReadZiyaret(s); }), vz::Error);
 }
 
+// A finite number no shop has and no NUMERIC(18,4) column holds (a 300-digit literal would stop the
+// batch in the engine) is refused before anything runs, naming the record, the field and the value. The
+// largest number below the bound still goes through.
+TEST(TerminalReaders, NumbersBeyondWhatAColumnHoldsAreRefused)
+{
+    struct Case
+    {
+        const char* field;
+        const char* value; // as the message shows it
+        QByteArray bytes;
+        Reader read;
+    };
+    QByteArray load = aracYukleme(1);
+    TAracYuklemeDetayRecord hugeLine;
+    hugeLine.setI32("EXTERNALID", 309);
+    hugeLine.setF64("MIKTAR", 1e20);
+    load += hugeLine.bytes();
+    TLOGRecord hugeLog(log().constData());
+    hugeLog.setF64("ISLEMTUTARI", -1e20);
+    const Case cases[] = {
+        { "MIKTAR", "1E300", talep(2, 1e300), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadTalep(s); } },
+        { "MIKTAR", "1E20", load, [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadAracYukleme(s); } },
+        { "ISLEMTUTARI", "-1E20", hugeLog.bytes(), [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadLOG(s); } },
+        { "LATITUDE", "100000000000000", gps(29.5, 1e14),
+            [](vz::TvzUniversalDataMod* dm, QIODevice& s) { dm->ReadGPSData(s); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        VeskoraFixture f;
+        try {
+            feed(c.bytes, [&](QIODevice& s) { c.read(f.dm, s); });
+            ADD_FAILURE() << "not refused";
+        } catch (const vz::Error& e) {
+            EXPECT_TRUE(
+                e.Message().contains(QString(" kaydının %1 alanındaki %2 değeri çok büyük").arg(c.field, c.value)))
+                << qPrintable(e.Message());
+        }
+        EXPECT_TRUE(f.rec->executed().isEmpty());
+        EXPECT_TRUE(trails(f, "RUN").isEmpty());
+    }
+
+    VeskoraFixture f;
+    feed(talep(1, 99999999999999.0), [&](QIODevice& s) { f.dm->ReadTalep(s); });
+    ASSERT_EQ(f.rec->executed().size(), 1);
+    EXPECT_TRUE(f.rec->executed().first().contains("101,201,99999999999999.000"))
+        << qPrintable(f.rec->executed().first());
+}
+
 TEST(TerminalReaders, RequestLinesTakeTheKeyTheirHeadGot)
 {
     VeskoraFixture f;

@@ -242,6 +242,34 @@ TEST(VeskoraTerminal, PriceChangeOfAUnit)
     EXPECT_EQ(f.rec->executed().size(), 1);
 }
 
+// A price no column holds is refused by name and value before any statement runs.
+TEST(VeskoraTerminal, PricesBeyondWhatAColumnHoldsAreRefused)
+{
+    VeskoraFixture f;
+    TStokFiyatRecord R;
+    R.setF64("SATISFIYATI1", 10.5);
+    R.setF64("SATISFIYATI3", 1e20);
+    QByteArray bytes = R.bytes();
+    std::unique_ptr<QBuffer> s(openBuffer(&bytes, QIODevice::ReadOnly));
+    try {
+        f.dm->stokFiyatDegistir(1, 42, *s);
+        ADD_FAILURE() << "not refused";
+    } catch (const vz::Error& e) {
+        EXPECT_EQ(e.Message(),
+            "TStokFiyatRecord kaydının SATISFIYATI3 alanındaki 1E20 değeri çok büyük: en çok 14 basamaklı sayılar "
+            "okunur. Kayıt okunmadı; terminaldeki değeri düzeltip yeniden gönderin.");
+    }
+
+    TYeniStokLocalRecord local;
+    local.setF64("SATISFIYATI1", 5);
+    local.setF64("ALISFIYATI1", -3e14);
+    QByteArray localBytes = local.bytes();
+    std::unique_ptr<QBuffer> s2(openBuffer(&localBytes, QIODevice::ReadOnly));
+    qint64 stok = 0, birim = 0;
+    EXPECT_THROW(f.dm->ReadYeniStokLocal(*s2, stok, birim), vz::Error);
+    EXPECT_TRUE(f.rec->log.isEmpty());
+}
+
 TEST(VeskoraTerminal, SoldQuantitiesNeverRaise)
 {
     VeskoraFixture f;

@@ -7,6 +7,7 @@
 #include "data/db/Query.h"
 
 #include <QBuffer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,17 +96,45 @@ TEST(WorkCubeDataMod, ProductButtons)
     EXPECT_THROW(f.dm->CreateStokListSQL(), vz::Error);
 }
 
-// Scanning and posting stay abstract in this mode.
+// Scanning, numbering and posting stay abstract in this mode: the error keeps its type for callers that
+// rely on it, and its text tells the cashier in Turkish that the operation is not available with WorkCube
+// and what to do instead. Nothing runs on the server.
 TEST(WorkCubeDataMod, PostingIsAbstract)
 {
     WorkCubeFixture f(kSettings);
     vz::TvzUniversalDataMod& dm = *f.dm;
     int stok = 0;
     double miktar = 0;
-    EXPECT_THROW(dm.FindBirimKartNo("8690000000001", stok, miktar), vz::AbstractError);
     QBuffer empty;
     empty.open(QIODevice::ReadOnly);
-    EXPECT_THROW(dm.ReadFatura(vz::ftSatis, empty), vz::AbstractError);
-    EXPECT_THROW(dm.YeniSatisBelgeNo(), vz::AbstractError);
-    EXPECT_THROW(dm.ReadCariSQL(""), vz::AbstractError);
+    struct Case
+    {
+        const char* expectedStart;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        { "Satış, iade ve irsaliye kaydı", [&] { dm.ReadFatura(vz::ftSatis, empty); } },
+        { "Satış, iade ve irsaliye kaydı", [&] { dm.ReadFatura(vz::ftSatisIade, empty); } },
+        { "Tahsilat ve ödeme kaydı", [&] { dm.ReadCariIslem(0, empty); } },
+        { "Depo transferi kaydı", [&] { dm.ReadDepoHareket(vz::dhtDepoHareket, empty); } },
+        { "Belge numarası alma", [&] { dm.YeniSatisBelgeNo(); } },
+        { "Belge numarası alma", [&] { dm.YeniCariGirisBelgeNo(); } },
+        { "Barkodla ürün bulma", [&] { dm.FindBirimKartNo("8690000000001", stok, miktar); } },
+        { "Bu işlem", [&] { dm.ReadCariSQL(""); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedStart);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const vz::AbstractError& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.expectedStart) + " WorkCube arka ofisi ile yapılamaz"))
+                << qPrintable(text);
+            EXPECT_EQ(text, e.Message());
+            EXPECT_TRUE(text.contains("WorkCube'un kendi ekranlarından yapın")) << qPrintable(text);
+            EXPECT_FALSE(text.contains("Abstract")) << qPrintable(text);
+        }
+    }
+    EXPECT_TRUE(f.rec->log.isEmpty());
 }
