@@ -194,6 +194,14 @@ void Connection::StatementRun::Failed(const QSqlError& error)
     throw vz::Error(detail);
 }
 
+void Connection::LetGoOfQuery(std::unique_ptr<QSqlQuery> query, const QSqlError& error)
+{
+    // Qt's Firebird driver frees the statement of an attachment the engine has ended twice when the query
+    // is destroyed, and the program dies: such a query is left alone, a few bytes once per lost connection.
+    if (error.isValid() && IsConnectionGone(error))
+        (void)query.release();
+}
+
 bool Connection::IsConnectionGone(const QSqlError& error)
 {
     static const QRegularExpression gone(
@@ -237,7 +245,7 @@ void Connection::connectionGone(const QString& what, const QString& detail)
         m_transactionLost = true;
     bool reconnected = false;
     try {
-        Reconnect();
+        reopen(false);
         reconnected = true;
     } catch (const vz::Error&) {
     }
@@ -253,6 +261,11 @@ void Connection::connectionGone(const QString& what, const QString& detail)
 
 void Connection::Reconnect()
 {
+    reopen(true);
+}
+
+void Connection::reopen(bool abort)
+{
     if (QSqlDatabase::contains(m_name)) {
         closeQueries();
         QSqlDatabase db = Database();
@@ -261,7 +274,7 @@ void Connection::Reconnect()
             // ends in the engine whatever is left of this attachment, locks and all.
             if (m_inTransaction)
                 db.rollback();
-            const unsigned int handle = firebirdHandle();
+            const unsigned int handle = abort ? firebirdHandle() : 0;
             if (handle != 0) {
                 ISC_STATUS_ARRAY status = {};
                 isc_db_handle h = handle;
@@ -576,7 +589,8 @@ int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
         StatementRun run(*this);
         QSqlError error;
         {
-            QSqlQuery q(Database());
+            auto query = std::make_unique<QSqlQuery>(Database());
+            QSqlQuery& q = *query;
             bool ok;
             if (params.isEmpty()) {
                 ok = q.exec(sql);
@@ -593,6 +607,7 @@ int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
                 rows = rowsAffected(q, sql);
             else
                 error = q.lastError();
+            LetGoOfQuery(std::move(query), error);
         }
         // The query is gone before a lost connection is made again.
         if (error.isValid())
@@ -624,8 +639,11 @@ QStringList Connection::GetTableNames(bool withViews) const
 void Connection::StartTransaction()
 {
     checkTransactionLost();
-    if (!Connected())
+    if (!Connected()) {
+        if (m_lost)
+            connectionGone(QStringLiteral("İşlem başlatılamadı"), QStringLiteral("bağlantı kapalı"));
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    }
     if (m_inTransaction)
         return;
     QSqlDatabase db = Database();

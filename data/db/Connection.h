@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
+class QSqlQuery;
 class QThread;
 
 namespace db {
@@ -112,6 +115,8 @@ public:
         bool m_finished = false;
     };
 
+    // Destroys a query of this layer's own, unless it failed because the connection is gone.
+    static void LetGoOfQuery(std::unique_ptr<QSqlQuery> query, const QSqlError& error);
     // Whether a driver error says the connection to the database is gone.
     static bool IsConnectionGone(const QSqlError& error);
 
@@ -136,6 +141,8 @@ private:
     [[noreturn]] void connectionGone(const QString& what, const QString& detail);
     // Raises vz::ConnectionLost while a lost transaction is not rolled back yet.
     void checkTransactionLost() const;
+    // Closes and opens again; `abort` first ends the attachment in the engine (see Reconnect).
+    void reopen(bool abort);
     // The engine's handle of a Firebird attachment, 0 for other drivers or when closed.
     unsigned int firebirdHandle() const;
 

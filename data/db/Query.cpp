@@ -12,6 +12,7 @@
 #include <ibase.h>
 
 #include <cmath>
+#include <memory>
 
 namespace db {
 
@@ -234,9 +235,15 @@ int Query::runStatement(bool wantRows)
     QSqlError error;
     int result = -1;
     {
-        QSqlQuery q(m_connection->Database());
-        q.setForwardOnly(true);
-        result = fetch(q, wantRows, error);
+        auto q = std::make_unique<QSqlQuery>(m_connection->Database());
+        q->setForwardOnly(true);
+        try {
+            result = fetch(*q, wantRows, error);
+        } catch (...) {
+            Connection::LetGoOfQuery(std::move(q), q->lastError());
+            throw;
+        }
+        Connection::LetGoOfQuery(std::move(q), error);
     }
     // The driver's query is gone before a lost connection is made again.
     if (error.isValid())

@@ -39,11 +39,24 @@ QHash<int, PdfObject> readObjects(const QByteArray& pdf)
         if (s >= 0 && body.indexOf("endstream") > s) {
             o.dict = body.left(s);
             int from = s + 6;
-            while (from < body.size() && (body.at(from) == '\r' || body.at(from) == '\n'))
+            // One line break follows "stream"; the data's own first byte may be one too.
+            if (from < body.size() && body.at(from) == '\r')
                 ++from;
+            if (from < body.size() && body.at(from) == '\n')
+                ++from;
+            // Compressed bytes may themselves end in a line break: the stream's own length says where it
+            // ends, and without one only the single line break before "endstream" goes.
+            static const QRegularExpression lengthRe(QStringLiteral("/Length (\\d+)(?! \\d+ R)"));
+            const auto length = lengthRe.match(QString::fromLatin1(o.dict));
             QByteArray raw = body.mid(from, body.lastIndexOf("endstream") - from);
-            while (raw.endsWith('\n') || raw.endsWith('\r'))
-                raw.chop(1);
+            if (length.hasMatch() && length.captured(1).toInt() <= raw.size()) {
+                raw.truncate(length.captured(1).toInt());
+            } else {
+                if (raw.endsWith('\n'))
+                    raw.chop(1);
+                if (raw.endsWith('\r'))
+                    raw.chop(1);
+            }
             o.stream = o.dict.contains("/FlateDecode") ? inflate(raw) : raw;
         } else {
             o.dict = body;

@@ -18,8 +18,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace vz;
 
@@ -298,6 +300,9 @@ TEST(ClosingFaults, TwoTillsCloseSalesWhileTheEngineRefusesCommits)
         for (const QString& f : r.failures)
             EXPECT_TRUE(f.startsWith("İşlem kaydedilemedi") && !f.contains("deadlock")) << f.toStdString();
     }
+    std::printf("two tills: %d + %d sales closed, %d + %d closings refused, longest closing %lld / %lld ms\n",
+        ra.closed, rb.closed, ra.failed, rb.failed, static_cast<long long>(ra.longestMs),
+        static_cast<long long>(rb.longestMs));
     expectWholeSales(shop->conn(), ra.closed + rb.closed);
 }
 
@@ -308,24 +313,43 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
 {
     auto shop = refusingShop();
     const QString folder = shop->folder.path();
+    const QStringList params = shop->conn().Params();
     shop->closeConnections();
-    db::Connection& admin = shop->conn();
 
     auto child = startChild("tillThroughFaults", { folder, "14", "15000" }, true);
     ASSERT_TRUE(child->waitForStarted(10000));
     ASSERT_TRUE(waitForLine(*child, "ready\n", 30000));
-    QRandomGenerator rnd(40);
+    // The attachments are taken from a thread of their own: the engine counts a child that ended but was
+    // not reaped yet as alive, so this thread must stay free to reap it.
+    std::atomic<bool> stop { false };
+    std::atomic<int> kills { 0 };
+    std::thread killer([&] {
+        try {
+            db::Connection admin(params);
+            admin.Open();
+            QRandomGenerator rnd(40);
+            while (!stop) {
+                QThread::msleep(50 + rnd.bounded(250));
+                if (!stop)
+                    kills += admin.ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                           "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    });
     QElapsedTimer elapsed;
     elapsed.start();
-    int kills = 0;
-    while (elapsed.elapsed() < 10000 && child->state() == QProcess::Running) {
-        QThread::msleep(50 + rnd.bounded(250));
-        kills += admin.ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
-                               "MON$SYSTEM_FLAG = 0");
-    }
-    ASSERT_TRUE(child->waitForFinished(120000));
-    ASSERT_EQ(child->exitCode(), 0);
-    const TillReport r = readReport(child->readAllStandardOutput());
+    while (elapsed.elapsed() < 10000 && child->state() == QProcess::Running)
+        child->waitForFinished(100);
+    stop = true;
+    const bool finished = child->state() == QProcess::NotRunning || child->waitForFinished(120000);
+    killer.join();
+    ASSERT_TRUE(finished);
+    const QByteArray output = child->readAllStandardOutput();
+    ASSERT_EQ(child->exitCode(), 0) << output.right(3000).toStdString() << child->readAllStandardError().toStdString();
+    const TillReport r = readReport(output);
+    db::Connection& admin = shop->conn();
     EXPECT_GE(kills, 20);
     EXPECT_GE(r.failed, 10);
     EXPECT_GE(r.closed, 10);
@@ -333,5 +357,7 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
     // Each failure says the connection was lost and made again.
     for (const QString& f : r.failures)
         EXPECT_TRUE(f.contains("bağlantı") && f.contains("koptu")) << f.toStdString();
+    std::printf("connection taken %d times: %d sales closed, %d scans or closings failed and were told\n", kills.load(),
+        r.closed, r.failed);
     expectWholeSales(admin, r.closed);
 }
