@@ -2,6 +2,7 @@
 
 #include "SaleTotals.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
 
@@ -56,6 +57,9 @@ public:
     void StoredRowsBack() { FStoredEmpty = false; }
     bool StoredEmpty() const { return FStoredEmpty; }
 
+    // The declared length of a text column of the table (0 when unknown), read once from the database.
+    int TextLength(const QString& column);
+
     // Index of the first line of that unit, item, size and colour, or -1.
     int FindLine(int birimID, int stokID, int bedenID, int renkID) const;
 
@@ -67,6 +71,8 @@ private:
     TSaleLines FLines;
     // Known to hold no row of this connection (after Clear or ClearStored, until a line is added).
     bool FStoredEmpty = false;
+    QHash<QString, int> FTextLengths;
+    bool FTextLengthsRead = false;
 };
 
 } // namespace vz

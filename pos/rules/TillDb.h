@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -23,6 +24,13 @@ public:
     virtual void begin() { }
     virtual void commit() { }
     virtual void rollback() { }
+    // The declared length of each text column of `table`, by upper-case name, as the database describes
+    // it; empty when it cannot tell.
+    virtual QHash<QString, int> textLengths(const QString& table)
+    {
+        Q_UNUSED(table);
+        return {};
+    }
 };
 
 // The module's connection, used under the module's connection lock.
@@ -39,6 +47,7 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    QHash<QString, int> textLengths(const QString& table) override;
 
 private:
     TvzUniversalDataMod* FModule;

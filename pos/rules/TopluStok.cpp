@@ -1,6 +1,7 @@
 #include "TopluStok.h"
 
 #include "LabelTables.h"
+#include "data/ColumnText.h"
 #include "data/Error.h"
 #include "data/Helpers.h"
 #include "data/UniversalDataMod.h"
@@ -199,12 +200,7 @@ void TTopluStok::SetValue(int index, const QString& field, const QVariant& value
     QVariant v = value;
     if (c->kind == C::Text) {
         const QString s = value.toString();
-        // Never cut a text to fit: the user decides what a too-long name becomes.
-        if (s.size() > c->maxLength)
-            throw Error(QStringLiteral("%1 en fazla %2 karakter olabilir; girilen %3 karakter.")
-                            .arg(caption)
-                            .arg(c->maxLength)
-                            .arg(s.size()));
+        CheckColumnText(caption, s, c->maxLength);
         v = s;
     } else if (c->kind == C::Number) {
         v = value.toString().trimmed().isEmpty() ? 0.0 : readNumber(value.toString(), caption);

@@ -226,6 +226,9 @@ TEST_F(TopluStokFirebird, RefusesWhatWouldBeLostOrDoubled)
     rows.AppendRow();
     EXPECT_THROW(rows.SetValue(0, "BARKOD", QString(41, QLatin1Char('1'))), Error);
     EXPECT_EQ(rows.Rows[0].value("BARKOD").toString(), "") << "a refused value is not kept";
+    // A character the database cannot hold is refused as the admin tables refuse it.
+    EXPECT_THROW(rows.SetValue(0, "CINSI", QString::fromUtf8("Çay \xF0\x9F\x8D\xB5")), Error);
+    EXPECT_NE(rows.Rows[0].value("CINSI").toString(), QString::fromUtf8("Çay \xF0\x9F\x8D\xB5"));
 
     // Two new rows with one barcode: the first is saved, the second refused.
     rows.Rows.clear();
