@@ -20,11 +20,18 @@ bool DeliverGuarded(const std::function<bool()>& deliver, const std::function<vo
         text = QStringLiteral("Beklenmeyen bir hata oluştu.");
     }
     qWarning().noquote() << "Yakalanmamış hata:" << text;
+    // While the box is open its own events are delivered here too: one that fails again (a paint that
+    // always fails) is only logged, so boxes never pile up.
+    static bool showing = false;
+    if (showing)
+        return false;
+    showing = true;
     // An error of the error box itself must not end the program either.
     try {
         showError(text + QStringLiteral("\r\n\r\nBu işlem tamamlanamadı; program çalışmaya devam ediyor."));
     } catch (...) {
     }
+    showing = false;
     return false;
 }
 

@@ -69,6 +69,18 @@ TEST(Application, AnErrorOfAnEventHandlerGoesToTheErrorBoxAndTheProgramGoesOn)
     w.kind = 0;
     EXPECT_TRUE(deliver());
 
+    // An event that fails again while its box is open shows no second box.
+    shown.clear();
+    w.kind = 1;
+    auto showAndFailAgain = [&](const QString& t) {
+        shown << t;
+        QEvent again(QEvent::User);
+        DeliverGuarded([&] { return QApplication::sendEvent(&w, &again); }, [&](const QString& t2) { shown << t2; });
+    };
+    QEvent first(QEvent::User);
+    EXPECT_FALSE(DeliverGuarded([&] { return QApplication::sendEvent(&w, &first); }, showAndFailAgain));
+    EXPECT_EQ(shown.size(), 1);
+
     // An error box that fails itself ends nothing either.
     w.kind = 1;
     QEvent e(QEvent::User);
