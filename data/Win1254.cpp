@@ -102,4 +102,18 @@ QByteArray encodeWindows1254(const QString& text)
     return out;
 }
 
+int FirstOutsideWindows1254(const QString& text)
+{
+    const auto& table = reverseTable();
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80)
+            continue;
+        // The bytes the code page leaves undefined map to control codes no database takes as text.
+        if (u <= 0x9F || !table.contains(u))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace vz

@@ -1,8 +1,12 @@
 #include "pos/SaleModel.h"
 
+#include "data/ColumnText.h"
+#include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "pos/rules/Sale.h"
+#include "widgets/ColumnTextEdit.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 namespace vz {
@@ -11,6 +15,21 @@ namespace {
 
 // The role under which data() makes a display text anew for the cache.
 constexpr int kMakeText = Qt::UserRole + 1;
+
+// The working table's column behind a text column of the grid.
+QString textField(int column)
+{
+    switch (column) {
+    case TSaleModel::Modeli:
+        return QStringLiteral("MODELI");
+    case TSaleModel::Renk:
+        return QStringLiteral("RENK");
+    case TSaleModel::Beden:
+        return QStringLiteral("BEDEN");
+    default:
+        return QString();
+    }
+}
 
 } // namespace
 
@@ -144,31 +163,62 @@ Qt::ItemFlags TSaleModel::flags(const QModelIndex& index) const
 
 bool TSaleModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)
+        || index.row() >= FSale.Lines().size())
         return false;
     const int row = index.row();
     const QString text = value.toString();
-    switch (index.column()) {
-    case Miktari:
-        FSale.TypeQuantity(row, text);
-        break;
-    case Fiyati: {
-        long double gross = 0;
-        if (!TryStrToFloat(text.trimmed(), gross) && !TryStrToFloat(text.trimmed(), gross, FixedFormat()))
-            return false;
-        FSale.SetPrice(row, gross);
-        break;
-    }
-    default: {
-        TSaleLine& l = FSale.Table().Lines()[row];
-        QString& field = index.column() == Modeli ? l.MODELI : index.column() == Renk ? l.RENK : l.BEDEN;
-        field = text;
-        FSale.Table().Post(row);
-        break;
-    }
+    // A cell is saved inside the grid's event handling: nothing may escape from here.
+    try {
+        switch (index.column()) {
+        case Miktari:
+            FSale.TypeQuantity(row, text);
+            break;
+        case Fiyati: {
+            long double gross = 0;
+            if (!TryStrToFloat(text.trimmed(), gross) && !TryStrToFloat(text.trimmed(), gross, FixedFormat()))
+                return false;
+            FSale.SetPrice(row, gross);
+            break;
+        }
+        default: {
+            CheckColumnText(headerData(index.column(), Qt::Horizontal).toString(), text, TextLength(index.column()));
+            TSaleLine& l = FSale.Table().Lines()[row];
+            QString& field = index.column() == Modeli ? l.MODELI : index.column() == Renk ? l.RENK : l.BEDEN;
+            const QString before = field;
+            field = text;
+            try {
+                FSale.Table().Post(row);
+            } catch (...) {
+                field = before;
+                throw;
+            }
+            break;
+        }
+        }
+    } catch (const std::exception& e) {
+        Refresh();
+        const auto* error = dynamic_cast<const Error*>(&e);
+        if (FSale.ShowMessage)
+            FSale.ShowMessage({ QStringLiteral("Hata"), QStringLiteral("Kaydedilemedi"),
+                error ? error->Message() : QString::fromUtf8(e.what()) });
+        return false;
     }
     Refresh();
     return true;
+}
+
+int TSaleModel::TextLength(int column) const
+{
+    const QString field = textField(column);
+    if (field.isEmpty())
+        return 0;
+    try {
+        return FSale.Table().TextLength(field);
+    } catch (const std::exception&) {
+        // Unknown for now; the database still refuses a text too long when the cell is saved.
+        return 0;
+    }
 }
 
 // Lines are only ever appended at the end, so a longer sale is told as inserted rows and the views
@@ -202,6 +252,18 @@ void TSaleModel::Refresh(int line)
 } // namespace vz
 
 namespace vz {
+
+QWidget* TSaleCellDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const auto* model = qobject_cast<const TSaleModel*>(index.model());
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (model && line && !textField(index.column()).isEmpty())
+        LimitToColumn(
+            line, model->headerData(index.column(), Qt::Horizontal).toString(), model->TextLength(index.column()));
+    return editor;
+}
 
 void TSaleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

@@ -11,7 +11,8 @@ namespace vz {
 class TSale;
 
 // The sale grid's view of the open sale: one row per line, the columns of the till's grid. Edits go to
-// the sale's operations; errors of those operations reach `OnError`.
+// the sale's operations; a refused edit (a text the working table cannot hold, a database error)
+// reaches the cashier through the sale's `ShowMessage` and the line stays as stored.
 class TSaleModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The working table's declared length of a text column (model, colour, size); 0 for the others.
+    int TextLength(int column) const;
 
     // The sale changed: the rows are shown again; `line` (when not -1) is the only line whose shown
     // values changed.
@@ -76,6 +79,8 @@ public:
     // The colour of the grid's lines, which the cells draw themselves (the view draws none).
     QColor GridColor;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The text columns' editors take no more than the working table holds.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     // Laid-out texts by text and width: the same names and amounts are painted again after every scan.

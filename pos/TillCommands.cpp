@@ -11,6 +11,7 @@
 #include "pos/SaleModel.h"
 #include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/BelgeNotuForm.h"
+#include "pos/dialogs/DialogSupport.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/GridColumnsForm.h"
 #include "pos/dialogs/OzetForm.h"
@@ -39,7 +40,7 @@ QPushButton* TTervoMainForm::makeCommandButton(const QString& caption, const cha
 {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QLatin1String(name));
-    b->setMinimumHeight(50);
+    b->setMinimumHeight(kCommandKeyHeight);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }

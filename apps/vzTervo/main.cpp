@@ -4,6 +4,7 @@
 #include "pos/TervoStartup.h"
 #include "pos/dialogs/TayarlarForm.h"
 #include "pos/report/TervoDM.h"
+#include "widgets/Application.h"
 #include "widgets/ControlTexts.h"
 
 #include <QApplication>
@@ -13,7 +14,8 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // An error a window lets through is shown in the error box; the program goes on.
+    vz::TApplication app(argc, argv);
     // Qt's own texts (edit box menus and the like) in Turkish.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,8 +1,11 @@
 #include "pos/dialogs/AdminForm.h"
 
+#include "data/ColumnText.h"
+#include "data/Error.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "widgets/ColumnTextEdit.h"
 #include "widgets/GridStyles.h"
 #include "widgets/VZTaskDialog.h"
 
@@ -32,7 +35,8 @@ const QList<QPair<int, QString>>& modulEntries()
     return entries;
 }
 
-// The editors of the two special columns: the masked password and the "İşlem" pick list.
+// The editors of the two special columns, the masked password and the "İşlem" pick list; a text
+// editor takes no more than its column holds.
 class TAdminDelegate : public QStyledItemDelegate
 {
 public:
@@ -49,9 +53,12 @@ public:
             return box;
         }
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (field == QLatin1String("PASSWORD"))
-            if (auto* line = qobject_cast<QLineEdit*>(editor))
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            const bool secret = field == QLatin1String("PASSWORD");
+            if (secret)
                 line->setEchoMode(QLineEdit::Password);
+            LimitToColumn(line, model->CaptionOf(index.column()), model->MaxLength(index.column()), secret);
+        }
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -152,6 +159,7 @@ void TAdminTableModel::reload()
     if (!sql.isEmpty()) {
         std::unique_ptr<db::Query> q = FDM->CreateQ();
         FDM->openQ(sql, q.get());
+        FLengths = TextColumnLengths(*q);
         FStatementFields.clear();
         for (const QString& f : q->FieldNames())
             FStatementFields << f.toUpper();
@@ -268,18 +276,47 @@ QVariant TAdminTableModel::data(const QModelIndex& index, int role) const
     return value;
 }
 
+QString TAdminTableModel::CaptionOf(int column) const
+{
+    return QString(FCaptions.value(column)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 bool TAdminTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !FDM)
+    if (!index.isValid() || role != Qt::EditRole || !FDM || index.row() >= FRows.size())
         return false;
     const int row = index.row();
     const QString field = FColumns.at(index.column());
-    if (FRows.at(row).value(field) == value)
+    const QVariant old = FRows.at(row).value(field);
+    if (old == value)
         return false;
+    // A grid cell is saved inside the view's event handling: nothing may escape from here.
+    try {
+        if (value.typeId() == QMetaType::QString)
+            CheckColumnText(CaptionOf(index.column()), value.toString(), MaxLength(index.column()),
+                field == QLatin1String("PASSWORD"));
+        write(row, field, value);
+    } catch (const std::exception& e) {
+        // The row stays as the database has it; a new row stays unwritten.
+        if (row < FRows.size() && FRows.at(row).value(field) != old) {
+            FRows[row].insert(field, old);
+            emit dataChanged(index, index);
+        }
+        const QString text
+            = dynamic_cast<const Error*>(&e) ? static_cast<const Error&>(e).Message() : QString::fromUtf8(e.what());
+        if (OnError)
+            OnError(QStringLiteral("Kaydedilemedi"), text);
+        return false;
+    }
+    return true;
+}
+
+void TAdminTableModel::write(int row, const QString& field, const QVariant& value)
+{
     FRows[row].insert(field, value);
     if (!FStored.at(row)) {
         insertRow(row);
-        return true;
+        return;
     }
     {
         QMutexLocker lock(&FDM->connectionLock());
@@ -288,8 +325,7 @@ bool TAdminTableModel::setData(const QModelIndex& index, const QVariant& value, 
             { { QStringLiteral("VALUE"), value },
                 { QStringLiteral("ID"), FRows.at(row).value(QStringLiteral("ID")) } });
     }
-    emit dataChanged(index, index);
-    return true;
+    emit dataChanged(index(row, FColumns.indexOf(field)), index(row, FColumns.indexOf(field)));
 }
 
 Qt::ItemFlags TAdminTableModel::flags(const QModelIndex& index) const
@@ -348,6 +384,7 @@ TadminForm::TadminForm(QWidget* parent)
     Label1->setFont(big);
     right->addWidget(Label1);
     mQ = new TAdminTableModel(this);
+    mQ->OnError = [this](const QString& headline, const QString& text) { ShowErrorBox(ErrorBox, headline, text); };
     gridView = new QTableView(Panel1);
     gridView->setObjectName(QStringLiteral("gridView"));
     gridView->setModel(mQ);

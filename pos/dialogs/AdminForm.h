@@ -32,7 +32,9 @@ const QVector<TAdminPage>& AdminPages();
 
 // The rows of one admin page, edited in place: every change is written at once, keyed by the row's
 // ID with bound values. A new row stays in the grid until its first value is typed, then is inserted
-// with the page's defaults.
+// with the page's defaults. A text longer than its column or with a character the database cannot
+// hold is refused before it is sent; any refusal, the database's too, goes to `OnError`, the cell
+// keeps its stored value and the window stays.
 class TAdminTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -53,6 +55,12 @@ public:
     QVariantMap NewRowDefaults() const;
     bool IsHidden(int column) const { return FHidden.value(column); }
     QString FieldOf(int column) const { return FColumns.value(column); }
+    // The column's caption on one line, as messages name it.
+    QString CaptionOf(int column) const;
+    // The declared length of the column in the database; 0 when it is not text or unknown.
+    int MaxLength(int column) const { return FLengths.value(FColumns.value(column)); }
+    // Where refusals go (headline, text).
+    std::function<void(const QString& headline, const QString& text)> OnError;
     const QVariantMap& Row(int row) const { return FRows.at(row); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -65,6 +73,7 @@ public:
 private:
     void reload();
     void insertRow(int row);
+    void write(int row, const QString& field, const QVariant& value);
 
     TvzUniversalDataMod* FDM = nullptr;
     TAdminPage FPage;
@@ -74,6 +83,7 @@ private:
     QList<bool> FHidden;
     QList<QVariantMap> FRows;
     QList<bool> FStored;
+    QHash<QString, int> FLengths;
 };
 
 // The till's small back-office editor: staff, banks, cash boxes and document titles, and the way to

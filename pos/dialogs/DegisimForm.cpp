@@ -63,6 +63,9 @@ TdegisimForm::TdegisimForm(TvzUniversalDataMod* module, TDegisimHost host, QWidg
     bottom->addWidget(odemeLabel, 1);
     kaydetBtn = new QPushButton(QStringLiteral("Kaydet"), this);
     iptalBtn = new QPushButton(QStringLiteral("İptal"), this);
+    // A finger on a touch till presses these as it presses the till's command keys.
+    MakeTouchButton(kaydetBtn);
+    MakeTouchButton(iptalBtn);
     AddButtonRow(bottom, kaydetBtn, iptalBtn);
     // Enter ends a scanned code or the telephone number; it never saves, cancels or deletes.
     for (QPushButton* b : { kaydetBtn, iptalBtn, telBtn }) {
@@ -79,10 +82,11 @@ TdegisimForm::TdegisimForm(TvzUniversalDataMod* module, TDegisimHost host, QWidg
         }
     });
     connect(iptalBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(musTel, &QLineEdit::returnPressed, this, &TdegisimForm::TelefonEnter);
+    // The customer is looked up in the database: a failure goes to the error box, the window stays.
+    connect(musTel, &QLineEdit::returnPressed, this, [this] { RunGuarded(FHost.Error, [this] { TelefonEnter(); }); });
     connect(telBtn, &QPushButton::clicked, this, [this] {
         musTel->setFocus();
-        TelefonEnter();
+        RunGuarded(FHost.Error, [this] { TelefonEnter(); });
     });
 }
 

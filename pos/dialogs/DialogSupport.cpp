@@ -112,6 +112,14 @@ QLineEdit* BuildEntryWindow(QDialog* dialog, const QString& caption, QLabel*& la
     return entry;
 }
 
+void MakeTouchButton(QPushButton* button)
+{
+    button->setMinimumHeight(kCommandKeyHeight);
+    QFont f = button->font();
+    f.setPointSize(kCommandKeyFontSize);
+    button->setFont(f);
+}
+
 void AddButtonRow(QBoxLayout* layout, QPushButton* okButton, QPushButton* cancelButton)
 {
     auto* buttons = new QHBoxLayout;

@@ -44,6 +44,12 @@ TBaseReaderWriter& SettingsOrApp(TBaseReaderWriter* settings);
 QPushButton* ResultButton(QDialog* dialog, const QString& caption, int result, std::function<void()> step = {},
     const TErrorBox* errorBox = nullptr);
 
+// The till's command keys: at least this high, captions at this point size. A button a finger presses
+// on another touch window is made the same size (MakeTouchButton).
+constexpr int kCommandKeyHeight = 50;
+constexpr int kCommandKeyFontSize = 12;
+void MakeTouchButton(QPushButton* button);
+
 // The two buttons of a touch window at the bottom right, each at least 160 wide, added to `layout`.
 void AddButtonRow(QBoxLayout* layout, QPushButton* okButton, QPushButton* cancelButton);
 

@@ -14,6 +14,7 @@
 #include "pos/rules/AdminLogin.h"
 #include "widgets/GridStyles.h"
 #include "widgets/VZTaskDialog.h"
+#include "widgets/WrappingTabs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -179,6 +180,9 @@ void TayarlarForm::buildPages()
         forms.insert(title, new QFormLayout(page));
         pages->addTab(scroll, title);
     }
+    pageTabs = new TWrappingTabs(pages, this);
+    pageTabs->setObjectName(QStringLiteral("pageTabs"));
+    layout->insertWidget(0, pageTabs);
     for (const TSettingsKey& key : SettingsWindowKeys()) {
         QFormLayout* form = forms.value(key.Page);
         QWidget* page = form->parentWidget();
@@ -367,6 +371,7 @@ void TayarlarForm::showEvent(QShowEvent* event)
     guarded([this] { openLists(); });
     // The report buttons' page is not shown in the settings-only mode; its buttons are not part of this build.
     pages->setTabVisible(SettingsPages().indexOf(QStringLiteral("Raporlar")), !FSettingsOnly);
+    pageTabs->Sync();
 }
 
 void TayarlarForm::LoadSettings()

@@ -24,6 +24,7 @@ class TGridStyleRepository;
 struct TGridStyleSheet;
 class TUpdater;
 class TvzUniversalDataMod;
+class TWrappingTabs;
 struct TSettingsKey;
 
 // The settings window: every key of the till's settings file that the shop sets, the command
@@ -93,6 +94,8 @@ public:
     std::function<void()> DesignReport;
 
     QTabWidget* pages = nullptr;
+    // The pages' names in rows that wrap: all twelve stay in sight on a 1280 wide screen.
+    TWrappingTabs* pageTabs = nullptr;
     QPushButton* KaydetBtn = nullptr;
     QPushButton* IptalBtn = nullptr;
     QPushButton* RaporDizaynBtn = nullptr;

@@ -1,6 +1,7 @@
 #include "pos/dialogs/UrunListPanel.h"
 
 #include "data/NumberFormat.h"
+#include "pos/dialogs/DialogSupport.h"
 #include "widgets/GridStyles.h"
 #include "widgets/VZTaskDialog.h"
 
@@ -73,7 +74,6 @@ TUrunListPanel::TUrunListPanel(TvzUniversalDataMod* module, TTillDb& db, int dep
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QWidget(this);
-    top->setFixedHeight(35);
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(QStringLiteral("Barkod"), top);
@@ -83,7 +83,8 @@ TUrunListPanel::TUrunListPanel(TvzUniversalDataMod* module, TTillDb& db, int dep
     barkod = new QLineEdit(top);
     barkod->setFont(big);
     silBtn = new QPushButton(QStringLiteral("SİL"), top);
-    silBtn->setFixedWidth(64);
+    MakeTouchButton(silBtn);
+    silBtn->setMinimumWidth(100);
     // The scanner ends every code with Enter: in a dialog it must never press a button.
     silBtn->setAutoDefault(false);
     topLayout->addWidget(caption);
@@ -133,7 +134,8 @@ void TUrunListPanel::BarkodEnter()
     if (!text.trimmed().isEmpty()) {
         // Leaving the entry before the look-up: a scanner's next code never lands behind this one.
         barkod->clear();
-        FList.Scan(text);
+        // The look-up reads the database: a failure goes to the window's error box, the list stays.
+        RunGuarded(FList.Error, [&] { FList.Scan(text); });
     }
     barkod->clear();
     barkod->setFocus();

@@ -265,6 +265,15 @@ void TSaleTable::ClearStored()
     FStoredEmpty = true;
 }
 
+int TSaleTable::TextLength(const QString& column)
+{
+    if (!FTextLengthsRead) {
+        FTextLengths = FDb.textLengths(TableName());
+        FTextLengthsRead = true;
+    }
+    return FTextLengths.value(column.toUpper());
+}
+
 int TSaleTable::FindLine(int birimID, int stokID, int bedenID, int renkID) const
 {
     for (int i = 0; i < FLines.size(); ++i) {

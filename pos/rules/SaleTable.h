@@ -2,6 +2,7 @@
 
 #include "SaleTotals.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
 
@@ -63,6 +64,9 @@ public:
     // writes them again.
     void Restore(const TSaleLines& lines) { FLines = lines; }
 
+    // The declared length of a text column of the table (0 when unknown), read once from the database.
+    int TextLength(const QString& column);
+
     // Index of the first line of that unit, item, size and colour, or -1.
     int FindLine(int birimID, int stokID, int bedenID, int renkID) const;
 
@@ -78,6 +82,8 @@ private:
     quint64 FGeneration = 0;
     // Known to hold no row of this connection (after Clear or ClearStored, until a line is added).
     bool FStoredEmpty = false;
+    QHash<QString, int> FTextLengths;
+    bool FTextLengthsRead = false;
 };
 
 } // namespace vz

@@ -1,5 +1,6 @@
 #include "TillDb.h"
 
+#include "data/ColumnText.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
@@ -102,6 +103,14 @@ void TModuleTillDb::rollback()
 quint64 TModuleTillDb::connectionGeneration() const
 {
     return FModule->conn ? FModule->conn->Generation() : 0;
+}
+
+QHash<QString, int> TModuleTillDb::textLengths(const QString& table)
+{
+    QMutexLocker lock(&FModule->connectionLock());
+    db::Query q(FModule->conn.get());
+    q.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
+    return TextColumnLengths(q);
 }
 
 } // namespace vz

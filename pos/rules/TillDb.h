@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -26,6 +27,13 @@ public:
     // Which attachment the statements go to: rows kept per connection (the working tables) are gone
     // once it changes. 0 where it cannot change.
     virtual quint64 connectionGeneration() const { return 0; }
+    // The declared length of each text column of `table`, by upper-case name, as the database describes
+    // it; empty when it cannot tell.
+    virtual QHash<QString, int> textLengths(const QString& table)
+    {
+        Q_UNUSED(table);
+        return {};
+    }
 };
 
 // The module's connection, used under the module's connection lock.
@@ -43,6 +51,7 @@ public:
     void commit() override;
     void rollback() override;
     quint64 connectionGeneration() const override;
+    QHash<QString, int> textLengths(const QString& table) override;
 
 private:
     TvzUniversalDataMod* FModule;

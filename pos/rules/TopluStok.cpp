@@ -1,6 +1,7 @@
 #include "TopluStok.h"
 
 #include "LabelTables.h"
+#include "data/ColumnText.h"
 #include "data/Error.h"
 #include "data/Helpers.h"
 #include "data/UniversalDataMod.h"
@@ -72,15 +73,12 @@ double readNumber(const QString& value, const QString& caption)
 // The first character of `s` the database's code page (WIN1254) cannot hold, or an empty string.
 QString charOutsideCodePage(const QString& s)
 {
-    const QString back = decodeWindows1254(encodeWindows1254(s));
-    for (int i = 0; i < s.size(); ++i) {
-        if (i >= back.size() || back.at(i) != s.at(i)) {
-            // A character beyond the 16-bit plane (an emoji) is two code units: show both.
-            const bool pair = s.at(i).isHighSurrogate() && i + 1 < s.size();
-            return s.mid(i, pair ? 2 : 1);
-        }
-    }
-    return QString();
+    const int i = FirstOutsideWindows1254(s);
+    if (i < 0)
+        return QString();
+    // A character beyond the 16-bit plane (an emoji) is two code units: show both.
+    const bool pair = s.at(i).isHighSurrogate() && i + 1 < s.size();
+    return s.mid(i, pair ? 2 : 1);
 }
 
 } // namespace
@@ -214,16 +212,7 @@ void TTopluStok::SetValue(int index, const QString& field, const QVariant& value
     QVariant v = value;
     if (c->kind == C::Text) {
         const QString s = value.toString();
-        // Never cut a text to fit: the user decides what a too-long name becomes.
-        if (s.size() > c->maxLength)
-            throw Error(QStringLiteral("%1 en fazla %2 karakter olabilir; girilen %3 karakter.")
-                            .arg(caption)
-                            .arg(c->maxLength)
-                            .arg(s.size()));
-        const QString foreign = charOutsideCodePage(s);
-        if (!foreign.isEmpty())
-            throw Error(QStringLiteral("%1: '%2' karakteri veritabanında saklanamaz; bu karakteri silin.")
-                            .arg(caption, foreign));
+        CheckColumnText(caption, s, c->maxLength);
         v = s;
     } else if (c->kind == C::Number) {
         v = value.toString().trimmed().isEmpty() ? 0.0 : readNumber(value.toString(), caption);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
 #include <functional>
 
@@ -28,4 +29,16 @@ inline void grabWindow(QWidget& w, const QString& name)
     const QString folder = qEnvironmentVariable("VZ_GRAB_FOLDER");
     if (!folder.isEmpty())
         w.grab().save(folder + '/' + name + ".png");
+}
+
+// Types `text` into `w` key by key as a keyboard with Turkish letters does (QTest's own typing knows
+// only ASCII).
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
 }

@@ -1,11 +1,15 @@
 // The admin window on the small edition's database: the rows each page edits, keyed and bound.
+#include "pos/DialogDriver.h"
 #include "pos/RecordingLindova.h"
 
 #include "pos/dialogs/AdminForm.h"
+#include "widgets/ColumnTextEdit.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -156,3 +160,149 @@ TEST(AdminForm, GridColumnsFromTheFieldList)
 }
 
 } // namespace
+
+namespace {
+
+// The declared length of a column, as the database's own catalogue gives it.
+int declaredLength(AdminShop& a, const QString& table, const QString& field)
+{
+    return a.shop
+        .value("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+               "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = '"
+            + table + "' AND R.RDB$FIELD_NAME = '" + field + "'")
+        .toInt();
+}
+
+// Opens the grid's own editor on a cell, as a double click or a typed key does.
+QLineEdit* openEditor(AdminShop& a, int row, const QString& field)
+{
+    const QModelIndex index = a.form.mQ->index(row, a.column(field));
+    a.form.gridView->setCurrentIndex(index);
+    a.form.gridView->edit(index);
+    return qobject_cast<QLineEdit*>(a.form.gridView->indexWidget(index));
+}
+
+void commit(QLineEdit* editor)
+{
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+const QString kEmoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+} // namespace
+
+TEST(AdminForm, EveryTextCellKeepsToWhatItsColumnHolds)
+{
+    struct Case
+    {
+        int button;
+        const char* table;
+        const char* field;
+    };
+    const Case cases[] = {
+        { 0, "TBLPERSONEL", "AD" },
+        { 0, "TBLPERSONEL", "SOYAD" },
+        { 0, "TBLPERSONEL", "KULLANICIADI" },
+        { 0, "TBLPERSONEL", "PASSWORD" },
+        { 1, "TBLBANKALAR", "BANKAKODU" },
+        { 1, "TBLBANKALAR", "BANKAADI" },
+        { 2, "TBLKASALAR", "KASAADI" },
+        { 2, "TBLKASALAR", "ACIKLAMA" },
+        { 4, "TBLBELGEBASLIKLARI", "BASLIK" },
+    };
+    AdminShop a;
+    a.shop.exec("INSERT INTO TBLPERSONEL (ID, KARTNO, AD, SOYAD, KULLANICIADI, PASSWORD, DELETED) "
+                "VALUES (70, 70, 'A', 'A', 'A', 'A', 0)");
+    a.shop.exec("INSERT INTO TBLBANKALAR (ID, KARTNO, BANKAKODU, BANKAADI, DELETED) VALUES (70, 70, 'A', 'A', 0)");
+    a.shop.exec("INSERT INTO TBLKASALAR (ID, KASAADI, ACIKLAMA, DELETED) VALUES (70, 'A', 'A', 0)");
+    a.shop.exec("INSERT INTO TBLBELGEBASLIKLARI (ID, MODULID, BASLIK) VALUES (70, 12, 'A')");
+    // The lengths the issue met: a bank name of 32, a description of 64, a user name of 32.
+    EXPECT_EQ(declaredLength(a, "TBLBANKALAR", "BANKAADI"), 32);
+    EXPECT_EQ(declaredLength(a, "TBLKASALAR", "ACIKLAMA"), 64);
+    EXPECT_EQ(declaredLength(a, "TBLPERSONEL", "KULLANICIADI"), 32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.field);
+        a.errors.clear();
+        a.form.Buttons.at(c.button)->click();
+        const int row = a.rowWhere("ID", 70);
+        ASSERT_GE(row, 0);
+        const int length = declaredLength(a, c.table, c.field);
+        ASSERT_GT(length, 0);
+        EXPECT_EQ(a.form.mQ->MaxLength(a.column(c.field)), length);
+        const QString stored = "SELECT " + QString(c.field) + " FROM " + c.table + " WHERE ID = 70";
+        const bool secret = QLatin1String(c.field) == QLatin1String("PASSWORD");
+
+        // Typed in the grid: a character the database cannot hold is refused at once, with the reason.
+        QLineEdit* editor = openEditor(a, row, c.field);
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        typeText(editor, QString::fromUtf8("Şİ"));
+        editor->insert(kEmoji);
+        EXPECT_EQ(editor->text(), QString::fromUtf8("Şİ"));
+        EXPECT_TRUE(LastColumnRefusal(editor).contains("veritabanına yazılamaz")
+            || LastColumnRefusal(editor).contains("yazılamayan"))
+            << LastColumnRefusal(editor).toStdString();
+        // A password is never quoted back, not even the refused character.
+        EXPECT_EQ(LastColumnRefusal(editor).contains(kEmoji), !secret);
+        // Typing on stops at the column's length; a longer paste is refused whole, never cut.
+        typeText(editor, QString(length + 5, QChar(0x011F)));
+        EXPECT_EQ(editor->text().size(), length);
+        EXPECT_TRUE(LastColumnRefusal(editor).contains(QString("en fazla %1 karakter").arg(length)))
+            << LastColumnRefusal(editor).toStdString();
+        const QString full = editor->text();
+        editor->insert("X");
+        EXPECT_EQ(editor->text(), full);
+        commit(editor);
+        EXPECT_TRUE(a.errors.isEmpty()) << a.errors.join("\n").toStdString();
+        EXPECT_EQ(a.shop.value(stored).toString(), full);
+
+        // Handed to the model some other way, the same texts are refused through the error box; the
+        // cell and the database keep the stored text.
+        for (const QString& text : { QString(length + 1, 'A'), QString::fromUtf8("AB") + kEmoji }) {
+            a.errors.clear();
+            EXPECT_FALSE(a.edit(row, c.field, text));
+            ASSERT_EQ(a.errors.size(), 1);
+            EXPECT_TRUE(a.errors.first().startsWith("Kaydedilemedi: ")) << a.errors.first().toStdString();
+            EXPECT_EQ(a.form.mQ->Row(row).value(c.field).toString(), full);
+            EXPECT_EQ(a.shop.value(stored).toString(), full);
+        }
+        EXPECT_EQ(a.errors.first().contains(kEmoji), !secret);
+    }
+    EXPECT_TRUE(a.form.isVisible());
+}
+
+TEST(AdminForm, TheDatabaseRefusingACellLeavesTheWindowAndTheRows)
+{
+    AdminShop a;
+    a.shop.exec("DELETE FROM TBLBANKALAR");
+    a.shop.exec("INSERT INTO TBLBANKALAR (ID, KARTNO, BANKAKODU, BANKAADI, DELETED) VALUES (5, 5, 'B5', 'ESKİ', 0)");
+    a.shop.exec("ALTER TABLE TBLBANKALAR ADD CONSTRAINT CHK_YASAK CHECK (BANKAADI IS NULL OR BANKAADI <> 'YASAK')");
+    a.form.Buttons.at(1)->click();
+    const int row = a.rowWhere("ID", 5);
+    ASSERT_GE(row, 0);
+
+    // Through the grid's editor and Enter, as the cashier does it.
+    QLineEdit* editor = openEditor(a, row, "BANKAADI");
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "YASAK");
+    commit(editor);
+    ASSERT_EQ(a.errors.size(), 1);
+    EXPECT_TRUE(a.errors.first().contains("CHK_YASAK")) << a.errors.first().toStdString();
+    EXPECT_EQ(a.form.mQ->Row(row).value("BANKAADI").toString(), QString::fromUtf8("ESKİ"));
+    EXPECT_EQ(a.shop.value("SELECT BANKAADI FROM TBLBANKALAR WHERE ID = 5").toString(), QString::fromUtf8("ESKİ"));
+
+    // A new row the database refuses stays unwritten in the grid; a good value then writes it.
+    a.errors.clear();
+    a.form.NewRow();
+    const int fresh = a.form.mQ->rowCount() - 1;
+    EXPECT_FALSE(a.edit(fresh, "BANKAADI", "YASAK"));
+    EXPECT_EQ(a.errors.size(), 1);
+    EXPECT_EQ(a.shop.value("SELECT COUNT(*) FROM TBLBANKALAR").toInt(), 1);
+    EXPECT_TRUE(a.form.mQ->Row(fresh).value("BANKAADI").isNull());
+    EXPECT_TRUE(a.edit(fresh, "BANKAADI", QString::fromUtf8("ZİRAAT")));
+    EXPECT_EQ(a.shop.value("SELECT COUNT(*) FROM TBLBANKALAR").toInt(), 2);
+    EXPECT_EQ(a.errors.size(), 1);
+    EXPECT_TRUE(a.form.isVisible());
+}

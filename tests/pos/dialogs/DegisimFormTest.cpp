@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -218,4 +219,68 @@ TEST_F(DegisimFormTest, TheTillPassesItsCashDeskAndBankInTheirPlaces)
     EXPECT_EQ(cari, 4);
     EXPECT_EQ(depo, 3);
     delete till;
+}
+
+// A finger on a touch till presses Kaydet, İptal and SİL as it presses the till's command keys.
+TEST_F(DegisimFormTest, ButtonsAreAsLargeAsTheTillsCommandKeys)
+{
+    TIniReaderWriter ini(f.folder.file(QStringLiteral("TILL.DAT")));
+    TvzUniversalDataMod* dm = f.dm;
+    // The till owns the module and outlives the exchange window.
+    std::unique_ptr<TTervoMainForm> till(new TTervoMainForm(dm, 45, ini));
+    f.dm = nullptr;
+    till->resize(1280, 800);
+    till->show();
+    QApplication::processEvents();
+    TdegisimForm form(dm, TDegisimHost {});
+    form.FCariID = -1;
+    form.resize(1280, 800);
+    form.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.FIade && form.FSatis);
+    const QPushButton* key = till->cmdKaydet;
+    ASSERT_GE(key->height(), kCommandKeyHeight);
+    for (QPushButton* b : { form.kaydetBtn, form.iptalBtn, form.FIade->silBtn, form.FSatis->silBtn }) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->height(), key->minimumHeight());
+        EXPECT_GE(b->height(), kCommandKeyHeight);
+        EXPECT_EQ(b->font().pointSize(), kCommandKeyFontSize);
+        // Whole inside the window.
+        EXPECT_TRUE(form.rect().contains(QRect(b->mapTo(&form, QPoint(0, 0)), b->size())));
+    }
+}
+
+// The database gone while the window is open: a scan and a telephone look-up are refused through the
+// error box, and the window stays with what it had.
+TEST_F(DegisimFormTest, ALostDatabaseIsReportedAndTheWindowStays)
+{
+    QStringList errors;
+    TDegisimHost host;
+    host.Error = [&](const QString& h, const QString& t) { errors << h + ": " + t; };
+    TdegisimForm form(f.dm, host);
+    form.FDepo = 1;
+    form.FCariID = -1;
+    form.show();
+    QApplication::processEvents();
+    scan(form.FIade, QStringLiteral("1"));
+    ASSERT_EQ(form.FIade->List().Lines().size(), 1);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    // The file is gone from under the till: the module cannot open it again.
+    f.dm->conn->Close();
+    QStringList params = f.dm->conn->Params();
+    params.replaceInStrings(
+        QRegularExpression(QStringLiteral("^Database=.*$"), QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("Database=") + f.folder.file(QStringLiteral("YOK.FDB")));
+    f.dm->conn->SetParams(params);
+    scan(form.FIade, QStringLiteral("8690002"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.first().startsWith("Hata: ")) << errors.first().toStdString();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(form.FIade->List().Lines().size(), 1);
+    form.musTel->setText(QStringLiteral("05321112233"));
+    QTest::keyClick(form.musTel, Qt::Key_Return);
+    form.telBtn->click();
+    EXPECT_EQ(errors.size(), 3);
+    EXPECT_TRUE(form.isVisible());
 }

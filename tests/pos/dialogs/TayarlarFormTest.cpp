@@ -12,7 +12,10 @@
 #include "pos/rules/AdminLogin.h"
 #include "support/TempFolder.h"
 #include "widgets/GridStyles.h"
+#include "widgets/WrappingTabs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -717,3 +720,30 @@ TEST(TayarlarForm, GridButtonsChangeNothingInSettingsOnlyMode)
 }
 
 } // namespace
+
+// At 1280x800 no page hides behind the tab bar's arrows: every page's name is a whole button in sight.
+TEST(TayarlarForm, EveryPageNameIsInSight)
+{
+    for (const QSize size : { QSize(1000, 700), QSize(1280, 800) }) {
+        SettingsFile file;
+        auto form = file.open();
+        form->resize(size);
+        QApplication::processEvents();
+        ASSERT_TRUE(form->pageTabs);
+        for (int i = 0; i < SettingsPages().size(); ++i) {
+            QAbstractButton* b = form->pageTabs->Button(i);
+            ASSERT_TRUE(b);
+            EXPECT_TRUE(b->isVisible()) << i;
+            EXPECT_EQ(b->text(), SettingsPages().at(i).trimmed());
+            EXPECT_TRUE(form->rect().contains(QRect(b->mapTo(form.get(), QPoint(0, 0)), b->size()))) << i;
+            EXPECT_GE(b->width(), b->sizeHint().width()) << i;
+        }
+        form->pageTabs->Button(SettingsPages().indexOf(QString::fromUtf8("Uzak Sunucu")))->click();
+        EXPECT_EQ(form->pages->currentIndex(), SettingsPages().indexOf(QString::fromUtf8("Uzak Sunucu")));
+    }
+    // The settings-only mode has no reports page, and no button for it.
+    SettingsFile file;
+    auto form = file.open(nullptr, true);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->pageTabs->Button(SettingsPages().indexOf("Raporlar"))->isVisible());
+}

@@ -236,7 +236,7 @@ TEST_F(TopluStokFirebird, RefusesWhatWouldBeLostOrDoubled)
             rows.SetValue(0, "CINSI", foreign);
             ADD_FAILURE() << "taken: " << foreign.toStdString();
         } catch (const Error& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cinsi: '"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cinsi içindeki"))) << e.Message().toStdString();
         }
     }
     EXPECT_EQ(rows.Rows[0].value("CINSI").toString(), "");
