@@ -44,19 +44,10 @@ QHash<int, PdfObject> readObjects(const QByteArray& pdf)
                 ++from;
             if (from < body.size() && body.at(from) == '\n')
                 ++from;
-            // Compressed bytes may themselves end in a line break: the stream's own length says where it
-            // ends, and without one only the single line break before "endstream" goes.
-            static const QRegularExpression lengthRe(QStringLiteral("/Length (\\d+)(?! \\d+ R)"));
-            const auto length = lengthRe.match(QString::fromLatin1(o.dict));
+            // Compressed bytes may themselves end in a line break: only the one before "endstream" goes.
             QByteArray raw = body.mid(from, body.lastIndexOf("endstream") - from);
-            if (length.hasMatch() && length.captured(1).toInt() <= raw.size()) {
-                raw.truncate(length.captured(1).toInt());
-            } else {
-                if (raw.endsWith('\n'))
-                    raw.chop(1);
-                if (raw.endsWith('\r'))
-                    raw.chop(1);
-            }
+            if (raw.endsWith('\n'))
+                raw.chop(1);
             o.stream = o.dict.contains("/FlateDecode") ? inflate(raw) : raw;
         } else {
             o.dict = body;

@@ -294,7 +294,7 @@ TEST_F(EtiketYazdirFormTest, TheBulkGridShowsWholeBarcodesAndRefusesWhatTheDatab
 
     EXPECT_FALSE(model->setData(model->index(0, cinsi), QStringLiteral("Çay 😀"), Qt::EditRole));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("saklanamaz"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("veritabanına yazılamaz"))) << messages[0].toStdString();
     EXPECT_EQ(model->data(model->index(0, cinsi), Qt::DisplayRole).toString(), QString());
     EXPECT_TRUE(form.isVisible());
     NumberFormat::set(before);
