@@ -3,11 +3,13 @@
 #include "data/FirebirdAdmin.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
+#include "data/db/Query.h"
 #include "pos/rules/TillDb.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <gtest/gtest.h>
 #include <thread>
 
 FbTill::FbTill(const QByteArray& extraSettings)
@@ -116,4 +118,35 @@ QString FbTill::logText() const
             text += QString::fromUtf8(f.readAll());
     }
     return text;
+}
+
+qint64 CountOf(db::Connection& conn, const QString& sql)
+{
+    db::Query q(&conn);
+    q.Open(sql);
+    return q.Fields(0).AsLargeInt();
+}
+
+void ExpectWholeSales(db::Connection& conn, qint64 sales)
+{
+    EXPECT_EQ(CountOf(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK"), sales);
+    EXPECT_EQ(CountOf(conn, "SELECT COUNT(*) FROM TBLCARIGIRIS"), sales);
+    EXPECT_EQ(CountOf(conn,
+                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE (SELECT COUNT(*) FROM TBLSATFATHAREKET H WHERE "
+                  "H.FATURAID = B.KARTNO) <> 2 OR B.BARKOD IS NULL"),
+        0);
+    EXPECT_EQ(CountOf(conn,
+                  "SELECT COUNT(*) FROM TBLCARIGIRIS G WHERE (SELECT COUNT(*) FROM TBLCARIGIRISDETAY D WHERE "
+                  "D.BASLIKID = G.KARTNO) <> 1"),
+        0);
+    EXPECT_EQ(CountOf(conn,
+                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE NOT EXISTS(SELECT 1 FROM TBLCARIGIRIS G "
+                  "WHERE G.TUTARI = B.TUTARI)"),
+        0);
+    for (const char* sql : { "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLSATFATBASLIK GROUP BY BELGENO HAVING "
+                             "COUNT(*) > 1) A",
+             "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLCARIGIRIS GROUP BY BELGENO HAVING COUNT(*) > 1) A",
+             "SELECT COUNT(*) FROM (SELECT BARKOD FROM TBLSATFATBASLIK GROUP BY BARKOD HAVING COUNT(*) > 1) A" })
+        EXPECT_EQ(CountOf(conn, sql), 0) << sql;
+    EXPECT_EQ(CountOf(conn, "SELECT COUNT(*) FROM IDRESERV"), 0);
 }

@@ -8,6 +8,13 @@
 #include <QVariantMap>
 #include <memory>
 
+// The first column of the first row of a statement, as a number.
+qint64 CountOf(db::Connection& conn, const QString& sql);
+// Every two-line cash sale the till closed is posted whole: `sales` documents with their two lines and
+// barcode, one collection each of the same amount, no document number, collection number or barcode
+// twice, no reservation left behind.
+void ExpectWholeSales(db::Connection& conn, qint64 sales);
+
 // The small edition as the till meets it: a copy of the setup step's database in a program folder,
 // and the small edition's module connected to it. Items, customers and alternative barcodes are put
 // into the catalogue's own tables.

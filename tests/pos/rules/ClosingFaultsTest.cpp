@@ -57,39 +57,6 @@ struct RuleTill
     QStringList shown;
 };
 
-qint64 count(db::Connection& conn, const QString& sql)
-{
-    db::Query q(&conn);
-    q.Open(sql);
-    return q.Fields(0).AsLargeInt();
-}
-
-// Every sale posted whole: its two lines, its barcode, its one collection of the same amount; no
-// document number, collection number or barcode twice, no reservation left behind.
-void expectWholeSales(db::Connection& conn, qint64 sales)
-{
-    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK"), sales);
-    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM TBLCARIGIRIS"), sales);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE (SELECT COUNT(*) FROM TBLSATFATHAREKET H WHERE "
-                  "H.FATURAID = B.KARTNO) <> 2 OR B.BARKOD IS NULL"),
-        0);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM TBLCARIGIRIS G WHERE (SELECT COUNT(*) FROM TBLCARIGIRISDETAY D WHERE "
-                  "D.BASLIKID = G.KARTNO) <> 1"),
-        0);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE NOT EXISTS(SELECT 1 FROM TBLCARIGIRIS G "
-                  "WHERE G.TUTARI = B.TUTARI)"),
-        0);
-    for (const char* sql : { "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLSATFATBASLIK GROUP BY BELGENO HAVING "
-                             "COUNT(*) > 1) A",
-             "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLCARIGIRIS GROUP BY BELGENO HAVING COUNT(*) > 1) A",
-             "SELECT COUNT(*) FROM (SELECT BARKOD FROM TBLSATFATBASLIK GROUP BY BARKOD HAVING COUNT(*) > 1) A" })
-        EXPECT_EQ(count(conn, sql), 0) << sql;
-    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM IDRESERV"), 0);
-}
-
 // A shop of two items; the engine refuses the commit of a transaction that posted a sale with the
 // probability that REFUSE_COMMITS holds (none while it is empty).
 std::unique_ptr<FbTill> refusingShop()
@@ -226,7 +193,7 @@ TEST(ClosingFaults, ARefusedCommitKeepsTheSaleOnScreenAndTheNextClosingPostsItOn
     // The sale is on the screen and in its working rows, on the attachment made anew.
     EXPECT_EQ(till.sale->Table().Count(), 2);
     EXPECT_EQ(till.db->rows("SELECT * FROM TERVOTABLE").size(), 2);
-    EXPECT_EQ(count(shop->conn(), "SELECT COUNT(*) FROM TBLSATFATBASLIK"), 0);
+    EXPECT_EQ(CountOf(shop->conn(), "SELECT COUNT(*) FROM TBLSATFATBASLIK"), 0);
     // Nothing of the refused transaction holds the items: another connection updates them at once.
     shop->conn().SetStatementBound(2000);
     QElapsedTimer t;
@@ -238,7 +205,7 @@ TEST(ClosingFaults, ARefusedCommitKeepsTheSaleOnScreenAndTheNextClosingPostsItOn
     EXPECT_TRUE(till.closing->CloseSale(false, true, false));
     EXPECT_EQ(till.sale->Table().Count(), 0);
     EXPECT_EQ(till.db->rows("SELECT * FROM TERVOTABLE").size(), 0);
-    expectWholeSales(shop->conn(), 1);
+    ExpectWholeSales(shop->conn(), 1);
 }
 
 TEST(ClosingFaults, APostingWaitsForAHeldItemNoLongerThanItsBound)
@@ -268,7 +235,7 @@ TEST(ClosingFaults, APostingWaitsForAHeldItemNoLongerThanItsBound)
     holder.Rollback();
 
     EXPECT_TRUE(till.closing->CloseSale(false, true, false));
-    expectWholeSales(shop->conn(), 1);
+    ExpectWholeSales(shop->conn(), 1);
 }
 
 // Two till processes close sales side by side while the engine refuses some 30 % of their closings'
@@ -303,7 +270,7 @@ TEST(ClosingFaults, TwoTillsCloseSalesWhileTheEngineRefusesCommits)
     std::printf("two tills: %d + %d sales closed, %d + %d closings refused, longest closing %lld / %lld ms\n",
         ra.closed, rb.closed, ra.failed, rb.failed, static_cast<long long>(ra.longestMs),
         static_cast<long long>(rb.longestMs));
-    expectWholeSales(shop->conn(), ra.closed + rb.closed);
+    ExpectWholeSales(shop->conn(), ra.closed + rb.closed);
 }
 
 // The till's attachment is taken away (as an administrator deleting it from the monitoring tables
@@ -359,5 +326,5 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
         EXPECT_TRUE(f.contains("bağlantı") && f.contains("koptu")) << f.toStdString();
     std::printf("connection taken %d times: %d sales closed, %d scans or closings failed and were told\n", kills.load(),
         r.closed, r.failed);
-    expectWholeSales(admin, r.closed);
+    ExpectWholeSales(admin, r.closed);
 }

@@ -58,13 +58,6 @@ struct Till
     }
 };
 
-qint64 count(db::Connection& conn, const QString& sql)
-{
-    db::Query q(&conn);
-    q.Open(sql);
-    return q.Fields(0).AsLargeInt();
-}
-
 // Whether this process still has the file open: its lock state lives in the parent's lock folder.
 bool processHoldsFile(const QString& path)
 {
@@ -176,18 +169,10 @@ TEST(EngineKilled, LaterTillsAttachWithinSecondsAfterManyKillsInsideTheEngine)
     EXPECT_EQ(code, 0);
 
     db::Connection& conn = till->conn();
-    const qint64 sales = count(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK");
+    const qint64 sales = CountOf(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK");
     std::printf("%d kills of %d tills at once, %d pauses, %lld sales closed, slowest start %lld ms, validation: %s\n",
         kills, kTills, rounds, sales, slowestStart,
         validation.isEmpty() ? "clean" : qPrintable(validation.simplified()));
     EXPECT_GE(sales, 4 * 3 + rounds * kTills);
-    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM TBLCARIGIRIS"), sales);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE (SELECT COUNT(*) FROM TBLSATFATHAREKET H WHERE "
-                  "H.FATURAID = B.KARTNO) <> 2 OR B.BARKOD IS NULL"),
-        0);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLSATFATBASLIK GROUP BY BELGENO HAVING "
-                  "COUNT(*) > 1) A"),
-        0);
+    ExpectWholeSales(conn, sales);
 }

@@ -77,13 +77,6 @@ bool waitForLine(QProcess& child, const QByteArray& line, int ms)
     return false;
 }
 
-qint64 count(db::Connection& conn, const QString& sql)
-{
-    db::Query q(&conn);
-    q.Open(sql);
-    return q.Fields(0).AsLargeInt();
-}
-
 } // namespace
 
 VZ_CHILD_MAIN(closingTill)
@@ -124,33 +117,7 @@ TEST(ClosingKilled, EverySaleIsPostedWholeOrNotAtAll)
     EXPECT_EQ(next->exitCode(), 0) << next->readAllStandardError().toStdString();
 
     db::Connection& conn = till->conn();
-    const qint64 sales = count(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK");
+    const qint64 sales = CountOf(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK");
     EXPECT_GE(sales, 2);
-    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM TBLCARIGIRIS"), sales);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE (SELECT COUNT(*) FROM TBLSATFATHAREKET H WHERE "
-                  "H.FATURAID = B.KARTNO) <> 2 OR B.BARKOD IS NULL"),
-        0);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM TBLCARIGIRIS G WHERE (SELECT COUNT(*) FROM TBLCARIGIRISDETAY D WHERE "
-                  "D.BASLIKID = G.KARTNO) <> 1"),
-        0);
-    // Each sale's cash is its own: the amounts of sales and collections agree one by one.
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM TBLSATFATBASLIK B WHERE NOT EXISTS(SELECT 1 FROM TBLCARIGIRIS G "
-                  "WHERE G.TUTARI = B.TUTARI)"),
-        0);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLSATFATBASLIK GROUP BY BELGENO HAVING "
-                  "COUNT(*) > 1) A"),
-        0);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM (SELECT BELGENO FROM TBLCARIGIRIS GROUP BY BELGENO HAVING "
-                  "COUNT(*) > 1) A"),
-        0);
-    EXPECT_EQ(count(conn,
-                  "SELECT COUNT(*) FROM (SELECT BARKOD FROM TBLSATFATBASLIK GROUP BY BARKOD HAVING "
-                  "COUNT(*) > 1) A"),
-        0);
-    EXPECT_EQ(count(conn, "SELECT COUNT(*) FROM IDRESERV"), 0);
+    ExpectWholeSales(conn, sales);
 }
