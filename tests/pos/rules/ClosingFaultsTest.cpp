@@ -27,6 +27,46 @@ using namespace vz;
 
 namespace {
 
+// The module's connection, lost on purpose at a chosen moment: the attachment is dropped and made anew
+// (its transaction and working rows go with it) and the statement or commit raises what a lost
+// connection raises.
+class TLosingTillDb : public TModuleTillDb
+{
+public:
+    using TModuleTillDb::TModuleTillDb;
+    // The statement that many look-ups from now is lost before it runs.
+    int LoseRowsIn = 0;
+    // The next commit is done by the engine, but its answer is lost.
+    bool LoseCommitAnswer = false;
+
+    QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) override
+    {
+        if (LoseRowsIn > 0 && --LoseRowsIn == 0)
+            lose();
+        return TModuleTillDb::rows(sql, params);
+    }
+    void commit() override
+    {
+        TModuleTillDb::commit();
+        if (!LoseCommitAnswer)
+            return;
+        LoseCommitAnswer = false;
+        // The caller still holds its transaction as far as it knows, and ends it with a rollback.
+        begin();
+        lose();
+    }
+
+private:
+    void lose()
+    {
+        FLost->conn->Reconnect();
+        throw vz::ConnectionLost(QStringLiteral("Veritabanı bağlantısı koptu (sınama)."), true);
+    }
+
+public:
+    TvzUniversalDataMod* FLost = nullptr;
+};
+
 // The till's rules without a window: the small edition's module, its sale and its closing.
 struct RuleTill
 {
@@ -36,7 +76,8 @@ struct RuleTill
         dm->ConnectToDB();
         dm->FCheckBelge = false;
         dm->FPostingStatementWaitMs = statementWaitMs;
-        db = std::make_unique<TModuleTillDb>(dm.get());
+        db = std::make_unique<TLosingTillDb>(dm.get());
+        db->FLost = dm.get();
         sale = std::make_unique<TSale>(dm.get(), *db, true);
         sale->Table().CreateTables();
         closing = std::make_unique<TSaleClosing>(dm.get(), *sale, *db);
@@ -51,7 +92,7 @@ struct RuleTill
     }
 
     std::unique_ptr<TLindovaDM> dm;
-    std::unique_ptr<TModuleTillDb> db;
+    std::unique_ptr<TLosingTillDb> db;
     std::unique_ptr<TSale> sale;
     std::unique_ptr<TSaleClosing> closing;
     QStringList shown;
@@ -206,6 +247,53 @@ TEST(ClosingFaults, ARefusedCommitKeepsTheSaleOnScreenAndTheNextClosingPostsItOn
     EXPECT_EQ(till.sale->Table().Count(), 0);
     EXPECT_EQ(till.db->rows("SELECT * FROM TERVOTABLE").size(), 0);
     ExpectWholeSales(shop->conn(), 1);
+}
+
+// A scan whose connection is lost half way: the lines already rung up stay on the screen and are
+// written to the new attachment's working table; the scan is done again and the sale closes once.
+TEST(ClosingFaults, AScanWhoseConnectionIsLostKeepsTheLinesRungUp)
+{
+    auto shop = refusingShop();
+    RuleTill till(shop->folder.path());
+    till.sale->EnterBarcode("8690001");
+    till.sale->EnterBarcode("8690002");
+    const quint64 generation = till.dm->conn->Generation();
+    till.db->LoseRowsIn = 1;
+    EXPECT_THROW(till.sale->EnterBarcode("8690001"), vz::ConnectionLost);
+    EXPECT_EQ(till.dm->conn->Generation(), generation + 1);
+    EXPECT_EQ(till.sale->Table().Count(), 2);
+    EXPECT_EQ(till.db->rows("SELECT * FROM TERVOTABLE").size(), 2);
+
+    till.sale->EnterBarcode("8690001");
+    const int lines = till.sale->Table().Count();
+    EXPECT_EQ(till.db->rows("SELECT * FROM TERVOTABLE").size(), lines);
+    EXPECT_TRUE(till.closing->CloseSale(false, true, false));
+    EXPECT_EQ(CountOf(shop->conn(), "SELECT COUNT(*) FROM TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(CountOf(shop->conn(), "SELECT COUNT(*) FROM TBLSATFATHAREKET"), lines);
+    EXPECT_EQ(CountOf(shop->conn(), "SELECT SUM(MIKTARI) FROM TBLSATFATHAREKET"), 3);
+}
+
+// A closing whose commit the engine did but whose answer was lost: after attaching again the till finds
+// the document it posted and finishes the sale instead of posting it a second time.
+TEST(ClosingFaults, ACommitWhoseAnswerIsLostIsNotPostedTwice)
+{
+    auto shop = refusingShop();
+    RuleTill till(shop->folder.path());
+    till.sale->EnterBarcode("8690001");
+    till.sale->EnterBarcode("8690002");
+    till.db->LoseCommitAnswer = true;
+    EXPECT_TRUE(till.closing->CloseSale(false, true, false)) << till.shown.join('\n').toStdString();
+    EXPECT_EQ(till.sale->Table().Count(), 0);
+    EXPECT_FALSE(till.closing->Pending());
+    ASSERT_EQ(till.shown.size(), 1);
+    EXPECT_TRUE(till.shown.first().contains("yeniden kaydedilmeyecek")) << till.shown.first().toStdString();
+    ExpectWholeSales(shop->conn(), 1);
+
+    // The next sale is its own.
+    till.sale->EnterBarcode("8690001");
+    till.sale->EnterBarcode("8690002");
+    EXPECT_TRUE(till.closing->CloseSale(false, true, false));
+    ExpectWholeSales(shop->conn(), 2);
 }
 
 TEST(ClosingFaults, APostingWaitsForAHeldItemNoLongerThanItsBound)
