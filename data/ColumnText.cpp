@@ -30,17 +30,24 @@ QHash<QString, int> firebirdTextLengths(db::Connection& conn, const QString& tab
 
 } // namespace
 
-QString ColumnTextProblem(const QString& caption, const QString& text, int maxLength, bool secret)
+QString CharacterOutsideCodePage(const QString& text)
 {
     const int outside = FirstOutsideWindows1254(text);
-    if (outside >= 0 && secret)
+    if (outside < 0)
+        return QString();
+    const int length = text.at(outside).isHighSurrogate() && outside + 1 < text.size() ? 2 : 1;
+    return text.mid(outside, length);
+}
+
+QString ColumnTextProblem(const QString& caption, const QString& text, int maxLength, bool secret)
+{
+    const QString outside = CharacterOutsideCodePage(text);
+    if (!outside.isEmpty() && secret)
         return QStringLiteral("%1 içinde veritabanına yazılamayan bir karakter var; bu karakteri silip yeniden yazın.")
             .arg(caption);
-    if (outside >= 0) {
-        const int length = text.at(outside).isHighSurrogate() && outside + 1 < text.size() ? 2 : 1;
+    if (!outside.isEmpty())
         return QStringLiteral("%1 içindeki \"%2\" karakteri veritabanına yazılamaz; bu karakteri silip yeniden yazın.")
-            .arg(caption, text.mid(outside, length));
-    }
+            .arg(caption, outside);
     if (maxLength > 0 && text.size() > maxLength)
         return QStringLiteral("%1 en fazla %2 karakter olabilir; girilen %3 karakter.")
             .arg(caption)

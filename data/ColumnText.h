@@ -9,6 +9,10 @@ class Query;
 
 namespace vz {
 
+// The first character of `text` the database's code page (WIN1254) cannot hold, as it is shown (an
+// emoji's two code units together); empty when every character fits.
+QString CharacterOutsideCodePage(const QString& text);
+
 // Why `text` cannot be stored in the text column shown as `caption`, in Turkish for the user; empty
 // when it can. The suite's databases keep text in the Turkish Windows code page, so a character
 // outside it cannot be stored; `maxLength` is the column's declared length (0: none known). A secret

@@ -138,6 +138,14 @@ private:
     quint64 m_next = 1;
 };
 
+vz::ConnectionLost lostTransaction()
+{
+    return vz::ConnectionLost(
+        QStringLiteral("Veritabanı bağlantısı koptuğu için açık işlem yarıda kaldı ve kaydedilmedi; "
+                       "işlemi baştan yeniden yapın."),
+        true);
+}
+
 // A cancel that reached the engine after the statement had ended would stop the attachment's next call:
 // switching cancelling off and on again drops it.
 void dropPendingCancel(unsigned int handle)
@@ -202,6 +210,11 @@ void Connection::LetGoOfQuery(std::unique_ptr<QSqlQuery> query, const QSqlError&
         (void)query.release();
 }
 
+QString Connection::ErrorText(const QSqlError& error)
+{
+    return errorText(error);
+}
+
 bool Connection::IsConnectionGone(const QSqlError& error)
 {
     static const QRegularExpression gone(
@@ -233,9 +246,7 @@ unsigned int Connection::firebirdHandle() const
 void Connection::checkTransactionLost() const
 {
     if (m_transactionLost)
-        throw vz::ConnectionLost(QStringLiteral("Veritabanı bağlantısı koptuğu için açık işlem yarıda kaldı ve "
-                                                "kaydedilmedi; işlemi baştan yeniden yapın."),
-            true);
+        throw lostTransaction();
 }
 
 void Connection::connectionGone(const QString& what, const QString& detail)
@@ -661,9 +672,7 @@ void Connection::Commit()
     if (m_transactionLost) {
         // A failed commit ends the transaction, as the engine's own does.
         m_transactionLost = false;
-        throw vz::ConnectionLost(QStringLiteral("Veritabanı bağlantısı koptuğu için açık işlem yarıda kaldı ve "
-                                                "kaydedilmedi; işlemi baştan yeniden yapın."),
-            true);
+        throw lostTransaction();
     }
     if (!m_inTransaction)
         return;

@@ -117,6 +117,8 @@ public:
 
     // Destroys a query of this layer's own, unless it failed because the connection is gone.
     static void LetGoOfQuery(std::unique_ptr<QSqlQuery> query, const QSqlError& error);
+    // The engine's words for a driver error (the driver's where the engine gave none), a full disk explained.
+    static QString ErrorText(const QSqlError& error);
     // Whether a driver error says the connection to the database is gone.
     static bool IsConnectionGone(const QSqlError& error);
 

@@ -1,6 +1,5 @@
 #include "data/db/PreparedStatement.h"
 
-#include "data/DiskFull.h"
 #include "data/Error.h"
 #include "data/db/Connection.h"
 #include "data/db/SqlText.h"
@@ -8,16 +7,6 @@
 #include <QSqlError>
 
 namespace db {
-
-namespace {
-
-QString errorText(const QSqlError& e)
-{
-    const QString dbText = e.databaseText().trimmed();
-    return vz::ExplainDiskFull(dbText.isEmpty() ? e.text().trimmed() : dbText);
-}
-
-} // namespace
 
 PreparedStatement::PreparedStatement(Connection& connection, const QString& sql)
     : m_connection(connection)
@@ -27,7 +16,7 @@ PreparedStatement::PreparedStatement(Connection& connection, const QString& sql)
     const PositionalSql positional = toPositional(sql);
     m_names = positional.names;
     if (!m_query.prepare(positional.text))
-        throw vz::Error(errorText(m_query.lastError()));
+        throw vz::Error(Connection::ErrorText(m_query.lastError()));
 }
 
 void PreparedStatement::Exec(const QVariantList& values)

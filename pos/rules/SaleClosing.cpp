@@ -87,6 +87,7 @@ struct TSaleClosing::TPosted
     QString FaturaBelgeNo, TahsilatBelgeNo;
     bool SpareCopied = false;
     qint64 DocumentID = 0; // the document row's key, read before the commit
+    int KartNo = 0; // the document's card number, once looked up
 };
 
 TSaleClosing::TSaleClosing(TvzUniversalDataMod* module, TSale& sale, TTillDb& db)
@@ -210,7 +211,7 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
         FModule->ReadFatura(kind, sale);
         posted->FaturaBelgeNo = FModule->FCurrentFaturaBelgeNo;
         if (oneUnit) {
-            documentID = postedDocumentID(kind, total);
+            documentID = postedDocumentID(*posted);
             // The working rows go with the same commit: clearing the screen afterwards writes nothing, and
             // a printed design reads its copy of them, taken here.
             if (print && designMayPrint(cash, card))
@@ -313,12 +314,12 @@ void TSaleClosing::backOut()
 // The generator gives every document row a key of its own that is never handed out again, even when the
 // transaction that took it is rolled back: read inside the posting's transaction, it tells afterwards
 // whether that transaction's commit was done.
-qint64 TSaleClosing::postedDocumentID(TFaturaTip kind, long double total)
+qint64 TSaleClosing::postedDocumentID(TPosted& p)
 {
-    const int kartNo = FModule->SonBelgeKartNo(kind == ftSatisIrsaliye ? 72 : 12, static_cast<double>(total));
-    const QList<QVariantMap> rows = FDb.rows(
-        QStringLiteral("SELECT MAX(ID) AS ID FROM ") + documentTable(kind) + QStringLiteral(" WHERE KARTNO = :KARTNO"),
-        { { QStringLiteral("KARTNO"), kartNo } });
+    p.KartNo = FModule->SonBelgeKartNo(p.Kind == ftSatisIrsaliye ? 72 : 12, static_cast<double>(p.Total));
+    const QList<QVariantMap> rows = FDb.rows(QStringLiteral("SELECT MAX(ID) AS ID FROM ") + documentTable(p.Kind)
+            + QStringLiteral(" WHERE KARTNO = :KARTNO"),
+        { { QStringLiteral("KARTNO"), p.KartNo } });
     return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("ID")).toLongLong();
 }
 
@@ -341,7 +342,9 @@ void TSaleClosing::postBarcode(TPosted& p)
 {
     if (!Settings.SatisIrsaliye) {
         p.Barkod = AddEAN8CheckDigit(FModule->generateFaturaBarkod(Settings.BarkodBaslama));
-        FModule->setFaturaBarkod(FModule->SonBelgeKartNo(12, static_cast<double>(p.Total)), p.Barkod);
+        // Looked up once: the closing on the small edition has it already, read for the document's key.
+        const int kartNo = p.KartNo > 0 ? p.KartNo : FModule->SonBelgeKartNo(12, static_cast<double>(p.Total));
+        FModule->setFaturaBarkod(kartNo, p.Barkod);
     }
     p.Stage = TPosted::BarcodeStored;
 }

@@ -144,7 +144,7 @@ private:
     // committed after all (then the closing goes on, `closed` as it ends), false when it was not.
     bool settleUncertain(bool print, bool& closed, const QString& why);
     // The key of the document posted in the open transaction, and whether it was committed after all.
-    qint64 postedDocumentID(TFaturaTip kind, long double total);
+    qint64 postedDocumentID(TPosted& p);
     bool documentCommitted(TFaturaTip kind, qint64 id);
     static QString documentTable(TFaturaTip kind);
     // The invoice barcode and the payment of a posted document, each moving it one stage on.

@@ -5,7 +5,6 @@
 #include "data/Error.h"
 #include "data/Helpers.h"
 #include "data/UniversalDataMod.h"
-#include "data/Win1254.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 
@@ -68,17 +67,6 @@ double readNumber(const QString& value, const QString& caption)
     if (!ok)
         throw Error(QStringLiteral("%1: '%2' bir sayı değil.").arg(caption, value));
     return d;
-}
-
-// The first character of `s` the database's code page (WIN1254) cannot hold, or an empty string.
-QString charOutsideCodePage(const QString& s)
-{
-    const int i = FirstOutsideWindows1254(s);
-    if (i < 0)
-        return QString();
-    // A character beyond the 16-bit plane (an emoji) is two code units: show both.
-    const bool pair = s.at(i).isHighSurrogate() && i + 1 < s.size();
-    return s.mid(i, pair ? 2 : 1);
 }
 
 } // namespace
@@ -323,7 +311,7 @@ void TTopluStok::checkRow(int index, const QVariantMap& row) const
                             .arg(index + 1)
                             .arg(QString::fromUtf8(c.caption))
                             .arg(c.maxLength));
-        const QString foreign = charOutsideCodePage(s);
+        const QString foreign = CharacterOutsideCodePage(s);
         if (!foreign.isEmpty())
             throw Error(QStringLiteral(
                 "%1. satır: %2 alanındaki '%3' karakteri veritabanında saklanamaz; hiçbir satır kaydedilmedi.")

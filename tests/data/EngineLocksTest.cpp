@@ -31,26 +31,6 @@ void say(const QByteArray& line)
     std::fflush(stdout);
 }
 
-bool waitForLine(QProcess& child, const QByteArray& start, int ms, QByteArray* line = nullptr)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        child.waitForReadyRead(50);
-        while (child.canReadLine()) {
-            const QByteArray read = child.readLine().trimmed();
-            if (read.startsWith(start)) {
-                if (line)
-                    *line = read;
-                return true;
-            }
-        }
-        if (child.state() == QProcess::NotRunning && !child.canReadLine())
-            return false;
-    }
-    return false;
-}
-
 void stop(QProcess& child)
 {
     child.kill();

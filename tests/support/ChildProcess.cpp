@@ -61,3 +61,23 @@ bool waitForFile(const QString& path, int ms)
     }
     return true;
 }
+
+bool waitForLine(QProcess& child, const QByteArray& start, int ms, QByteArray* line)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        child.waitForReadyRead(50);
+        while (child.canReadLine()) {
+            const QByteArray read = child.readLine().trimmed();
+            if (read.startsWith(start)) {
+                if (line)
+                    *line = read;
+                return true;
+            }
+        }
+        if (child.state() == QProcess::NotRunning && !child.canReadLine())
+            return false;
+    }
+    return false;
+}

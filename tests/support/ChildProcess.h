@@ -31,5 +31,9 @@ std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arg
 std::unique_ptr<QProcess> startChild(
     const QString& name, const QStringList& args, bool readOutput, const QProcessEnvironment& environment);
 
+// Waits up to `ms` milliseconds for a line of the child's output that starts with `start` (trimmed),
+// and keeps it in `line`; false on time-out or when the child ended without one.
+bool waitForLine(QProcess& child, const QByteArray& start, int ms, QByteArray* line = nullptr);
+
 // Waits up to `ms` milliseconds until `path` exists; false on time-out.
 bool waitForFile(const QString& path, int ms);

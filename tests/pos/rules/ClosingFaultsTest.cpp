@@ -115,19 +115,6 @@ std::unique_ptr<FbTill> refusingShop()
     return till;
 }
 
-bool waitForLine(QProcess& child, const QByteArray& line, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(50);
-        while (child.canReadLine())
-            if (child.readLine() == line)
-                return true;
-    }
-    return false;
-}
-
 // What a till process told its parent, a line each: "c" a sale closed, "f <why>" a closing or a scan
 // that failed, "m <ms>" its longest closing at the end.
 struct TillReport
@@ -373,7 +360,7 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
 
     auto child = startChild("tillThroughFaults", { folder, "14", "15000" }, true);
     ASSERT_TRUE(child->waitForStarted(10000));
-    ASSERT_TRUE(waitForLine(*child, "ready\n", 30000));
+    ASSERT_TRUE(waitForLine(*child, "ready", 30000));
     // The attachments are taken from a thread of their own: the engine counts a child that ended but was
     // not reaped yet as alive, so this thread must stay free to reap it.
     std::atomic<bool> stop { false };

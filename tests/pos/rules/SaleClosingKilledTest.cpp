@@ -64,19 +64,6 @@ int closeSales(const QString& folder, int sales)
     }
 }
 
-bool waitForLine(QProcess& child, const QByteArray& line, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(50);
-        while (child.canReadLine())
-            if (child.readLine() == line)
-                return true;
-    }
-    return false;
-}
-
 } // namespace
 
 VZ_CHILD_MAIN(closingTill)
@@ -102,7 +89,7 @@ TEST(ClosingKilled, EverySaleIsPostedWholeOrNotAtAll)
     while (kills < 30 && elapsed.elapsed() < 45000) {
         auto child = startChild("closingTill", { folder, "0" }, true);
         ASSERT_TRUE(child->waitForStarted(10000));
-        ASSERT_TRUE(waitForLine(*child, "ready\n", 30000)) << "start " << kills;
+        ASSERT_TRUE(waitForLine(*child, "ready", 30000)) << "start " << kills;
         QThread::msleep(rnd.bounded(600));
         ASSERT_EQ(child->state(), QProcess::Running) << child->readAllStandardError().toStdString();
         child->kill();
