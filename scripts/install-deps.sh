@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6 libqt6sql6-ibase libqt6sql6-odbc libqt6sql6-sqlite
     qt6-charts-dev qt6-multimedia-dev qt6-serialport-dev libqt6opengl6-dev qt6-l10n-tools qt6-translations-l10n
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-    unixodbc-dev tdsodbc
+    unixodbc-dev tdsodbc libsqliteodbc
     zlib1g-dev libzint-dev libxlsxwriter-dev python3-openpyxl
     libgtest-dev googletest
     xvfb xauth xdotool fonts-dejavu-core fonts-dejavu-extra
