@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -135,6 +136,35 @@ TEST_F(EtiketYazdirFormTest, ThreeHundredLabelsOnFirebird)
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Bir seferde en fazla"))) << e.Message().toStdString();
     }
     EXPECT_EQ(labelRows(), 10000) << "the queue is left as it was";
+}
+
+// The bound holds at its edge: 10,000 labels are queued, one more is refused before anything is queued or
+// printed, whether the list is filled on its own or printed from the window.
+TEST_F(EtiketYazdirFormTest, TenThousandLabelsAreQueuedOneMoreIsRefused)
+{
+    auto form = open();
+    ASSERT_TRUE(form->Tables().AddStockRow(11, 1, 9999));
+    ASSERT_TRUE(form->Tables().AddStockRow(12, 2, 1));
+    EXPECT_EQ(form->Tables().FillLabelTable(), 10000);
+    EXPECT_EQ(labelRows(), 10000);
+
+    form->Tables().SetCount(form->Tables().ListRows().value(1, "ID").toInt(), 2);
+    try {
+        form->Tables().FillLabelTable();
+        ADD_FAILURE() << "10001 labels queued";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Bir seferde en fazla"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QRegularExpression("10[.,]?000 etiket basılabilir")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QRegularExpression("10[.,]?001 etiket"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(labelRows(), 10000) << "the queue is left as it was";
+
+    form->etiketDizayn->setText(design("Etiket"));
+    form->Yazdir();
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Bir seferde en fazla"))) << messages[0].toStdString();
+    EXPECT_TRUE(pdf.isEmpty()) << pdf.size() << " labels printed";
 }
 
 namespace {
