@@ -157,14 +157,17 @@ TEST(LostTransaction, EveryStatementOfAnAutoCommitConnectionIsRefusedUntilTheLos
         QStringList params;
         QString file;
     } cases[] = {
-        { "ODBC", { "DriverID=MSSQL", "ODBCDriver=SQLite3", "Database=VESKORA.db", "Server=", "user_Name=sa" },
-            folder.file("{VESKORA.db}") },
+        { "ODBC", { "DriverID=MSSQL", "ODBCDriver=SQLite3", "Database=VESKORA.db" }, folder.file("{VESKORA.db}") },
         { "SQLite", { "DriverID=SQLite", "Database=" + folder.file("local.db") }, folder.file("local.db") },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Connection conn(c.params);
-        ASSERT_NO_THROW(conn.Open());
+        try {
+            conn.Open();
+        } catch (const vz::Error& e) {
+            FAIL() << e.Message().toStdString() << " (scripts/install-deps.sh installs the SQLite ODBC driver)";
+        }
         ASSERT_TRUE(conn.AutoCommit());
         conn.ExecSQL("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)");
         // A key of 99 fails the way a driver reports a link that broke under the statement.
