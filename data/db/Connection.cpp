@@ -654,7 +654,8 @@ void Connection::StartTransaction()
     checkTransactionLost();
     if (!Connected()) {
         if (m_lost)
-            connectionGone(QStringLiteral("İşlem başlatılamadı"), QStringLiteral("bağlantı kapalı"));
+            connectionGone(
+                QStringLiteral("İşlem başlatılamadı: veritabanı bağlantısı koptu"), QStringLiteral("bağlantı kapalı"));
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     }
     if (m_inTransaction)
