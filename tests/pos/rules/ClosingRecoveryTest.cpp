@@ -21,7 +21,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
@@ -195,6 +197,11 @@ struct CutCase
     TCuttingTillDb::TCut cut;
     bool away;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ClosingRecovery : public ::testing::TestWithParam<CutCase>
 {
