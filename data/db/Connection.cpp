@@ -457,7 +457,9 @@ void Connection::openFirebird(QSqlDatabase& db)
     const QString mode = ParamValue(QStringLiteral("OpenMode")).trimmed();
     const bool create = mode.compare(QLatin1String("Create"), Qt::CaseInsensitive) == 0;
     const bool openOrCreate = mode.compare(QLatin1String("OpenOrCreate"), Qt::CaseInsensitive) == 0;
-    if (local && (create || (openOrCreate && !QFileInfo::exists(path)))) {
+    // Attaching again after a loss goes back to the database that was there: a file out of reach for a
+    // while (a folder not mounted yet) is reported, never replaced by an empty database of the same name.
+    if (local && !m_lost && (create || (openOrCreate && !QFileInfo::exists(path)))) {
         bool ok = false;
         int pageSize = ParamValue(QStringLiteral("PAGE_SIZE")).trimmed().toInt(&ok);
         if (!ok)
@@ -652,7 +654,8 @@ void Connection::StartTransaction()
     checkTransactionLost();
     if (!Connected()) {
         if (m_lost)
-            connectionGone(QStringLiteral("İşlem başlatılamadı"), QStringLiteral("bağlantı kapalı"));
+            connectionGone(
+                QStringLiteral("İşlem başlatılamadı: veritabanı bağlantısı koptu"), QStringLiteral("bağlantı kapalı"));
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     }
     if (m_inTransaction)

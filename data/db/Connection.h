@@ -92,7 +92,8 @@ public:
 
     // Drops the attachment and makes a new one with the same definition. A Firebird attachment is
     // aborted first, so that the engine rolls back a transaction the driver may have lost track of and
-    // lets go of its record locks. Raises vz::Error when the new attachment cannot be made.
+    // lets go of its record locks. Raises vz::Error when the new attachment cannot be made; a database
+    // file that is missing then is reported, never created anew.
     void Reconnect();
 
     // Wraps one run of a statement on this connection: bounds it (SetStatementBound) and turns its
@@ -158,7 +159,8 @@ private:
     bool m_transactionLost = false;
     int m_statementBoundMs = 0;
     quint64 m_generation = 0;
-    // The attachment was lost and could not be made again: the next statement tries once more.
+    // The attachment is being made anew, or was lost and could not be made again (the next statement
+    // tries once more); either way it goes back to the database it had and never creates one.
     bool m_lost = false;
     QSet<Query*> m_queries;
 };

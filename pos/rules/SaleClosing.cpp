@@ -483,6 +483,10 @@ bool TSaleClosing::printThroughDesign()
     Report->SetVariable(QStringLiteral("TAHSILATBELGENO"), p.TahsilatBelgeNo);
     Report->SetVariable(QStringLiteral("FATURABARKOD"), p.Kind == ftSatisIrsaliye ? QString() : p.Barkod);
 
+    // The copy is taken from the working rows, which a connection made anew since the posting lost (a
+    // commit whose answer was lost and that a later key found done): the lines on the screen go back first.
+    if (!p.SpareCopied)
+        FSale.Table().EnsureStored();
     copySpare(p);
     Report->Print(Settings.PrinterName, Settings.PrintPreview);
     return true;

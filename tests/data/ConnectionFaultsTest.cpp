@@ -6,6 +6,7 @@
 #include "support/FirebirdDb.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,38 @@ TEST(ConnectionFaults, AStatementWaitingForAHeldRecordGivesUpAfterItsBound)
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(failure([&] { conn.ExecSQL("UPDATE T SET V = V + 1 WHERE ID = 1"); }), "") << i;
     EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 206);
+}
+
+// The database file is out of reach when a lost attachment is made again (a folder not mounted yet):
+// the connection says it could not attach and creates nothing in the file's place, although its
+// definition creates a missing file when it is first opened; it attaches again once the file is back.
+TEST(ConnectionFaults, AnAttachmentMadeAgainNeverCreatesTheDatabase)
+{
+    FirebirdDb fb;
+    Connection conn(FirebirdDb::params(fb.path()) << QStringLiteral("OpenMode=OpenOrCreate"));
+    conn.Open();
+    conn.ExecSQL("CREATE TABLE T (V INTEGER)");
+    conn.ExecSQL("INSERT INTO T (V) VALUES (5)");
+    const qint64 id = value(conn, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    const QString away = fb.path() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(fb.path(), away));
+    fb.conn().ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", { { "ID", id } });
+
+    // The statement that finds the attachment gone, and the next one, which tries once more.
+    for (int i = 0; i < 2; ++i) {
+        try {
+            value(conn, "SELECT V FROM T");
+            ADD_FAILURE() << "a statement ran on a database that could not be reached";
+        } catch (const vz::ConnectionLost& e) {
+            EXPECT_FALSE(e.Reconnected());
+            EXPECT_TRUE(e.Message().contains("Yeniden bağlanılamadı")) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(fb.path()));
+    }
+
+    ASSERT_TRUE(QFile::rename(away, fb.path()));
+    EXPECT_THROW(value(conn, "SELECT V FROM T"), vz::ConnectionLost); // attached again, and said so
+    EXPECT_EQ(value(conn, "SELECT V FROM T"), 5);
 }
 
 TEST(ConnectionFaults, ALostAttachmentIsMadeAgainOnceAndSaysSo)
