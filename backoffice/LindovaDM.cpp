@@ -229,15 +229,18 @@ int TLindovaDM::siraNo()
 {
     // The highest of the day's sequence numbers plus one, as one query over the three tables answers it;
     // the two document tables are read from their new rows only, not the whole day's at every sale.
-    const QString numeric = QStringLiteral("OZELKOD5 SIMILAR TO '[[:DIGIT:]]+' AND TARIH = CURRENT_DATE");
+    // Held sales keep the time of day in TARIH: the day is compared as a range, which also leaves the
+    // date indexes usable.
+    const QString today = QStringLiteral("TARIH >= CURRENT_DATE AND TARIH < CURRENT_DATE + 1");
+    const QString numeric = QStringLiteral("OZELKOD5 SIMILAR TO '[[:DIGIT:]]+' AND ") + today;
     const QString value = QStringLiteral("CAST(OZELKOD5 AS INTEGER)");
-    const TSqlRows held = OpenRows(QStringLiteral("SELECT CURRENT_DATE AS TODAY, (SELECT MAX(SIRANO) FROM "
-                                                  "TBLKVRTERVOBASLIK WHERE TARIH = CURRENT_DATE) AS SIRANO FROM "
-                                                  "RDB$DATABASE"));
-    const QString today = held.value(0, QStringLiteral("TODAY")).toString();
+    const TSqlRows held
+        = OpenRows(QStringLiteral("SELECT CURRENT_DATE AS TODAY, (SELECT MAX(SIRANO) FROM TBLKVRTERVOBASLIK WHERE ")
+            + today + QStringLiteral(") AS SIRANO FROM RDB$DATABASE"));
+    const QString day = held.value(0, QStringLiteral("TODAY")).toString();
     qint64 highest = 0;
-    for (const QVariant& v : { growingMax(QStringLiteral("TBLSATFATBASLIK"), value, numeric, today),
-             growingMax(QStringLiteral("TBLSATIRSBASLIK"), value, numeric, today),
+    for (const QVariant& v : { growingMax(QStringLiteral("TBLSATFATBASLIK"), value, numeric, day),
+             growingMax(QStringLiteral("TBLSATIRSBASLIK"), value, numeric, day),
              held.value(0, QStringLiteral("SIRANO")) }) {
         if (!v.isNull())
             highest = std::max(highest, v.toLongLong());

@@ -318,13 +318,17 @@ int TvzVeskoraDataMod::SonBelgeKartNo(int modNo, double Tutar)
 
 int TvzVeskoraDataMod::siraNo()
 {
-    return FirstValue(
-        QStringLiteral("SELECT COALESCE(MAX(SIRANO), 0) + 1 FROM(  Select CAST(OZELKOD5 AS INT) AS SIRANO FROM "
-                       "TBLSATFATBASLIK WHERE ISNUMERIC(OZELKOD5) = 1 AND CONVERT(varchar, TARIH, 104) = "
-                       "CONVERT(varchar, GETDATE(), 104)  UNION ALL  Select CAST(OZELKOD5 AS INT) FROM TBLSATIRSBASLIK "
-                       "WHERE ISNUMERIC(OZELKOD5) = 1 AND CONVERT(varchar, TARIH, 104) = CONVERT(varchar, GETDATE(), "
-                       "104)  UNION ALL  Select SIRANO FROM TBLKVRTERVOBASLIK WHERE CONVERT(varchar, TARIH, 104) = "
-                       "CONVERT(varchar, GETDATE(), 104)  ) AS A"),
+    // Held sales keep the time of day in TARIH: the day is compared as a range, which also leaves the
+    // date indexes usable.
+    const QString today
+        = QStringLiteral("TARIH >= CAST(GETDATE() AS DATE) AND TARIH < DATEADD(DAY, 1, CAST(GETDATE() AS DATE))");
+    return FirstValue(QStringLiteral("SELECT COALESCE(MAX(SIRANO), 0) + 1 FROM(  Select CAST(OZELKOD5 AS INT) AS "
+                                     "SIRANO FROM TBLSATFATBASLIK WHERE ISNUMERIC(OZELKOD5) = 1 AND ")
+            + today
+            + QStringLiteral("  UNION ALL  Select CAST(OZELKOD5 AS INT) FROM TBLSATIRSBASLIK WHERE ISNUMERIC(OZELKOD5) "
+                             "= 1 AND ")
+            + today + QStringLiteral("  UNION ALL  Select SIRANO FROM TBLKVRTERVOBASLIK WHERE ") + today
+            + QStringLiteral("  ) AS A"),
         1)
         .toInt();
 }

@@ -134,7 +134,7 @@ void TvzVeskoraDataMod::StartSend(QIODevice& S)
         + QStringLiteral("(Select COUNT(*) from TBLBANKALAR WHERE COALESCE(DELETED, 0) = 0) AS BANKA")
         + (fb ? QStringLiteral(" from RDB$DATABASE") : QString());
     long double komisyon = 0;
-    if (!TryStrToFloat(FKrediKartKomisyon, komisyon))
+    if (!TryStrToFloat(FKrediKartKomisyon, komisyon, FixedFormat()))
         throw Error(QStringLiteral("'%1' geçerli bir kayan noktalı sayı değil.").arg(FKrediKartKomisyon));
     const TSqlRows rows = OpenRows(sql);
     auto count

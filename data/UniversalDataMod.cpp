@@ -4,7 +4,6 @@
 #include "data/Error.h"
 #include "data/Helpers.h"
 #include "data/IniFile.h"
-#include "data/NumberFormat.h"
 #include "data/ProgramFolder.h"
 #include "data/SqlTrail.h"
 #include "data/SqliteDataMod.h"
@@ -80,10 +79,7 @@ TvzUniversalDataMod::TvzUniversalDataMod(QObject* owner)
     report->SetDefaultConnection(conn.get());
 }
 
-TvzUniversalDataMod::~TvzUniversalDataMod()
-{
-    DataModuleDestroy();
-}
+TvzUniversalDataMod::~TvzUniversalDataMod() = default;
 
 void TvzUniversalDataMod::DataModuleCreate()
 {
@@ -93,8 +89,6 @@ void TvzUniversalDataMod::DataModuleCreate()
     FSatisModulID = 12;
     FTahsilatModulID = 9;
     FSiparisModulID = 43;
-
-    SetDotDecimalSeparator();
 
     FUseAsyncExec = true;
     FTumCariler = false;
@@ -187,35 +181,6 @@ void TvzUniversalDataMod::DataModuleCreate()
     FPlaka = ini.readString(irsaliye, QStringLiteral("PLAKA"), QString());
 
     ReadSettings(ini);
-}
-
-void TvzUniversalDataMod::DataModuleDestroy()
-{
-    if (FDestroyed)
-        return;
-    FDestroyed = true;
-    RestoreSeparators();
-}
-
-void TvzUniversalDataMod::SetDotDecimalSeparator()
-{
-    if (FSeperatorChanged)
-        return;
-    FThousandSeparator = NumberFormat::thousandSeparator();
-    FDecimalSeparator = NumberFormat::decimalSeparator();
-    NumberFormat::setThousandSeparator(QChar());
-    NumberFormat::setDecimalSeparator(QLatin1Char('.'));
-    FSeperatorChanged = true;
-}
-
-void TvzUniversalDataMod::RestoreSeparators()
-{
-    // Before the first switch there is nothing remembered to put back.
-    if (FDecimalSeparator.isNull())
-        return;
-    NumberFormat::setThousandSeparator(FThousandSeparator);
-    NumberFormat::setDecimalSeparator(FDecimalSeparator);
-    FSeperatorChanged = false;
 }
 
 bool TvzUniversalDataMod::IsNumeric(const QString& S)

@@ -72,10 +72,7 @@ public:
 
     // Creation steps; a subclass with steps of its own overrides this and calls the base first.
     virtual void DataModuleCreate();
-    void DataModuleDestroy();
 
-    void SetDotDecimalSeparator();
-    void RestoreSeparators();
     // The numeric test of the helpers ("." as decimal point whatever the separators), offered by the
     // module as well; it uses nothing of the module.
     static bool IsNumeric(const QString& S);
@@ -429,9 +426,6 @@ public:
     bool FUseAracYukleme = false;
     TExecuteSQL FExecuteSQL;
     TOnLog FOnLog;
-    bool FSeperatorChanged = false;
-    QChar FThousandSeparator;
-    QChar FDecimalSeparator;
     QString FExeDir;
     QString FSubeTableName;
     QString FMiktarSeperatorForSayim;
@@ -520,7 +514,6 @@ private:
     QRecursiveMutex FPostingMutex;
     int FPostingDepth = 0;
     int FPostingFd = -1;
-    bool FDestroyed = false;
 };
 
 // Unit-level module variable kept for code written against it: empty at start and never assigned here.

@@ -5,6 +5,7 @@
 #include "data/NumberFormat.h"
 #include "fiscal/SaleRows.h"
 #include "fiscal/SerialPortPath.h"
+#include "fiscal/SerialPortProblem.h"
 
 #include <QDateTime>
 
@@ -98,9 +99,7 @@ bool TCOMPortPrinter::Connect()
     FComPort->setFlowControl(QSerialPort::NoFlowControl);
     if (!FComPort->open(QIODevice::ReadWrite)) {
         Fconnected = false;
-        throw vz::Error(QStringLiteral("Fiş yazıcısının portu (%1) açılamadı: %2. Yazıcının takılı ve açık olduğunu, "
-                                       "port ayarının doğru olduğunu kontrol edin.")
-                            .arg(FSerialPort, FComPort->errorString()));
+        throw vz::Error(QStringLiteral("Fiş yazıcısına bağlanılamadı. ") + SerialPortProblem(*FComPort, FSerialPort));
     }
     Fconnected = FComPort->isOpen();
     return Fconnected;
@@ -181,9 +180,7 @@ void TCOMPortPrinter::paraCekmecesiAc()
 void TCOMPortPrinter::writeAll(const QByteArray& bytes)
 {
     const auto failed = [this] {
-        return vz::Error(QStringLiteral("Fiş yazıcısına yazılamadı (%1): %2. Yazıcının açık ve bağlı olduğunu kontrol "
-                                        "edin.")
-                             .arg(FSerialPort, FComPort->errorString()));
+        return vz::Error(QStringLiteral("Fiş yazıcısına yazılamadı. ") + SerialPortProblem(*FComPort, FSerialPort));
     };
     if (FComPort->write(bytes) != bytes.size())
         throw failed();

@@ -5,6 +5,7 @@
 #include "data/ProgramFolder.h"
 #include "fiscal/SaleRows.h"
 #include "fiscal/SerialPortPath.h"
+#include "fiscal/SerialPortProblem.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -133,11 +134,12 @@ void THuginFP300::connectSerial(const DeviceInfo& info)
         FComPort->setPortName(SerialPortPath(FSerialPort));
         FComPort->setBaudRate(FBaudRate);
         if (!FComPort->open(QIODevice::ReadWrite))
-            throw vz::Error(FComPort->errorString());
+            throw vz::Error(SerialPortProblem(*FComPort, FSerialPort));
         Fconnected = FCompactPrinter->Connect(FComPort.get(), SerialReadTimeoutMs, info);
         FErrorString.clear();
     } catch (const std::exception& e) {
-        FErrorString = QStringLiteral("Seri Port Bağlantı Hatası") + messageOf(e);
+        // Set off from the message, which is a sentence of its own.
+        FErrorString = QStringLiteral("Seri Port Bağlantı Hatası: ") + messageOf(e);
     }
 }
 

@@ -113,7 +113,7 @@ QVariant TSaleModel::data(const QModelIndex& index, int role) const
 
 QString TSaleModel::displayText(int row, int column) const
 {
-    // Texts made under other separators (the first recalculation switches them) are made again.
+    // Texts made under other separators are made again.
     const QChar decimal = NumberFormat::current().DecimalSeparator;
     if (decimal != FTextsDecimal) {
         FTexts.clear();

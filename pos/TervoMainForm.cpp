@@ -558,9 +558,6 @@ void TTervoMainForm::showTotals(int line)
     indirimGauge->setText(FormatFloat(kAmountFormat, t.IskontoToplami + t.SatirIskontosu) + QStringLiteral(" ₺"));
     if (FOzetForm)
         FOzetForm->tutarLabel->setText(FormatFloat(kAmountFormat, t.IskT));
-    // The till shows Turkish separators from its first recalculation on.
-    NumberFormat::setThousandSeparator(QLatin1Char('.'));
-    NumberFormat::setDecimalSeparator(QLatin1Char(','));
     if (FModel)
         FModel->Refresh(line);
     showOzet();

@@ -107,7 +107,6 @@ void TvzLOGODataMod::ReadCariIslem(int tip, QIODevice& S)
                 + QStringLiteral(" WHERE PERSONEL = ") + num(h.PERSONELID),
             QStringLiteral("VZ"))
               .toString();
-    SetDotDecimalSeparator();
 
     const QString ksLines = PeriodTable(QStringLiteral("KSLINES"));
     const QString clfLine = PeriodTable(QStringLiteral("CLFLINE"));
@@ -257,7 +256,6 @@ void TvzLOGODataMod::ReadCariIslem(int tip, QIODevice& S)
     }
     if (!duplicate)
         RunCollectionBatch(batch, trail, h.PERSONELID, QStringLiteral(".SQL"));
-    RestoreSeparators();
     if (FPostingPauseMs > 0)
         QThread::msleep(ulong(FPostingPauseMs));
 }

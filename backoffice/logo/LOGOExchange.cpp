@@ -216,7 +216,7 @@ void TvzLOGODataMod::StartSend(QIODevice& S)
     r.GPSDOGRULAMA = FGPSDogrulama;
     r.BORCVADESI = FBorcVadesi ? 1 : 0;
     r.BORCVADEGUNU = FBorcVadeGunu;
-    r.KREDIKARTKOMISYON = static_cast<double>(StrToFloat(FKrediKartKomisyon));
+    r.KREDIKARTKOMISYON = static_cast<double>(StrToFloat(FKrediKartKomisyon, FixedFormat()));
     WriteToStream(S, encodeRecord(r));
 }
 

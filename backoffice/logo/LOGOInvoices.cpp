@@ -126,21 +126,6 @@ QVector<TLineAmounts> LineAmounts(const QVector<stream::TFaturaHareket>& lines, 
     return amounts;
 }
 
-// The separators the module switched to are put back however the posting ends.
-class SeparatorGuard
-{
-public:
-    explicit SeparatorGuard(TvzUniversalDataMod& module)
-        : m_module(module)
-    {
-        m_module.SetDotDecimalSeparator();
-    }
-    ~SeparatorGuard() { m_module.RestoreSeparators(); }
-
-private:
-    TvzUniversalDataMod& m_module;
-};
-
 } // namespace
 
 void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
@@ -160,7 +145,6 @@ void TvzLOGODataMod::ReadFatura(TFaturaTip tip, QIODevice& S)
     if (!logoKind(tip, kind))
         throw Error(QStringLiteral("Bu belge türü LOGO'ya aktarılamaz (tür %1).").arg(int(tip)));
 
-    const SeparatorGuard separators(*this);
     stream::TFaturaBaslik h = doc->Baslik;
     QVector<stream::TFaturaHareket> lines = doc->Hareketler;
 

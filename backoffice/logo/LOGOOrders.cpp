@@ -52,7 +52,6 @@ void TvzLOGODataMod::ReadSiparis(TFaturaTip tip, QIODevice& S)
     const std::optional<FaturaStream> doc = readFaturaStream(bytes);
     if (!doc)
         return;
-    SetDotDecimalSeparator();
     const TFaturaBaslik& h = doc->Baslik;
     const QString orFiche = PeriodTable(QStringLiteral("ORFICHE"));
     const QString orfLine = PeriodTable(QStringLiteral("ORFLINE"));
@@ -101,13 +100,7 @@ void TvzLOGODataMod::ReadSiparis(TFaturaTip tip, QIODevice& S)
     }
 
     // A failed order is kept under SQL/HATA and raised: the caller must not take it for posted.
-    try {
-        RunPostingBatch(batch, h.PERSONELID, QStringLiteral(".SQL"));
-    } catch (...) {
-        RestoreSeparators();
-        throw;
-    }
-    RestoreSeparators();
+    RunPostingBatch(batch, h.PERSONELID, QStringLiteral(".SQL"));
 }
 
 QString TvzLOGODataMod::SiparisDeclarations()

@@ -1,6 +1,7 @@
 #include "pos/dialogs/DialogSupport.h"
 
 #include "data/Error.h"
+#include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "widgets/VZTaskDialog.h"
 
@@ -61,6 +62,13 @@ void SaveLabelChoice(TBaseReaderWriter& settings, const QLineEdit* design, const
 TBaseReaderWriter& SettingsOrApp(TBaseReaderWriter* settings)
 {
     return settings ? *settings : *AppSettings();
+}
+
+TTouchKey DecimalKey()
+{
+    const QChar separator = NumberFormat::decimalSeparator();
+    const int code = separator == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_Period;
+    return { QStringLiteral("."), code, QString(separator) };
 }
 
 QPushButton* ResultButton(

@@ -27,6 +27,10 @@ void ShowErrorBox(const TErrorBox& box, const QString& headline, const QString& 
 constexpr int kTurkishKeyboardRows = 4;
 constexpr int kTurkishKeyboardCols = 12;
 
+// The decimal key of the amount keypads: captioned "." as on the keypad, it types the decimal separator
+// the amounts are shown with, so what it types reads the same as the amount the entry was filled with.
+TTouchKey DecimalKey();
+
 // Runs a window's step; a failure is shown through `box` under the headline "Hata".
 void RunGuarded(const TErrorBox& box, const std::function<void()>& step);
 

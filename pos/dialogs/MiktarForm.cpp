@@ -1,8 +1,7 @@
 #include "pos/dialogs/MiktarForm.h"
 
-#include "data/Helpers.h"
-#include "data/NumberFormat.h"
 #include "pos/dialogs/DialogSupport.h"
+#include "pos/rules/TillMath.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -28,8 +27,8 @@ TmiktarForm::TmiktarForm(QWidget* parent)
 
     keyb = new TTouchKeyboard(this);
     QVector<TTouchKey> keys = TTouchKeyboard::TelephoneKeys();
-    // The keypad's star key types the decimal point.
-    keys[9] = { QStringLiteral("."), Qt::Key_Period, QStringLiteral(".") };
+    // The keypad's star key types the decimal separator.
+    keys[9] = DecimalKey();
     keyb->SetKeys(keys);
     connect(keyb, &TTouchKeyboard::BeforeKey, this, [this] { miktarEdit->setFocus(); });
     layout->addWidget(keyb, 1);
@@ -55,10 +54,8 @@ void TmiktarForm::showEvent(QShowEvent* event)
 
 void TmiktarForm::onayla()
 {
-    FValue = 0;
-    const QString text = miktarEdit->text().trimmed();
-    if (!text.isEmpty() && IsNumeric(text))
-        FValue = StrToFloat(text, FixedFormat());
+    // Text that is no number gives 0; either decimal separator is read, as the cashier may type both.
+    FValue = TextToAmount(miktarEdit->text());
 }
 
 bool ShowMiktar(QWidget* owner, const QString& caption, long double& value)

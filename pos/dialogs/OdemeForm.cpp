@@ -35,10 +35,11 @@ QString moneyText(long double value)
     return FormatFloat(QStringLiteral("#,#0.#0"), value) + QStringLiteral(" ₺");
 }
 
-// The entry always shows two decimals with '.' and no grouping, as the keypad types them.
+// The entry shows two decimals with the separator of every amount beside it, which the keypad types
+// too, and no grouping, so the cashier can type on after it.
 QString entryText(long double value)
 {
-    return FormatFloat(QStringLiteral("#,#0.#0"), value, FixedFormat());
+    return FormatFloat(QStringLiteral("#,#0.#0"), value, FormatSettings { NumberFormat::decimalSeparator(), QChar() });
 }
 
 } // namespace
@@ -161,7 +162,7 @@ void TodemeForm::buildWidgets()
 
     keyb = new TTouchKeyboard(rightSide);
     QVector<TTouchKey> keys = TTouchKeyboard::TelephoneKeys();
-    keys[9] = { QStringLiteral("."), Qt::Key_Period, QStringLiteral(".") };
+    keys[9] = DecimalKey();
     keys.append({ QStringLiteral("Enter"), Qt::Key_Return, QStringLiteral("\r") });
     keyb->SetKeys(keys);
     keyb->setMinimumHeight(290);

@@ -140,7 +140,8 @@ TozetForm::TozetForm(QWidget* owner, vz::TBaseReaderWriter* settings, const QStr
     stripLayout->addStretch(1);
     stripLayout->addWidget(currency);
 
-    tutarLabel = new QLabel(QStringLiteral("0.000"), hesapPanel);
+    // The till writes the sale's total here in the same form from its first recalculation on.
+    tutarLabel = new QLabel(vz::FormatFloat(kNumberFormat, 0), hesapPanel);
     tutarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tutarLabel->setFont(sized(tutarLabel->font(), 36, true));
 

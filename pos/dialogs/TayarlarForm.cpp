@@ -2,6 +2,7 @@
 
 #include "backoffice/Updater.h"
 #include "backoffice/VeskoraDataMod.h"
+#include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
@@ -582,7 +583,8 @@ void TayarlarForm::RefreshHizliMenu()
         QList<QStandardItem*> row;
         for (const char* field : { "STOKKODU", "CINSI", "BIRIMADI" })
             row << new QStandardItem(q->FieldByName(QLatin1String(field)).AsString());
-        row << new QStandardItem(QString::number(q->FieldByName(QStringLiteral("FIYATI")).AsFloat(), 'f', 2));
+        row << new QStandardItem(
+            FormatFloat(QStringLiteral("#,#0.#0"), q->FieldByName(QStringLiteral("FIYATI")).AsFloat()));
         row.first()->setData(q->FieldByName(QStringLiteral("ID")).AsInteger(), Qt::UserRole);
         hizliMenuModel->appendRow(row);
     }

@@ -5,6 +5,7 @@
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "fiscal/SerialPortPath.h"
+#include "fiscal/SerialPortProblem.h"
 #include "widgets/DigitalDisplay.h"
 #include "widgets/PanelEx.h"
 #include "widgets/VZTaskDialog.h"
@@ -208,9 +209,8 @@ void TteraziAgirlikFrm::openPort()
     cp->setFlowControl(QSerialPort::NoFlowControl);
     if (!cp->open(QIODevice::ReadOnly)) {
         error(QStringLiteral("Terazi Portu Açılamadı"),
-            QStringLiteral("%1 portu açılamadı: %2\r\nTerazinin bağlı ve açık olduğunu, \"Ayarlar\" ile seçilen "
-                           "portu kontrol edip tartımı tekrar alın.")
-                .arg(FPortName, cp->errorString()));
+            fiscal::SerialPortProblem(*cp, FPortName,
+                QStringLiteral("Terazinin portunu \"Ayarlar\" ile seçebilirsiniz; sonra tartımı tekrar alın.")));
         return;
     }
     // The scale needs neither line; some adapters cannot set them, which changes nothing here.

@@ -5,6 +5,7 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Query.h"
+#include "pos/rules/TillMath.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +135,10 @@ void TyeniStokForm::kaydet()
                         .arg(KDV->text()));
     FStokKart.FKDV = kdv;
     FStokKart.FKDVDahil = Dahil->isChecked();
-    FStokKart.FSatisFiyati = StrToFloat(SatisFiyati->text());
+    long double fiyat = 0;
+    if (!ReadTypedAmount(SatisFiyati->text(), fiyat))
+        throw Error(ConversionErrorText(SatisFiyati->text()));
+    FStokKart.FSatisFiyati = fiyat;
     FStokKart.FStokKodu = StokKodu->text();
     FStokKart.FCinsi = Cinsi->text();
     FStokKart.FBarkod = Barkod->text();

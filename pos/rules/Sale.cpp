@@ -2,6 +2,7 @@
 
 #include "TillDb.h"
 #include "TillMath.h"
+#include "data/NumberFormat.h"
 #include "data/UniversalDataMod.h"
 
 #include <cmath>
@@ -161,7 +162,7 @@ int TSale::weighAndAdd()
             message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Geçersiz Ağırlık"),
                 QStringLiteral("Tartılan ağırlık (%1) 0'dan büyük ve en çok %2 olmalıdır.\r\nÜrünü terazinin üstüne "
                                "koyup yeniden tartın.")
-                    .arg(static_cast<double>(weight), 0, 'f', 3)
+                    .arg(FormatFloat(QStringLiteral("0.000"), weight))
                     .arg(static_cast<double>(kMaxMiktar), 0, 'f', 0));
             return -1;
         }
@@ -368,7 +369,7 @@ bool TSale::ApplyDocumentDiscount(long double amount)
         message(QStringLiteral("Hatalı Giriş"), QStringLiteral("İndirim Tutarı Geçersiz"),
             QStringLiteral("İndirim tutarı 0 ile satış toplamı (%1 ₺) arasında olmalıdır.\r\nDaha küçük bir tutar "
                            "girin.")
-                .arg(static_cast<double>(gross), 0, 'f', 2));
+                .arg(FormatFloat(QStringLiteral("#,#0.#0"), gross)));
         return false;
     }
     Discounts = tried;

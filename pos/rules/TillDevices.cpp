@@ -8,6 +8,7 @@
 #include "fiscal/HuginFP300.h"
 #include "fiscal/INPOS.h"
 #include "fiscal/SerialPortPath.h"
+#include "fiscal/SerialPortProblem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -262,9 +263,7 @@ std::unique_ptr<QSerialPort> openPort(const QString& portName, const TSerialLine
     port->setPortName(
         fiscal::SerialPortPath(portName, QDir(programFolder).absoluteFilePath(QStringLiteral("VESKORA.DAT"))));
     if (!port->open(QIODevice::ReadWrite))
-        throw vz::Error(QStringLiteral("Seri port (%1) açılamadı: %2. Cihazın takılı olduğunu ve portu başka bir "
-                                       "programın kullanmadığını kontrol edin.")
-                            .arg(portName, port->errorString()));
+        throw vz::Error(fiscal::SerialPortProblem(*port, portName));
     port->setParity(QSerialPort::NoParity);
     port->setFlowControl(QSerialPort::NoFlowControl);
     port->setBaudRate(line.Baud);
@@ -279,8 +278,7 @@ void writeChunks(QSerialPort& port, const QString& portName, const QList<QByteAr
 {
     for (const QByteArray& chunk : chunks) {
         if (port.write(chunk) != chunk.size() || !port.waitForBytesWritten(2000))
-            throw vz::Error(QStringLiteral("Seri porta (%1) yazılamadı: %2. Cihaz bağlantısını kontrol edin.")
-                                .arg(portName, port.errorString()));
+            throw vz::Error(fiscal::SerialPortProblem(port, portName));
     }
 }
 

@@ -188,6 +188,42 @@ TEST(LindovaNumbers, SequenceNumberCountsTodaysNumericCodesOnly)
     EXPECT_EQ(f.dm->siraNo(), 21);
 }
 
+// Held sales keep the moment they were parked, sales their day: both count towards the day's next number,
+// and nothing of the day before or after does, however close to midnight it was written.
+TEST(LindovaNumbers, SequenceNumberCountsTheDaysHoldsAndSalesUpToMidnight)
+{
+    LindovaFixture f;
+    const QString dayStart = "CAST(CURRENT_DATE AS TIMESTAMP)";
+    const QString nextDay = "CAST(CURRENT_DATE + 1 AS TIMESTAMP)";
+    f.exec("INSERT INTO TBLKVRTERVOBASLIK(TARIH, SIRANO) VALUES(DATEADD(-1 SECOND TO " + dayStart + "), 50)");
+    f.exec("INSERT INTO TBLKVRTERVOBASLIK(TARIH, SIRANO) VALUES(" + nextDay + ", 60)");
+    f.exec("INSERT INTO TBLSATFATBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(1, DATEADD(-1 MILLISECOND TO " + dayStart
+        + "), '70')");
+    f.exec("INSERT INTO TBLSATIRSBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(1, " + nextDay + ", '80')");
+    EXPECT_EQ(f.dm->siraNo(), 1);
+
+    struct Step
+    {
+        QString sql;
+        int next;
+    };
+    const Step steps[] = {
+        // Parked in the morning, with the time as the till writes it.
+        { "INSERT INTO TBLKVRTERVOBASLIK(TARIH, SIRANO) VALUES(DATEADD(9 HOUR TO " + dayStart + "), 1)", 2 },
+        // A sale carries its day only.
+        { "INSERT INTO TBLSATFATBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(2, CURRENT_DATE, '2')", 3 },
+        { "INSERT INTO TBLKVRTERVOBASLIK(TARIH, SIRANO) VALUES(DATEADD(-1 MILLISECOND TO " + nextDay + "), 3)", 4 },
+        // A dispatch note written with its time by another program.
+        { "INSERT INTO TBLSATIRSBASLIK(KARTNO, TARIH, OZELKOD5) VALUES(2, DATEADD(12 HOUR TO " + dayStart + "), '4')",
+            5 },
+        { "INSERT INTO TBLKVRTERVOBASLIK(TARIH, SIRANO) VALUES(" + dayStart + ", 5)", 6 },
+    };
+    for (const Step& step : steps) {
+        f.exec(step.sql);
+        EXPECT_EQ(f.dm->siraNo(), step.next) << step.sql.toStdString();
+    }
+}
+
 // Read ahead at the till's start, the numbers still follow every document posted after it.
 TEST(LindovaNumbers, NumbersReadAheadFollowLaterDocuments)
 {

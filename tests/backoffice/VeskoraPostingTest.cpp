@@ -453,8 +453,14 @@ TEST(VeskoraPosting, CardNumberSequenceBarcodeAndLastDocument)
     EXPECT_EQ(f.dm->ReserveKartNo("KARTNO", "IDRESERV", "TBLCARIGIRIS", 9), 13);
 
     EXPECT_EQ(f.dm->siraNo(), 1);
-    EXPECT_TRUE(f.rec->statements().last().startsWith("SELECT COALESCE(MAX(SIRANO), 0) + 1 FROM(  Select "
-                                                      "CAST(OZELKOD5 AS INT) AS SIRANO FROM TBLSATFATBASLIK WHERE "));
+    // The day as a range: a held sale's TARIH carries its time, and the date index stays usable.
+    const QString today = "TARIH >= CAST(GETDATE() AS DATE) AND TARIH < DATEADD(DAY, 1, CAST(GETDATE() AS DATE))";
+    EXPECT_EQ(f.rec->statements().last(),
+        "SELECT COALESCE(MAX(SIRANO), 0) + 1 FROM(  Select CAST(OZELKOD5 AS INT) AS SIRANO FROM TBLSATFATBASLIK "
+        "WHERE ISNUMERIC(OZELKOD5) = 1 AND "
+            + today
+            + "  UNION ALL  Select CAST(OZELKOD5 AS INT) FROM TBLSATIRSBASLIK WHERE ISNUMERIC(OZELKOD5) = 1 AND "
+            + today + "  UNION ALL  Select SIRANO FROM TBLKVRTERVOBASLIK WHERE " + today + "  ) AS A");
 
     const QString barcode = "Declare @Baslama VarChar(64)  Set @Baslama = '29' Select    MAX(CAST(SUBSTRING(BARKOD, "
                             "LEN(@Baslama) + 1, LEN(BARKOD) - LEN(@BASLAMA) - (CASE WHEN ISNUMERIC(BARKOD) = 1 THEN 0 "

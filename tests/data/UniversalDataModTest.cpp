@@ -113,26 +113,23 @@ protected:
 
 // ---- Frame --------------------------------------------------------------------------------------------
 
-TEST(UniversalDataMod, SeparatorsSwitchWhileModulesLiveAndComeBackInReverseOrder)
+// The separators are the ones amounts are shown with: a module writes its SQL with fixed ones and never
+// switches them, so the till shows an amount alike before and after its module is made.
+TEST(UniversalDataMod, ModulesLeaveTheShownSeparatorsAlone)
 {
     TempFolder folder;
-    vz::NumberFormat::set(vz::FormatSettings { QLatin1Char(','), QLatin1Char('.') });
-    {
-        auto first = makeModule<TestModule>(folder);
-        EXPECT_EQ(vz::NumberFormat::decimalSeparator(), QLatin1Char('.'));
-        EXPECT_TRUE(vz::NumberFormat::thousandSeparator().isNull());
+    const vz::FormatSettings saved = vz::NumberFormat::current();
+    for (const vz::FormatSettings shown : { vz::FormatSettings { QLatin1Char(','), QLatin1Char('.') },
+             vz::FormatSettings { QLatin1Char('.'), QChar() } }) {
+        vz::NumberFormat::set(shown);
         {
+            auto first = makeModule<TestModule>(folder);
             auto second = makeModule<TestModule>(folder);
-            EXPECT_EQ(vz::NumberFormat::decimalSeparator(), QLatin1Char('.'));
+            EXPECT_EQ(vz::NumberFormat::current(), shown);
         }
-        // A subclass that brackets an operation ends the switch; the next call switches again.
-        first->RestoreSeparators();
-        EXPECT_EQ(vz::NumberFormat::decimalSeparator(), QLatin1Char(','));
-        first->SetDotDecimalSeparator();
-        EXPECT_EQ(vz::NumberFormat::decimalSeparator(), QLatin1Char('.'));
+        EXPECT_EQ(vz::NumberFormat::current(), shown);
     }
-    EXPECT_EQ(vz::NumberFormat::decimalSeparator(), QLatin1Char(','));
-    EXPECT_EQ(vz::NumberFormat::thousandSeparator(), QLatin1Char('.'));
+    vz::NumberFormat::set(saved);
 }
 
 TEST(UniversalDataMod, NumericTestIsAlsoAMethodOfTheModule)

@@ -1,8 +1,8 @@
 #include "fiscal/COMPortPrinter.h"
-#include "support/PseudoTerminal.h"
 #include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "fiscal/SaleRows.h"
+#include "support/PseudoTerminal.h"
 #include "support/QtPrint.h"
 
 #include <QDateTime>
@@ -153,7 +153,14 @@ TEST_F(COMPortPrinterTest, PortErrorsReachTheCaller)
 
     TCOMPortPrinter missing;
     missing.setDeviceSerialPort("/dev/yok-boyle-port");
-    EXPECT_THROW(missing.Connect(), vz::Error);
+    try {
+        missing.Connect();
+        ADD_FAILURE() << "a missing port connected";
+    } catch (const vz::Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            "Fiş yazıcısına bağlanılamadı. /dev/yok-boyle-port seri portu bu bilgisayarda bulunamadı."))
+            << e.Message().toStdString();
+    }
     EXPECT_FALSE(missing.Connected());
 
     ASSERT_TRUE(printer.Connect());
@@ -182,7 +189,9 @@ TEST_F(COMPortPrinterTest, APrinterThatStopsTakingBytesFailsTheReceipt)
     // Far more than the line holds while nobody reads it.
     TSaleRowList many(std::vector<TSaleRow>(3000, { "Kalem", 1, "AD", 20, 5, 5 }));
     ASSERT_TRUE(printer.Connect());
-    EXPECT_TRUE(failure(many).startsWith("Fiş yazıcısına yazılamadı"));
+    const QString stuck = failure(many);
+    EXPECT_TRUE(stuck.startsWith("Fiş yazıcısına yazılamadı. ")) << stuck.toStdString();
+    EXPECT_TRUE(stuck.contains("seri portundaki cihaz zamanında yanıt vermedi")) << stuck.toStdString();
 
     TSaleRowList one({ { "Kalem", 1, "AD", 20, 5, 5 } });
     printer.DisConnect();

@@ -1,8 +1,8 @@
 #include "fiscal/HuginFP300.h"
 #include "FakeCompactPrinter.h"
-#include "support/PseudoTerminal.h"
 #include "data/ProgramFolder.h"
 #include "fiscal/SaleRows.h"
+#include "support/PseudoTerminal.h"
 #include "support/QtPrint.h"
 
 #include <QJsonArray>
@@ -349,8 +349,9 @@ TEST_F(HuginFP300Test, ConnectsOverASerialLine)
     missing.setConnectionType(fiscal::pctSerial);
     missing.setDeviceSerialPort("/dev/yok-boyle-port");
     EXPECT_FALSE(missing.Connect());
-    EXPECT_TRUE(missing.ErrorString().startsWith("Seri Port Bağlantı Hatası"));
-    EXPECT_GT(missing.ErrorString().size(), QString("Seri Port Bağlantı Hatası").size());
+    EXPECT_TRUE(missing.ErrorString().startsWith(
+        "Seri Port Bağlantı Hatası: /dev/yok-boyle-port seri portu bu bilgisayarda bulunamadı."))
+        << missing.ErrorString().toStdString();
 }
 
 TEST_F(HuginFP300Test, DeviceOperationsNeedAConnection)

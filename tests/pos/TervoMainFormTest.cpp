@@ -7,8 +7,10 @@
 #include "pos/SaleModel.h"
 #include "pos/StokListPanel.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/OzetForm.h"
 #include "pos/rules/ExecuteSQLThread.h"
 #include "pos/rules/TillDb.h"
+#include "support/QtPrint.h"
 #include "widgets/DigitGauge.h"
 #include "widgets/TouchKeyboard.h"
 
@@ -158,6 +160,43 @@ TEST_F(TillWindow, ScanMergeChangeAndTotals)
     window->TemizleKey();
     EXPECT_EQ(window->urunlerView->model()->rowCount(), 0);
     EXPECT_EQ(window->tutarGauge->text(), QStringLiteral("0,00 ₺"));
+}
+
+// The program starts with the Turkish separators and its back-office module leaves them alone: the till
+// shows an amount with the decimal comma from its first screen on, the same text for the same amount
+// before and after the first sale, on the gauges and on the second screen alike.
+TEST(TillAmounts, TheSameAmountReadsTheSameBeforeAndAfterTheFirstSale)
+{
+    const FormatSettings saved = NumberFormat::current();
+    const auto restore = qScopeGuard([saved] { NumberFormat::set(saved); });
+    NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
+    FbTill till;
+    till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 3);
+    TIniReaderWriter ini(till.folder.write(QStringLiteral("TILL.DAT"), QByteArray()));
+    auto* window = new TTervoMainForm(till.dm, 45, ini);
+    till.dm = nullptr; // the window owns the module
+    const auto free = qScopeGuard([window] { delete window; });
+    // "Evet" to the clearing question.
+    window->MessageHook = [](const QString&, const QString&, const QString&, bool question) { return question; };
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->OzetForm(), nullptr);
+    const auto texts = [&] {
+        return QStringList { window->tutarGauge->text(), window->indirimGauge->text(),
+            window->OzetForm()->tutarLabel->text() };
+    };
+    const QStringList empty { QStringLiteral("0,00 ₺"), QStringLiteral("0,00 ₺"), QStringLiteral("0,00") };
+    EXPECT_EQ(texts(), empty);
+
+    window->barkod->setText(QStringLiteral("8690001"));
+    window->BarcodeEnter();
+    const QStringList oneBread { QStringLiteral("11,80 ₺"), QStringLiteral("0,00 ₺"), QStringLiteral("11,80") };
+    EXPECT_EQ(texts(), oneBread);
+    window->TemizleKey();
+    EXPECT_EQ(texts(), empty);
+    window->barkod->setText(QStringLiteral("8690001"));
+    window->BarcodeEnter();
+    EXPECT_EQ(texts(), oneBread);
 }
 
 // The till repaints only what a scan changed: after every scan, and after a line is taken out, the

@@ -89,7 +89,7 @@ TEST_F(OdemeForm, OpensWithTheAmountDueInTheEntry)
 {
     auto form = open(1234.5);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Ödeme Bilgileri"));
-    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("1234.50"));
+    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("1234,50"));
     EXPECT_EQ(form->hesapToplami->text(), QStringLiteral("1.234,50 ₺"));
     EXPECT_EQ(form->kalanHesap->text(), QStringLiteral("1.234,50 ₺"));
     EXPECT_TRUE(form->onaylaBtn->isEnabled()); // a partial payment may be confirmed without "all"
@@ -104,16 +104,16 @@ TEST_F(OdemeForm, TypedAmountsWithCommaOrDotAndTheKeypad)
     type(*form, QStringLiteral("60,5"));
     form->nakitBtn->click();
     EXPECT_EQ(form->toplamNakit->text(), QStringLiteral("60,50 ₺"));
-    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("39.50"));
+    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("39,50"));
 
-    // The keypad replaces the selected remaining and types with '.'.
+    // The keypad replaces the selected remaining; its "." key types the separator the entry shows.
     for (const char* caption : { "2", "0", ".", "2", "5" }) {
         for (vz::TTouchKeyButton* key : form->keyb->Keys()) {
             if (key->Key().Caption == QLatin1String(caption))
                 form->keyb->PressKey(key);
         }
     }
-    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("20.25"));
+    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("20,25"));
     form->nakitBtn->click();
     EXPECT_EQ(form->toplamNakit->text(), QStringLiteral("80,75 ₺"));
     EXPECT_EQ(form->kalanHesap->text(), QStringLiteral("19,25 ₺"));
@@ -132,11 +132,11 @@ TEST_F(OdemeForm, ChangeIsPaidMinusDue)
     EXPECT_FALSE(form->onaylaBtn->isEnabled());
     type(*form, QStringLiteral("150"));
     form->nakitBtn->click();
-    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("0,00"));
     EXPECT_EQ(form->paraUzeri->text(), QStringLiteral("50,00 ₺"));
     EXPECT_EQ(form->alinanPara->text(), QStringLiteral("150,00 ₺"));
     EXPECT_TRUE(form->onaylaBtn->isEnabled());
-    // Leaving the entry with its 0.00 keeps the change.
+    // Leaving the entry with its 0,00 keeps the change.
     form->EntryLeft();
     EXPECT_EQ(form->paraUzeri->text(), QStringLiteral("50,00 ₺"));
     EXPECT_NEAR(double(form->Split().ResultChange()), 50, 1e-9);
@@ -166,11 +166,11 @@ TEST_F(OdemeForm, QuickCashStartsANewAmountAfterEachPayment)
     auto form = open(100);
     form->quickCashBtns[2]->click(); // 20 replaces the prefilled amount due
     form->quickCashBtns[3]->click(); // 50
-    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("70.00"));
+    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("70,00"));
     form->nakitBtn->click();
-    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("30.00"));
+    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("30,00"));
     form->quickCashBtns[0]->click();
-    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(form->verilenPara->text(), QStringLiteral("5,00"));
     EXPECT_EQ(form->quickCashBtns[5]->toolTip(), QStringLiteral("200"));
 }
 

@@ -52,7 +52,7 @@ TEST_F(OzetFormTest, SaleViewShowsTheWelcomeTheTotalAndTheLines)
 {
     auto form = make();
     EXPECT_EQ(form->Label1->text(), "VESKORA MARKETE HOŞ GELDİNİZ");
-    EXPECT_EQ(form->tutarLabel->text(), "0.000");
+    EXPECT_EQ(form->tutarLabel->text(), "0,00");
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     settings.WriteString("GOSTERGE", "MESAJ", "Hoş geldiniz");
     EXPECT_EQ(make()->Label1->text(), "Hoş geldiniz");

@@ -1,5 +1,6 @@
 #include "pos/DialogDriver.h"
 
+#include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "pos/dialogs/BeklemeyeAlForm.h"
 #include "pos/dialogs/BelgeNotuForm.h"
@@ -33,14 +34,19 @@ void pressKeys(TTouchKeyboard& keyb, const QStringList& captions)
 
 } // namespace
 
-TEST(SmallDialogs, QuantityReadsOnlyDotDecimals)
+// A person types amounts with the decimal comma, the keypad's "." key types the separator amounts are shown
+// with, and a point still reads as one; anything else is 0.
+TEST(SmallDialogs, QuantityReadsEitherDecimalSeparator)
 {
+    const FormatSettings saved = NumberFormat::current();
+    NumberFormat::set({ QLatin1Char(','), QLatin1Char('.') });
     struct Case
     {
         const char* typed;
         long double value;
     };
-    const Case cases[] = { { "12.5", 12.5L }, { "12,5", 0 }, { "", 0 }, { "abc", 0 }, { " 3 ", 3 }, { "-2", -2 } };
+    const Case cases[] = { { "12.5", 12.5L }, { "12,5", 12.5L }, { "1.234,5", 0 }, { "", 0 }, { "abc", 0 },
+        { " 3 ", 3 }, { "-2", -2 } };
     for (const Case& c : cases) {
         whenShown<TmiktarForm>([&](TmiktarForm& f) {
             f.miktarEdit->setText(c.typed);
@@ -59,7 +65,7 @@ TEST(SmallDialogs, QuantityReadsOnlyDotDecimals)
         EXPECT_EQ(f.keyb->Cols(), 3);
         EXPECT_EQ(f.keyb->Keys()[9]->text(), ".");
         pressKeys(*f.keyb, { "1", "2", ".", "7", "5", "Back" });
-        EXPECT_EQ(f.miktarEdit->text(), "12.7");
+        EXPECT_EQ(f.miktarEdit->text(), "12,7");
         grabWindow(f, "miktar");
         f.OnaylaBtn->click();
     });
@@ -74,6 +80,7 @@ TEST(SmallDialogs, QuantityReadsOnlyDotDecimals)
     value = 1;
     EXPECT_FALSE(ShowMiktar(nullptr, "Miktar", value));
     EXPECT_EQ(value, 1);
+    NumberFormat::set(saved);
 }
 
 TEST(SmallDialogs, CancellingTheNoteKeepsTheNote)

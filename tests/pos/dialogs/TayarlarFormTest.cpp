@@ -474,6 +474,7 @@ TEST(TayarlarForm, QuickMenuAddAndDeleteOnTheDatabase)
         if (form->hizliMenuModel->item(r, 1)->text() == "ELMA")
             row = r;
     ASSERT_GE(row, 0);
+    EXPECT_EQ(form->hizliMenuModel->item(row, 3)->text(), "12,50");
     form->hizliMenuView->setCurrentIndex(form->hizliMenuModel->index(row, 0));
 
     QString asked;

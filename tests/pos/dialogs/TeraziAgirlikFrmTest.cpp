@@ -117,7 +117,9 @@ TEST_F(TeraziAgirlikFrmTest, PortThatCannotOpenIsReported)
     form->TartimAl();
     EXPECT_FALSE(form->PortOpen());
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith("Terazi Portu Açılamadı: "));
+    EXPECT_TRUE(errors.first().startsWith(
+        "Terazi Portu Açılamadı: " + folder.file("yok") + " seri portu bu bilgisayarda bulunamadı."))
+        << errors.first().toStdString();
     EXPECT_TRUE(errors.first().contains("Ayarlar"));
 }
 

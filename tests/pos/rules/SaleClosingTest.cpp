@@ -264,6 +264,31 @@ TEST_F(Closing, CashPostsTheSaleAndItsPaymentAndPrintsOnTheDevice)
     EXPECT_EQ(drawer, 1);
 }
 
+// One day's sequence runs through the till's held and closed sales alike: each takes the next number.
+TEST_F(Closing, HeldAndClosedSalesOfTheDayNumberOnFromOneAnother)
+{
+    open("[TERVOGENEL]\r\nYAZICI=1\r\n");
+    attachDevice();
+    QList<int> asked;
+    window->AskHoldDescription = [&](int siraNo, QString& aciklama) {
+        asked << siraNo;
+        aciklama = QStringLiteral("Masa");
+        return true;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ringUp();
+        window->cmdBeklemeyeAl->click();
+    }
+    ringUp();
+    window->cmdNakitKapat->click();
+    ringUp();
+    window->cmdBeklemeyeAl->click();
+
+    EXPECT_EQ(asked, QList<int>({ 1, 2, 4 }));
+    EXPECT_EQ(rows("SELECT SIRANO FROM TBLKVRTERVOBASLIK ORDER BY ID"), QStringLiteral("1;2;4"));
+    EXPECT_EQ(rows("SELECT OZELKOD5 FROM TBLSATFATBASLIK"), QStringLiteral("3"));
+}
+
 TEST_F(Closing, CardPostsTheCardPaymentOfTheChosenBank)
 {
     open("[TERVOGENEL]\r\nYAZICI=1\r\n");

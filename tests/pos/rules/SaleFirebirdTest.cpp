@@ -41,7 +41,10 @@ protected:
         till.addItem(2, "8690002", "Peynir", "KG", 200, 0, false, 10);
         till.addItem(3, "8690003", "Çay", "ADET", 100, 0, false, 50, 1, 10);
         till.addAlternative(QStringLiteral("8690003K"), 3, 7, QStringLiteral("KIRMIZI"), 2, QStringLiteral("L"));
-        sale.ShowMessage = [this](const TTillMessage& m) { messages << m.Headline; };
+        sale.ShowMessage = [this](const TTillMessage& m) {
+            messages << m.Headline;
+            texts << m.Text;
+        };
         sale.Table().CreateTables();
     }
 
@@ -59,7 +62,7 @@ protected:
     FbTill till;
     FailingTillDb db { till.dm };
     TSale sale { till.dm, db, true };
-    QStringList messages;
+    QStringList messages, texts;
     QStringList dropErrors;
 };
 
@@ -214,6 +217,7 @@ TEST_F(SaleOnFirebird, WeighedLinesKeepTheirRealQuantity)
     EXPECT_EQ(sale.EnterBarcode(QStringLiteral("8690002")), -1);
     EXPECT_EQ(till.storedLines().size(), 3);
     EXPECT_EQ(messages.last(), QStringLiteral("Geçersiz Ağırlık"));
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Tartılan ağırlık (-0,500) "))) << texts.last().toStdString();
 }
 
 TEST_F(SaleOnFirebird, StockLimitRefusesAndKeepsTheLine)
@@ -316,6 +320,8 @@ TEST_F(SaleOnFirebird, QuantitiesAndDiscountsOutOfBoundsAreRefusedAndChangeNothi
     EXPECT_FALSE(sale.ApplyDocumentDiscount(200.01L));
     EXPECT_FALSE(sale.ApplyDocumentDiscount(-1));
     EXPECT_EQ(messages, QStringList({ "Geçersiz Miktar", "İndirim Tutarı Geçersiz", "İndirim Tutarı Geçersiz" }));
+    // The bound in the words the cashier reads every amount in.
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("(200,00 ₺)"))) << texts.last().toStdString();
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 200, 1e-9);
     EXPECT_TRUE(sale.ApplyDocumentDiscount(200));
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 0, 1e-9);

@@ -6,6 +6,7 @@
 #include "fiscal/HuginFP300.h"
 #include "fiscal/INPOS.h"
 #include "support/PseudoTerminal.h"
+#include "support/SerialPortHolder.h"
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
@@ -206,6 +207,29 @@ TEST(TillDevices, PoleDisplayIsWrittenAfterTheOperationByItsOwnThread)
     EXPECT_TRUE(pty.readAll(300, 100).isEmpty());
 }
 
+// Another program holds the pole display's port: the cashier reads in Turkish that the port is in use and
+// what to do; the system's English text is only the detail at the end.
+TEST(TillDevices, PoleDisplayPortHeldByAnotherProgramIsToldInTurkish)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    const SerialPortHolder otherProgram(pty.slavePath());
+    ASSERT_TRUE(otherProgram.holds());
+    Till t("[MUSTERIGISTERHGE]\r\nAKTIF=0\r\nTIP=1\r\nPORT=COM1\r\n[SERIPORT]\r\nCOM1=" + pty.slavePath().toUtf8()
+        + "\r\n");
+    t.devices.showMusteriGosterge("Ürün\r\n5,00");
+    QCoreApplication::processEvents();
+    waitFor([&] { return !t.errors.isEmpty(); });
+    ASSERT_EQ(t.errors.size(), 1);
+    const QStringList lines = t.errors.first().split("\r\n");
+    ASSERT_EQ(lines.size(), 2) << t.errors.first().toStdString();
+    EXPECT_EQ(lines[0],
+        "Müşteri Göstergesi: COM1 (" + pty.slavePath()
+            + ") seri portu başka bir program tarafından kullanılıyor. Portu kullanan programı kapatın ya da "
+              "ayarlardan bu cihazın takılı olduğu başka bir port seçin.");
+    EXPECT_TRUE(lines[1].startsWith("Ayrıntı: ")) << lines[1].toStdString();
+}
+
 // A display that takes nothing (its line full) holds up neither the scan nor the event loop: its write
 // times out in its own thread and the error box comes afterwards.
 TEST(TillDevices, StuckPoleDisplayHoldsUpNoScan)
@@ -234,7 +258,9 @@ TEST(TillDevices, StuckPoleDisplayHoldsUpNoScan)
     EXPECT_TRUE(t.errors.isEmpty());
     waitFor([&] { return !t.errors.isEmpty(); });
     ASSERT_EQ(t.errors.size(), 1);
-    EXPECT_TRUE(t.errors.first().startsWith("Müşteri Göstergesi: ")) << t.errors.first().toStdString();
+    EXPECT_TRUE(t.errors.first().startsWith(
+        "Müşteri Göstergesi: " + pty.slavePath() + " seri portundaki cihaz zamanında yanıt vermedi."))
+        << t.errors.first().toStdString();
 }
 
 TEST(TillDevices, ReceiptDeviceFromTheSettings)
