@@ -1,0 +1,61 @@
+// The rules that share a row among its keys and stack the second column's keys.
+#include "pos/CommandArea.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+using namespace vz;
+
+TEST(CommandArea, RowWidthsKeepDesignsWhereThereIsRoomAndCaptionsWhereThereIsNot)
+{
+    struct Case
+    {
+        const char* Label;
+        QList<int> Designed;
+        QList<int> Needed;
+        int Available;
+        QList<int> Widths;
+    };
+    const Case cases[] = {
+        { "room for the designs", { 100, 100 }, { 60, 80 }, 300, { 100, 100 } },
+        { "a caption wider than its design widens its key", { 100, 100 }, { 60, 122 }, 300, { 100, 122 } },
+        // 322 wanted, 250 there: the 72 come from what the keys have beyond their captions (40 and 56).
+        { "the spare beyond the captions is given up", { 100, 100, 100 }, { 60, 122, 44 }, 250, { 70, 122, 58 } },
+        { "exactly the captions", { 100, 100 }, { 90, 80 }, 170, { 90, 80 } },
+        { "less than the captions: shared by need", { 100, 100 }, { 150, 50 }, 100, { 75, 25 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const QList<int> widths = RowWidths(c.Designed, c.Needed, c.Available);
+        EXPECT_EQ(widths, c.Widths);
+        EXPECT_LE(std::accumulate(widths.begin(), widths.end(), 0), c.Available);
+    }
+}
+
+TEST(CommandArea, SecondColumnKeysStackIntoAsFewColumnsAsHoldThem)
+{
+    struct Case
+    {
+        const char* Label;
+        QList<int> Heights;
+        int Height;
+        int Columns;
+        QList<QPoint> Places;
+    };
+    const Case cases[] = {
+        { "all in one", { 90, 90, 90 }, 270, 1, { { 0, 0 }, { 0, 90 }, { 0, 180 } } },
+        { "two even columns", { 90, 90, 90, 90, 90 }, 300, 2,
+            { { 0, 0 }, { 0, 90 }, { 0, 180 }, { 1, 0 }, { 1, 90 } } },
+        // Two and two would put 200 and 500 in one column, higher than it: filled in order instead.
+        { "even columns do not hold them", { 200, 200, 200, 500 }, 600, 2,
+            { { 0, 0 }, { 0, 200 }, { 0, 400 }, { 1, 0 } } },
+        { "a key higher than the column", { 900 }, 768, 1, { { 0, 0 } } },
+        { "no keys", {}, 768, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        int columns = -1;
+        EXPECT_EQ(ColumnPlaces(c.Heights, c.Height, &columns), c.Places);
+        EXPECT_EQ(columns, c.Columns);
+    }
+}
