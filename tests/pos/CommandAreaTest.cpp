@@ -1,6 +1,8 @@
 // The rules that share a row among its keys and stack the second column's keys.
 #include "pos/CommandArea.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -58,4 +60,34 @@ TEST(CommandArea, SecondColumnKeysStackIntoAsFewColumnsAsHoldThem)
         EXPECT_EQ(ColumnPlaces(c.Heights, c.Height, &columns), c.Places);
         EXPECT_EQ(columns, c.Columns);
     }
+}
+
+// A key's caption wraps at word breaks before it asks for more width, and is drawn smaller only in a key
+// too small for it in its own font; the text stays the caption the settings gave.
+TEST(CommandArea, KeyCaptionsWrapAndShrinkOnlyWhenTheyMust)
+{
+    TCommandKey key(QStringLiteral("Kaydet && Yazdır"));
+    QFont twelve = key.font();
+    twelve.setPointSize(12);
+    key.setFont(twelve);
+    const QFontMetrics fm(twelve);
+    const int oneLine = fm.horizontalAdvance(QStringLiteral("Kaydet & Yazdır"));
+    const int word = fm.horizontalAdvance(QStringLiteral("Kaydet"));
+    // A key 100 high takes the caption on two lines; one 24 high only on one.
+    const int tall = key.NeededWidth(100);
+    EXPECT_LT(tall, oneLine);
+    EXPECT_GT(tall, word);
+    EXPECT_GT(key.NeededWidth(24), oneLine);
+
+    key.resize(tall, 100);
+    EXPECT_EQ(QFontInfo(key.CaptionFont()).pixelSize(), QFontInfo(twelve).pixelSize());
+    key.resize(tall - 12, 100);
+    const QFont small = key.CaptionFont();
+    EXPECT_LT(QFontInfo(small).pixelSize(), QFontInfo(twelve).pixelSize());
+    EXPECT_GE(QFontInfo(small).pixelSize(), TCommandKey::kSmallestPixelSize);
+    const QRect area = key.CaptionRect();
+    const QRect used = QFontMetrics(small).boundingRect(area, TCommandKey::CaptionFlags(), key.text());
+    EXPECT_LE(used.width(), area.width());
+    EXPECT_LE(used.height(), area.height());
+    EXPECT_EQ(key.text(), QStringLiteral("Kaydet && Yazdır"));
 }

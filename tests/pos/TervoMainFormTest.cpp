@@ -529,6 +529,7 @@ struct TScreenCase
     int LowColumns;
     int HighColumns;
     int CommandKeys; // shown in the rows, the discount bar and the second column
+    bool GridRight; // [GRIDPANEL] ALIGN 1: the grid side at the right edge, the product menu at the left
 };
 
 } // namespace
@@ -544,17 +545,17 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
     const QStringList freshColumn = { "Beklemeye Al", "Bekleyenler", "Etiket Yazdır", "Fiyat Gör", "Ödeme Al",
         "Raporlar", "Belge Notu", "İndirim" };
     const TScreenCase cases[] = {
-        { "a fresh shop", FirstRunSettings(), 300, 380, freshRow1, freshColumn, 1, 1, 21 },
+        { "a fresh shop", FirstRunSettings(), 300, 380, freshRow1, freshColumn, 1, 1, 21, true },
         { "ten keys in the second column, the grid at the left, a low bottom area, the discount bar",
             FirstRunSettings(
                 { { { "TERVOGENEL", "MENUPANELHEIGHT", "150" } }, { { "TERVOGENEL", "MENUPANELKLAVYEWIDTH", "240" } },
                     { { "GRIDPANEL", "ALIGN", "0" } }, { { "TERVOYETKILER", "SHOWPLUSMINUS", "0" } },
                     { { "AYARLARBUTTON", "ALIGN", "1" } }, { { "AYARLARBUTTON", "SIRANO", "11" } },
                     { { "CIKISBUTTON", "ALIGN", "1" } }, { { "CIKISBUTTON", "SIRANO", "12" } } }),
-            150, 240, freshRow1, freshColumn + QStringList { "Ayarlar", "Çıkış" }, 2, 1, 23 },
+            150, 240, freshRow1, freshColumn + QStringList { "Ayarlar", "Çıkış" }, 2, 1, 23, false },
         // Eight keys of 100 in a row beside a keypad of 200 are more than the grid side's 800.
         { "no settings file", QByteArray(), 200, 0,
-            { "Sil", "Temizle", "İndirim", "Beklemeye Al", "Bekleyenler", "Belge Notu" }, {}, 0, 0, 21 },
+            { "Sil", "Temizle", "İndirim", "Beklemeye Al", "Bekleyenler", "Belge Notu" }, {}, 0, 0, 21, true },
     };
     for (const TScreenCase& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -592,6 +593,8 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
                 columns << key->x();
             EXPECT_EQ(columns.size(), size.height() >= 1080 ? c.HighColumns : c.LowColumns);
             EXPECT_GE(window->ProductMenu()->width(), window->ProductMenu()->MinimumWidth());
+            EXPECT_EQ(window->gridPanel->geometry().right() == size.width() - 1, c.GridRight);
+            EXPECT_EQ(window->ProductMenu()->x() == 0, c.GridRight);
 
             const QList<QAbstractButton*> keys = ShownButtons(window);
             QList<QRect> places;
