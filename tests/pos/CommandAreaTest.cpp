@@ -23,6 +23,8 @@ TEST(CommandArea, RowWidthsKeepDesignsWhereThereIsRoomAndCaptionsWhereThereIsNot
         { "a caption wider than its design widens its key", { 100, 100 }, { 60, 122 }, 300, { 100, 122 } },
         // 322 wanted, 250 there: the 72 come from what the keys have beyond their captions (40 and 56).
         { "the spare beyond the captions is given up", { 100, 100, 100 }, { 60, 122, 44 }, 250, { 70, 122, 58 } },
+        // 33 from each leaves 201: the last pixel comes from the first key that still has some.
+        { "a pixel left by rounding", { 100, 100, 100 }, { 50, 50, 50 }, 200, { 66, 67, 67 } },
         { "exactly the captions", { 100, 100 }, { 90, 80 }, 170, { 90, 80 } },
         { "less than the captions: shared by need", { 100, 100 }, { 150, 50 }, 100, { 75, 25 } },
     };
@@ -46,8 +48,8 @@ TEST(CommandArea, SecondColumnKeysStackIntoAsFewColumnsAsHoldThem)
     };
     const Case cases[] = {
         { "all in one", { 90, 90, 90 }, 270, 1, { { 0, 0 }, { 0, 90 }, { 0, 180 } } },
-        { "two even columns", { 90, 90, 90, 90, 90 }, 300, 2,
-            { { 0, 0 }, { 0, 90 }, { 0, 180 }, { 1, 0 }, { 1, 90 } } },
+        // In order, three keys would go to the first column and one to the second.
+        { "two even columns", { 90, 90, 90, 90 }, 300, 2, { { 0, 0 }, { 0, 90 }, { 1, 0 }, { 1, 90 } } },
         // Two and two would put 200 and 500 in one column, higher than it: filled in order instead.
         { "even columns do not hold them", { 200, 200, 200, 500 }, 600, 2,
             { { 0, 0 }, { 0, 200 }, { 0, 400 }, { 1, 0 } } },
