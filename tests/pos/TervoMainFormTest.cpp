@@ -546,13 +546,17 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
         "Raporlar", "Belge Notu", "İndirim" };
     const TScreenCase cases[] = {
         { "a fresh shop", FirstRunSettings(), 300, 380, freshRow1, freshColumn, 1, 1, 21, true },
-        { "ten keys in the second column, the grid at the left, a low bottom area, the discount bar",
+        // "Kasa" takes place 1 from "Beklemeye Al", whose section comes first: that key follows the ordered ones.
+        { "eleven keys in the second column, the grid at the left, a low bottom area, the discount bar",
             FirstRunSettings(
                 { { { "TERVOGENEL", "MENUPANELHEIGHT", "150" } }, { { "TERVOGENEL", "MENUPANELKLAVYEWIDTH", "240" } },
                     { { "GRIDPANEL", "ALIGN", "0" } }, { { "TERVOYETKILER", "SHOWPLUSMINUS", "0" } },
                     { { "AYARLARBUTTON", "ALIGN", "1" } }, { { "AYARLARBUTTON", "SIRANO", "11" } },
-                    { { "CIKISBUTTON", "ALIGN", "1" } }, { { "CIKISBUTTON", "SIRANO", "12" } } }),
-            150, 240, freshRow1, freshColumn + QStringList { "Ayarlar", "Çıkış" }, 2, 1, 23, false },
+                    { { "CIKISBUTTON", "ALIGN", "1" } }, { { "CIKISBUTTON", "SIRANO", "12" } },
+                    { { "KASABUTTON", "ALIGN", "1" } }, { { "KASABUTTON", "SIRANO", "1" } } }),
+            150, 240, freshRow1,
+            QStringList { "Kasa" } + freshColumn.mid(1) + QStringList { "Ayarlar", "Çıkış", "Beklemeye Al" }, 2, 1, 23,
+            false },
         // Eight keys of 100 in a row beside a keypad of 200 are more than the grid side's 800.
         { "no settings file", QByteArray(), 200, 0,
             { "Sil", "Temizle", "İndirim", "Beklemeye Al", "Bekleyenler", "Belge Notu" }, {}, 0, 0, 21, true },
