@@ -368,6 +368,23 @@ void TProductMenu::arrange()
     }
 }
 
+int TProductMenu::MinimumWidth() const
+{
+    const int arrows = groupSB->BackButton()->sizeHint().width() + groupSB->ForwardButton()->sizeHint().width();
+    const int tiles = FSettings.ButtonWidth + 2 * kGap;
+    int width = 0;
+    if (FSettings.UrunDugmesi) {
+        const bool sideBars = FSettings.GrupLBPoz == 0 || FSettings.GrupLBPoz == 1;
+        if (sideBars)
+            width = (FSettings.GrupWidth + 6 + 2) * (FSettings.UrunGruplama ? 1 : 2) + tiles;
+        else
+            width = qMax(FSettings.GrupWidth + 2 * kGap + arrows, tiles);
+    }
+    if (FSettings.FavoriMenu)
+        width = qMax(width, tiles + arrows);
+    return width;
+}
+
 void TProductMenu::fillBar(TButtonBar* bar, const QString& sql, const std::function<void(QPushButton*)>& pressed)
 {
     bar->Clear();

@@ -132,6 +132,10 @@ public:
 
     void ApplySettings(const TProductMenuSettings& settings);
     const TProductMenuSettings& Settings() const { return FSettings; }
+    // The menu shows something: the product menu or the favourites.
+    bool HasContent() const { return FSettings.UrunDugmesi || FSettings.FavoriMenu; }
+    // The narrowest menu that still shows a whole group button and a whole tile beside its scroll keys.
+    int MinimumWidth() const;
 
     void FillGroupBar();
     void ShowSubGroups(QPushButton* group);

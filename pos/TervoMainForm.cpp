@@ -7,6 +7,7 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Connection.h"
 #include "pos/ClosingWiring.h"
+#include "pos/CommandArea.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
 #include "pos/StokListPanel.h"
@@ -38,7 +39,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -284,6 +284,9 @@ void TTervoMainForm::readSettings(TBaseReaderWriter& s)
     FModel->FiyatDegistir = s.ReadBool(yetki, QStringLiteral("FIYATDEGISTIR"), true);
     FMusteriGosterge = s.ReadInteger(QStringLiteral("MUSTERIGISTERHGE"), QStringLiteral("AKTIF"), 0) == 1;
     FVirtualKeyboard = s.ReadBool(yetki, QStringLiteral("VIRTUALKEYBOARD"), true);
+    FButtonGrup2 = s.ReadBool(yetki, QStringLiteral("BUTTONGRUP2"), false);
+    FGridPanelWidth = s.ReadInteger(QStringLiteral("GRIDPANEL"), QStringLiteral("WIDTH"), 800);
+    FGridPanelRight = s.ReadInteger(QStringLiteral("GRIDPANEL"), QStringLiteral("ALIGN"), 1) == 1;
 }
 
 void TTervoMainForm::showEvent(QShowEvent* event)
@@ -349,19 +352,25 @@ void TTervoMainForm::showOzet()
 
 void TTervoMainForm::buildWidgets()
 {
-    auto* root = new QHBoxLayout(this);
+    // The grid side: the customer, the sale, the barcode box, the totals, the discount bar and, at the
+    // bottom, the keypad with the command rows. The window places it, the second button column and the
+    // product menu side by side (arrangeWindow), so that it never asks for more than the screen has.
+    gridPanel = new QWidget(this);
+    gridPanel->setObjectName(QStringLiteral("gridPanel"));
+    auto* side = new QVBoxLayout(gridPanel);
+    side->setContentsMargins(4, 4, 4, 4);
+    side->setSpacing(4);
 
-    auto* left = new QVBoxLayout;
-    musteriLabel = new QLabel(QStringLiteral("PEŞİN"), this);
+    musteriLabel = new QLabel(QStringLiteral("PEŞİN"), gridPanel);
     musteriLabel->setObjectName(QStringLiteral("musteriLabel"));
-    bakiyeLabel = new QLabel(this);
+    bakiyeLabel = new QLabel(gridPanel);
     bakiyeLabel->setObjectName(QStringLiteral("bakiyeLabel"));
     auto* customer = new QHBoxLayout;
     customer->addWidget(musteriLabel, 1);
     customer->addWidget(bakiyeLabel);
-    left->addLayout(customer);
+    side->addLayout(customer);
 
-    urunlerView = new TSaleGridView(this);
+    urunlerView = new TSaleGridView(gridPanel);
     urunlerView->setHorizontalHeader(new TFixedHintHeader(urunlerView));
     urunlerView->setObjectName(QStringLiteral("urunlerView"));
     urunlerView->setModel(FModel);
@@ -407,9 +416,9 @@ void TTervoMainForm::buildWidgets()
         else if (index.column() == TSaleModel::Plus)
             PlusKey();
     });
-    left->addWidget(urunlerView, 1);
+    side->addWidget(urunlerView, 1);
 
-    barkod = new QLineEdit(this);
+    barkod = new QLineEdit(gridPanel);
     barkod->setObjectName(QStringLiteral("barkod"));
     QFont big = barkod->font();
     big.setPointSize(20);
@@ -422,41 +431,48 @@ void TTervoMainForm::buildWidgets()
         barkod->setAttribute(Qt::WA_OpaquePaintEvent);
     }
     connect(barkod, &QLineEdit::returnPressed, this, [this] { BarcodeEnter(); });
-    left->addWidget(barkod);
-    FProductMenu = new TProductMenu(FDataMod, *FTillDb, this);
-    FProductMenu->setObjectName(QStringLiteral("menuPanel"));
-    left->addWidget(FProductMenu, 2);
-    root->addLayout(left, 2);
+    side->addWidget(barkod);
 
-    auto* right = new QVBoxLayout;
-    tutarGauge = new TDigitGauge(this);
+    tutarGauge = new TDigitGauge(gridPanel);
     tutarGauge->setObjectName(QStringLiteral("tutarGauge"));
-    indirimGauge = new TDigitGauge(this);
+    indirimGauge = new TDigitGauge(gridPanel);
     indirimGauge->setObjectName(QStringLiteral("indirimGauge"));
-    right->addWidget(new QLabel(QStringLiteral("Tutar"), this));
-    right->addWidget(tutarGauge);
-    auto* indirimCaption = new QLabel(QStringLiteral("İndirim"), this);
-    right->addWidget(indirimCaption);
-    right->addWidget(indirimGauge);
+    auto* tutarColumn = new QVBoxLayout;
+    tutarColumn->addWidget(new QLabel(QStringLiteral("Tutar"), gridPanel));
+    tutarColumn->addWidget(tutarGauge);
+    auto* indirimColumn = new QVBoxLayout;
+    auto* indirimCaption = new QLabel(QStringLiteral("İndirim"), gridPanel);
+    indirimColumn->addWidget(indirimCaption);
+    indirimColumn->addWidget(indirimGauge);
     indirimCaption->setVisible(FIndirim);
     indirimGauge->setVisible(FIndirim);
+    auto* totals = new QHBoxLayout;
+    totals->addLayout(tutarColumn, 3);
+    totals->addLayout(indirimColumn, 2);
+    side->addLayout(totals);
 
-    keyb = new QWidget(this);
-    keyb->setObjectName(QStringLiteral("keyb"));
-    auto* keys = new QGridLayout(keyb);
-    const char* const captions[] = { "7", "8", "9", "4", "5", "6", "1", "2", "3", "x", "0", "." };
-    for (int i = 0; i < 12; ++i) {
-        auto* key = new QPushButton(QLatin1String(captions[i]), keyb);
-        key->setMinimumSize(64, 56);
-        key->setFocusPolicy(Qt::NoFocus);
-        const QString text = key->text();
-        connect(key, &QPushButton::clicked, this, [this, text] {
-            focusRule();
-            barkod->insert(text);
-        });
-        keys->addWidget(key, i / 3, i % 3);
-    }
-    right->addWidget(keyb);
+    // The discount bar holds the plus and minus keys when the grid shows no columns for them.
+    Panel17 = new QWidget(gridPanel);
+    Panel17->setObjectName(QStringLiteral("Panel17"));
+    Panel17->setFixedHeight(kCommandKeyHeight);
+    auto* discountBar = new QHBoxLayout(Panel17);
+    discountBar->setContentsMargins(0, 0, 0, 0);
+    discountBar->setSpacing(0);
+    discountBar->addStretch(1);
+    side->addWidget(Panel17);
+
+    btnPanel = new TCommandArea(gridPanel);
+    btnPanel->KeypadPressed = [this](const QString& text) {
+        focusRule();
+        barkod->insert(text);
+    };
+    keyb = btnPanel->keyb;
+    keyb->setVisible(FVirtualKeyboard);
+    side->addWidget(btnPanel);
+
+    Panel19 = new TSecondColumn(this);
+    FProductMenu = new TProductMenu(FDataMod, *FTillDb, this);
+    FProductMenu->setObjectName(QStringLiteral("menuPanel"));
 
     minusBtn = makeCommandButton(QStringLiteral("−"), "minusBtn");
     plusBtn = makeCommandButton(QStringLiteral("+"), "plusBtn");
@@ -491,11 +507,6 @@ void TTervoMainForm::buildWidgets()
     connect(cmdKaydet, &QPushButton::clicked, this, [this] { KaydetKey(); });
     connect(cmdKaydetYazdir, &QPushButton::clicked, this, [this] { KaydetYazdirKey(); });
     connect(cmdCikis, &QPushButton::clicked, this, [this] { CikisKey(); });
-    auto* commands = new QGridLayout;
-    QPushButton* order[] = { minusBtn, plusBtn, cmdSil, cmdTemizle, cmdIndirim, cmdBeklemeyeAl, cmdBekleyenler,
-        cmdAyarlar, cmdNakitKapat, cmdVISAKapat, cmdKaydet, cmdKaydetYazdir, cmdCikis };
-    for (int i = 0; i < 13; ++i)
-        commands->addWidget(order[i], i / 2, i % 2);
     // ---- Devices and product menu: the commands on other windows and devices ----
     cmdOdemeAl = makeCommandButton(QStringLiteral("Ödeme Al"), "cmdOdemeAl");
     cmdKasaIslemi = makeCommandButton(QStringLiteral("Kasa İşlemi"), "cmdKasaIslemi");
@@ -506,10 +517,6 @@ void TTervoMainForm::buildWidgets()
     connect(cmdFiyatGor, &QPushButton::clicked, this, [this] { FiyatGorKey(); });
     connect(cmdCekmece, &QPushButton::clicked, this, [this] { CekmeceKey(); });
     cmdKasaIslemi->setVisible(FDataMod->HaveKasaIslem());
-    // With the product menu under the sale the command keys go three to a row, so all fit the screen.
-    QPushButton* more[] = { cmdOdemeAl, cmdKasaIslemi, cmdFiyatGor, cmdCekmece };
-    for (QPushButton* b : more)
-        commands->addWidget(b);
     FCommandButtons = { { QStringLiteral("SIL"), cmdSil }, { QStringLiteral("TEMIZLE"), cmdTemizle },
         { QStringLiteral("INDIRIM"), cmdIndirim }, { QStringLiteral("BEKLEMEYEAL"), cmdBeklemeyeAl },
         { QStringLiteral("BEKLEYENLER"), cmdBekleyenler }, { QStringLiteral("FIYATGOR"), cmdFiyatGor },
@@ -519,24 +526,9 @@ void TTervoMainForm::buildWidgets()
         { QStringLiteral("CEKMECE"), cmdCekmece }, { QStringLiteral("NAKIT"), cmdNakitKapat },
         { QStringLiteral("VISA"), cmdVISAKapat }, { QStringLiteral("KAYDET"), cmdKaydet },
         { QStringLiteral("KAYDETYAZDIR"), cmdKaydetYazdir } };
-    for (QPushButton* b : createOtherCommands())
-        commands->addWidget(b);
+    createOtherCommands();
     createDevicesAndMenu();
-    QList<QWidget*> placed;
-    while (QLayoutItem* item = commands->takeAt(0)) {
-        placed << item->widget();
-        delete item;
-    }
-    int cell = 0;
-    for (QWidget* w : placed) {
-        commands->addWidget(w, cell / 3, cell % 3);
-        if (!w->isHidden())
-            ++cell;
-    }
     // ---- end of devices and product menu ----
-    right->addLayout(commands);
-    right->addStretch(1);
-    root->addLayout(right, 1);
 
     // The stock search panel floats over the window, hidden until it is asked for.
     stokListPanel = new TStokListPanel(this);
@@ -982,27 +974,44 @@ void TTervoMainForm::createDevicesAndMenu()
     layoutCommandButtons();
 }
 
-// The buttons' settings sections: shown or not, caption, font size, width and hot key.
+namespace {
+
+// The designed row of a key whose section names none: the sale's lines, closing it, the day's other work.
+int designedRow(const QString& name)
+{
+    static const QStringList first = { QStringLiteral("SIL"), QStringLiteral("TEMIZLE"), QStringLiteral("INDIRIM"),
+        QStringLiteral("MUSTERI"), QStringLiteral("FIYATSEC"), QStringLiteral("BELGENOTU"),
+        QStringLiteral("BEKLEMEYEAL"), QStringLiteral("BEKLEYENLER") };
+    static const QStringList second
+        = { QStringLiteral("KAYDET"), QStringLiteral("KAYDETYAZDIR"), QStringLiteral("NAKIT"), QStringLiteral("VISA"),
+              QStringLiteral("IADEAL"), QStringLiteral("DEGISIM"), QStringLiteral("ODEME"), QStringLiteral("CEKMECE") };
+    return first.contains(name) ? 1 : (second.contains(name) ? 2 : 3);
+}
+
+// Every key is designed 100 pixels wide at 12 points, as the first-run settings give them.
+constexpr int kDesignedKeyWidth = 100;
+constexpr int kDesignedKeyFont = 12;
+
+} // namespace
+
+// The buttons' settings sections: shown or not, caption, font size, width, hot key and place: one of the
+// three rows, the discount bar or the second column.
 void TTervoMainForm::layoutCommandButtons()
 {
-    auto button = [this](const QString& name) -> QPushButton* {
+    auto button = [this](const QString& name) -> TCommandKey* {
         for (const auto& [n, b] : FCommandButtons)
             if (n == name)
-                return b;
+                return qobject_cast<TCommandKey*>(b);
         return nullptr;
     };
     const TCommandLayout layout = LayoutCommandButtons(
-        *FSettings,
-        [&](const QString& name) {
-            QPushButton* b = button(name);
-            return b ? b->sizeHint().width() : 0;
-        },
-        // Designed at 12 points, the size the first-run settings give every key.
-        [](const QString&) { return 12; });
-    // The sale and the menu share the height; the menu keeps at least its panel's height.
-    FProductMenu->setMinimumHeight(layout.MenuPanelHeight);
+        *FSettings, [](const QString&) { return kDesignedKeyWidth; }, [](const QString&) { return kDesignedKeyFont; });
+    FMenuPanelHeight = layout.MenuPanelHeight;
+    btnPanel->KeypadWidth = layout.KeypadWidth;
+    QList<TCommandKey*> secondColumn;
+    QList<TCommandKey*> unplaced;
     for (const TCommandButtonPlace& p : layout.Buttons) {
-        QPushButton* b = button(p.Name);
+        TCommandKey* b = button(p.Name);
         if (!b)
             continue;
         if (!p.Visible)
@@ -1013,10 +1022,80 @@ void TTervoMainForm::layoutCommandButtons()
             f.setPointSize(p.FontSize);
             b->setFont(f);
         }
-        if (p.Width > 0)
-            b->setMinimumWidth(p.Width);
+        b->DesignedWidth = p.Width > 0 ? p.Width : kDesignedKeyWidth;
         b->setShortcut(QKeySequence(p.HotKey));
+        if (p.SecondColumn) {
+            if (!layout.SecondColumn.contains(p.Name))
+                unplaced << b;
+        } else if (p.DiscountBar) {
+            b->setParent(Panel17);
+            b->setFixedWidth(b->DesignedWidth);
+            b->setMinimumHeight(kCommandKeyHeight);
+            Panel17->layout()->addWidget(b);
+        } else {
+            btnPanel->AddKey(p.Row > 0 ? p.Row : designedRow(p.Name), b);
+        }
     }
+    for (const QString& name : layout.SecondColumn)
+        if (TCommandKey* b = button(name))
+            secondColumn << b;
+    // A key whose place another key took stays reachable below the ordered ones.
+    Panel19->SetKeys(secondColumn + unplaced);
+    Panel19->setVisible(FButtonGrup2);
+    Panel17->setVisible(!minusBtn->isHidden() || !plusBtn->isHidden());
+    // Keys of other editions have no section: they follow the third row.
+    for (QPushButton* extra : { cmdFirmaDegis, cmdNewStok })
+        if (auto* key = qobject_cast<TCommandKey*>(extra))
+            btnPanel->AddKey(3, key);
+}
+
+// The grid side is [GRIDPANEL] WIDTH wide on the side ALIGN names, the second column beside it, the
+// product menu in the rest. On a narrow screen the grid side gives way down to what its keys' captions
+// need, so that the menu keeps one group and one tile; the bottom area is [TERVOGENEL] MENUPANELHEIGHT
+// high while the sale above it keeps a few lines.
+void TTervoMainForm::arrangeWindow()
+{
+    if (!gridPanel)
+        return;
+    const int width = this->width();
+    const int height = this->height();
+    auto* side = gridPanel->layout();
+    const int others = side->minimumSize().height() - btnPanel->minimumHeight()
+        + 3 * urunlerView->verticalHeader()->defaultSectionSize();
+    const int area = qBound(0, FMenuPanelHeight, qMax(0, height - others));
+    btnPanel->setFixedHeight(area);
+    btnPanel->KeypadOnRight = FGridPanelRight;
+
+    const int column = Panel19->isHidden() ? 0 : Panel19->WidthFor(height);
+    const int rest = qMax(0, width - column);
+    const bool menu = FProductMenu->HasContent();
+    const QMargins margins = side->contentsMargins();
+    const int keysNeed = btnPanel->MinimumWidth(area) + margins.left() + margins.right();
+    int grid = menu ? qMin(FGridPanelWidth, rest - FProductMenu->MinimumWidth()) : rest;
+    grid = qBound(0, qMax(grid, qMin(keysNeed, rest)), rest);
+    const int menuWidth = rest - grid;
+    if (FGridPanelRight) {
+        FProductMenu->setGeometry(0, 0, menuWidth, height);
+        Panel19->setGeometry(menuWidth, 0, column, height);
+        gridPanel->setGeometry(width - grid, 0, grid, height);
+    } else {
+        gridPanel->setGeometry(0, 0, grid, height);
+        Panel19->setGeometry(grid, 0, column, height);
+        FProductMenu->setGeometry(grid + column, 0, menuWidth, height);
+    }
+    btnPanel->Arrange();
+}
+
+QSize TTervoMainForm::sizeHint() const
+{
+    const QScreen* shown = screen();
+    return shown ? shown->availableGeometry().size() : QSize(1024, 768);
+}
+
+void TTervoMainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeWindow();
 }
 
 void TTervoMainForm::firstShowDevicesAndMenu()

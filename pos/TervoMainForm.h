@@ -23,6 +23,7 @@ class TozetForm;
 namespace vz {
 
 class TBaseReaderWriter;
+class TCommandArea;
 class TDigitGauge;
 class TExecuteSQLThread;
 class TGridStyleRepository;
@@ -32,6 +33,7 @@ struct TStokKart;
 class TTillDevices;
 class TModuleTillDb;
 class TSaleClosing;
+class TSecondColumn;
 class TSaleModel;
 class TStokListPanel;
 class TvzUniversalDataMod;
@@ -125,6 +127,12 @@ public:
     QLabel* bakiyeLabel = nullptr;
     TDigitGauge* tutarGauge = nullptr;
     TDigitGauge* indirimGauge = nullptr;
+    // The grid side ([GRIDPANEL]), its discount bar, its bottom area with the keypad and the three
+    // command rows, and the second button column ([TERVOYETKILER] BUTTONGRUP2).
+    QWidget* gridPanel = nullptr;
+    QWidget* Panel17 = nullptr;
+    TCommandArea* btnPanel = nullptr;
+    TSecondColumn* Panel19 = nullptr;
     QWidget* keyb = nullptr;
     QPushButton* minusBtn = nullptr;
     QPushButton* plusBtn = nullptr;
@@ -228,8 +236,13 @@ public:
     // The screen's focus moved to `now`: leaving the stock search panel hides it.
     void activeControlChanged(QWidget* now);
 
+    // The till fills its screen; the window's parts are placed by the window, not by a layout, so that
+    // it never asks for more than the screen has.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void readSettings(TBaseReaderWriter& settings);
@@ -274,6 +287,11 @@ private:
     void createDevicesAndMenu();
     void firstShowDevicesAndMenu();
     void layoutCommandButtons();
+    void arrangeWindow();
+    int FMenuPanelHeight = 200;
+    int FGridPanelWidth = 800;
+    bool FGridPanelRight = true;
+    bool FButtonGrup2 = false;
     void showLineOnPole(int line);
     TTillDevices* FDevices = nullptr;
     TProductMenu* FProductMenu = nullptr;

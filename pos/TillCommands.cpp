@@ -6,6 +6,7 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
+#include "pos/CommandArea.h"
 #include "pos/DegisimWiring.h"
 #include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
@@ -35,13 +36,11 @@
 
 namespace vz {
 
-// A command key of the till: touch-sized, never taking the focus from the barcode box.
+// A command key of the till: never taking the focus from the barcode box; the command area sizes it.
 QPushButton* TTervoMainForm::makeCommandButton(const QString& caption, const char* name)
 {
-    auto* b = new QPushButton(caption, this);
+    auto* b = new TCommandKey(caption, this);
     b->setObjectName(QLatin1String(name));
-    b->setMinimumHeight(kCommandKeyHeight);
-    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pos {
@@ -175,18 +176,10 @@ QImage ReportTileGlyph(int tag)
     return img;
 }
 
-TReportScrollBox::TReportScrollBox(QWidget* owner)
-    : QScrollArea(owner)
+QList<QPair<TReportEntry, QPoint>> ReportTilePlaces(int width, bool isAdmin)
 {
-    setFrameShape(QFrame::NoFrame);
-    FContent = new QWidget;
-    setWidget(FContent);
-}
-
-void TReportScrollBox::CreateReportBtns(bool isAdmin, const QImage& image)
-{
-    int x = 3, y = 3, right = 0;
-    const int width = this->width();
+    QList<QPair<TReportEntry, QPoint>> places;
+    int x = 3, y = 3;
     for (const TReportEntry& e : ReportEntries()) {
         if (e.AdminOnly && !isAdmin)
             continue;
@@ -194,6 +187,35 @@ void TReportScrollBox::CreateReportBtns(bool isAdmin, const QImage& image)
             x = 3;
             y += 135;
         }
+        places.append({ e, QPoint(x, y) });
+        x += 200 + 10;
+    }
+    return places;
+}
+
+int ReportTilesHeight(int width, bool isAdmin)
+{
+    const auto places = ReportTilePlaces(width, isAdmin);
+    return places.isEmpty() ? 0 : places.last().second.y() + 125 + 3;
+}
+
+TReportScrollBox::TReportScrollBox(QWidget* owner)
+    : QScrollArea(owner)
+{
+    setFrameShape(QFrame::NoFrame);
+    FContent = new QWidget;
+    setWidget(FContent);
+    // Where a screen is too low for every tile, the bar that reaches the others is wide enough for a finger.
+    verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 40px; }"));
+    horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: 40px; }"));
+}
+
+void TReportScrollBox::CreateReportBtns(bool isAdmin, const QImage& image)
+{
+    int right = 0, bottom = 0;
+    for (const auto& [e, at] : ReportTilePlaces(this->width(), isAdmin)) {
+        const int x = at.x();
+        const int y = at.y();
         auto* panel = new QFrame(FContent);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setGeometry(x, y, 200, 125);
@@ -234,9 +256,9 @@ void TReportScrollBox::CreateReportBtns(bool isAdmin, const QImage& image)
         label->setFont(f);
         layout->addWidget(label);
         right = std::max(right, x + 200);
-        x += 200 + 10;
+        bottom = std::max(bottom, y + 125);
     }
-    FContent->resize(right + 3, y + 125 + 3);
+    FContent->resize(right + 3, bottom + 3);
 }
 
 void TReportScrollBox::ReportButtonClick(QPushButton* sender)
@@ -319,21 +341,32 @@ TrapolarForm::TrapolarForm(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Raporlar"));
     setFont(QFont(QStringLiteral("Tahoma"), font().pointSize()));
-    setFixedSize(510, 426);
+    // Every tile shows at once: the eight tiles stand in four rows, which a screen 768 high holds.
+    setFixedSize(kWidth, ReportTilesHeight(kWidth, true) + kBarHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addStretch(1);
     auto* bar = new QWidget(this);
-    bar->setFixedHeight(32);
+    bar->setFixedHeight(kBarHeight);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addStretch(1);
     kapatBtn = new QPushButton(QStringLiteral("Kapat"), bar);
-    kapatBtn->setFixedSize(100, 32);
+    kapatBtn->setFixedSize(100, kBarHeight);
     barLayout->addWidget(kapatBtn);
     layout->addWidget(bar);
     connect(kapatBtn, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TrapolarForm::FitScreen(const QSize& available)
+{
+    // Room for the window's title and frame, which the window manager adds.
+    constexpr int frame = 40;
+    const int wanted = ReportTilesHeight(kWidth, true) + kBarHeight;
+    setFixedSize(kWidth, qMax(kBarHeight + 135, qMin(wanted, available.height() - frame)));
+    if (FReportBox)
+        FReportBox->setGeometry(0, 0, width(), height() - kBarHeight);
 }
 
 void TrapolarForm::showEvent(QShowEvent* event)
@@ -342,7 +375,7 @@ void TrapolarForm::showEvent(QShowEvent* event)
     if (FReportBox)
         return;
     FReportBox = new TReportScrollBox(this);
-    FReportBox->setGeometry(0, 0, 510, 426 - 32);
+    FReportBox->setGeometry(0, 0, width(), height() - kBarHeight);
     FReportBox->FDM = FDM;
     FReportBox->FDepoID = FDepoID;
     FReportBox->FPersonelID = FPersonelID;
@@ -364,8 +397,10 @@ void ShowRaporlar(QWidget* till, vz::TvzUniversalDataMod* dm, int depoID, int pe
     form.FBankaID = bankaID;
     form.FBitmap = glyph;
     form.OnError = errorBox;
-    if (const QScreen* screen = form.screen())
+    if (const QScreen* screen = form.screen()) {
+        form.FitScreen(screen->availableGeometry().size());
         form.move(screen->availableGeometry().center() - form.rect().center());
+    }
     form.exec();
 }
 

@@ -30,6 +30,12 @@ const QList<TReportEntry>& ReportEntries();
 // The picture the suite draws for the tile of `tag` (1 to 8), on a see-through ground.
 QImage ReportTileGlyph(int tag);
 
+// Where the tiles of the shown entries stand in a box `width` wide: 200 by 125, ten apart, rows 135
+// apart, from (3, 3), a row ending where the next tile would pass the box's right edge.
+QList<QPair<TReportEntry, QPoint>> ReportTilePlaces(int width, bool isAdmin);
+// The height that shows every tile of a box `width` wide without scrolling.
+int ReportTilesHeight(int width, bool isAdmin);
+
 // The page of report tiles: two open the X/Z window, the others run a design of the Rapor folder.
 class TReportScrollBox : public QScrollArea
 {
@@ -73,6 +79,12 @@ class TrapolarForm : public QDialog
 
 public:
     explicit TrapolarForm(QWidget* parent = nullptr);
+
+    // As high as every tile needs, within a screen whose free area is `available`; below that the
+    // tiles scroll by a bar a finger can hold.
+    void FitScreen(const QSize& available);
+    static constexpr int kWidth = 510;
+    static constexpr int kBarHeight = 32;
 
     vz::TvzUniversalDataMod* FDM = nullptr;
     int FDepoID = 0;

@@ -4,18 +4,25 @@
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
+#include "pos/CommandArea.h"
+#include "pos/ProductButtons.h"
 #include "pos/SaleModel.h"
 #include "pos/StokListPanel.h"
 #include "pos/TervoMainForm.h"
+#include "pos/dialogs/DialogSupport.h"
 #include "pos/dialogs/OzetForm.h"
 #include "pos/rules/ExecuteSQLThread.h"
 #include "pos/rules/TillDb.h"
+#include "setup/FirstRunSettings.h"
 #include "support/QtPrint.h"
 #include "widgets/DigitGauge.h"
 #include "widgets/TouchKeyboard.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +31,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -475,6 +483,206 @@ TEST_F(StockSearch, LeavingThePanelHidesItAndTheFocusRuleWaitsAgain)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_GT(timer->remainingTime(), 2800);
     EXPECT_TRUE(window->urunlerView->model()->rowCount() == 0);
+}
+
+// ---- The window on a till's screen ----
+
+namespace {
+
+// The first-run settings of a fresh shop, with `changes` ("SECTION", "KEY", "value") written over them.
+QByteArray FirstRunSettings(const QList<std::array<const char*, 3>>& changes = {})
+{
+    QTemporaryDir dir;
+    setup::writeFirstRunSettings(dir.path());
+    const QString path = dir.filePath(QStringLiteral("VESKORA.DAT"));
+    {
+        TIniReaderWriter ini(path);
+        for (const auto& [section, key, value] : changes)
+            ini.WriteString(QLatin1String(section), QLatin1String(key), QString::fromUtf8(value));
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+std::string Captions(const QList<QWidget*>& keys)
+{
+    QStringList captions;
+    for (QWidget* key : keys)
+        if (auto* b = qobject_cast<QAbstractButton*>(key); b && b->isVisible())
+            captions << b->text();
+    return captions.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The shown keys of a container, left to right, then top to bottom.
+QList<QWidget*> KeysOf(QWidget* container)
+{
+    QList<QWidget*> keys;
+    for (QPushButton* b : container->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->isVisible())
+            keys << b;
+    std::sort(keys.begin(), keys.end(),
+        [](QWidget* a, QWidget* b) { return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x()); });
+    return keys;
+}
+
+// Every button a cashier sees outside the sale grid and the product menu's scrolling areas.
+QList<QAbstractButton*> ShownButtons(TTervoMainForm* window)
+{
+    QList<QAbstractButton*> keys;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || window->urunlerView->isAncestorOf(b) || b->window() != window)
+            continue;
+        bool scrolled = false;
+        for (QWidget* w = b->parentWidget(); w && w != window; w = w->parentWidget())
+            if (w->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                scrolled = true;
+        if (!scrolled)
+            keys << b;
+    }
+    return keys;
+}
+
+// `key`'s place on the window, after checking that no panel on the way cuts it.
+QRect PlaceOnWindow(QWidget* key, QWidget* window)
+{
+    QRect r = key->geometry();
+    for (QWidget* p = key->parentWidget(); p && p != window; p = p->parentWidget()) {
+        EXPECT_TRUE(QRect(QPoint(), p->size()).contains(r))
+            << qPrintable(key->objectName() + " " + key->property("text").toString()) << " cut by "
+            << qPrintable(p->objectName());
+        r.translate(p->pos());
+    }
+    return r;
+}
+
+struct TScreenCase
+{
+    const char* Label;
+    QByteArray Settings;
+    int MenuPanelHeight;
+    int KeypadWidth; // on the widest screen, where the rows leave it room (0: they do not)
+    QStringList Row1;
+    QStringList SecondColumn;
+    // Columns of the second column on a screen 768 or 800 high, and on one 1080 high.
+    int LowColumns;
+    int HighColumns;
+    int CommandKeys; // shown in the rows, the discount bar and the second column
+    bool GridRight; // [GRIDPANEL] ALIGN 1: the grid side at the right edge, the product menu at the left
+};
+
+} // namespace
+
+// The till on the screens tills have, laid out by the window itself: every key a cashier sees lies on
+// the screen, under no other key, as high as its row asks, its caption inside its frame in the size the
+// settings give it; the settings still decide the bottom area's height, the keypad's width and where
+// each key stands.
+TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
+{
+    const QSize sizes[] = { { 1024, 768 }, { 1366, 768 }, { 1280, 800 }, { 1920, 1080 } };
+    const QStringList freshRow1 = { "Kaydet", "Kaydet&&Yazdır", "Satır Sil", "Temizle", "Değişim" };
+    const QStringList freshColumn = { "Beklemeye Al", "Bekleyenler", "Etiket Yazdır", "Fiyat Gör", "Ödeme Al",
+        "Raporlar", "Belge Notu", "İndirim" };
+    const TScreenCase cases[] = {
+        { "a fresh shop", FirstRunSettings(), 300, 380, freshRow1, freshColumn, 1, 1, 21, true },
+        // "Kasa" takes place 1 from "Beklemeye Al", whose section comes first: that key follows the ordered ones.
+        { "eleven keys in the second column, the grid at the left, a low bottom area, the discount bar",
+            FirstRunSettings(
+                { { { "TERVOGENEL", "MENUPANELHEIGHT", "150" } }, { { "TERVOGENEL", "MENUPANELKLAVYEWIDTH", "240" } },
+                    { { "GRIDPANEL", "ALIGN", "0" } }, { { "TERVOYETKILER", "SHOWPLUSMINUS", "0" } },
+                    { { "AYARLARBUTTON", "ALIGN", "1" } }, { { "AYARLARBUTTON", "SIRANO", "11" } },
+                    { { "CIKISBUTTON", "ALIGN", "1" } }, { { "CIKISBUTTON", "SIRANO", "12" } },
+                    { { "KASABUTTON", "ALIGN", "1" } }, { { "KASABUTTON", "SIRANO", "1" } } }),
+            150, 240, freshRow1,
+            QStringList { "Kasa" } + freshColumn.mid(1) + QStringList { "Ayarlar", "Çıkış", "Beklemeye Al" }, 2, 1, 23,
+            false },
+        // Eight keys of 100 in a row beside a keypad of 200 are more than the grid side's 800.
+        { "no settings file", QByteArray(), 200, 0,
+            { "Sil", "Temizle", "İndirim", "Beklemeye Al", "Bekleyenler", "Belge Notu" }, {}, 0, 0, 21, true },
+    };
+    for (const TScreenCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        if (window) {
+            // The window owned its module: the next one gets its own.
+            delete window;
+            window = nullptr;
+            till.dm = till.place.connect();
+        }
+        open(c.Settings);
+        // Offscreen nobody maximises the till: the test gives it each screen's size itself.
+        window->showNormal();
+        QCoreApplication::processEvents();
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+            window->resize(size);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window->size(), size);
+            const QSize least = window->minimumSizeHint();
+            EXPECT_TRUE(!least.isValid() || (least.width() <= size.width() && least.height() <= size.height()));
+
+            // The settings act: the bottom area's height, the keypad's width where the screen has room,
+            // the keys of the first row and of the second column in their order.
+            EXPECT_EQ(window->btnPanel->height(), c.MenuPanelHeight);
+            if (size.width() == 1920 && c.KeypadWidth > 0)
+                EXPECT_EQ(window->keyb->width(), c.KeypadWidth);
+            EXPECT_EQ(Captions(KeysOf(window->btnPanel->Panel6)), c.Row1.join(QStringLiteral(" | ")).toStdString());
+            QList<QWidget*> column;
+            for (TCommandKey* key : window->Panel19->Keys())
+                if (key->isVisible())
+                    column << key;
+            EXPECT_EQ(Captions(column), c.SecondColumn.join(QStringLiteral(" | ")).toStdString());
+            QSet<int> columns;
+            for (QWidget* key : column)
+                columns << key->x();
+            EXPECT_EQ(columns.size(), size.height() >= 1080 ? c.HighColumns : c.LowColumns);
+            EXPECT_GE(window->ProductMenu()->width(), window->ProductMenu()->MinimumWidth());
+            EXPECT_EQ(window->gridPanel->geometry().right() == size.width() - 1, c.GridRight);
+            EXPECT_EQ(window->ProductMenu()->x() == 0, c.GridRight);
+
+            const QList<QAbstractButton*> keys = ShownButtons(window);
+            QList<QRect> places;
+            int commandKeys = 0;
+            int keypadKeys = 0;
+            for (QAbstractButton* key : keys) {
+                const QString name = key->objectName() + " \"" + key->text() + "\"";
+                SCOPED_TRACE(name.toStdString());
+                const QRect place = PlaceOnWindow(key, window);
+                EXPECT_TRUE(window->rect().contains(place))
+                    << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+                for (int i = 0; i < places.size(); ++i)
+                    EXPECT_FALSE(place.intersects(places.at(i))) << "under " << qPrintable(keys.at(i)->text());
+                places << place;
+
+                QWidget* holder = key->parentWidget();
+                if (auto* command = qobject_cast<TCommandKey*>(key)) {
+                    ++commandKeys;
+                    if (holder == window->Panel19)
+                        EXPECT_GE(key->height(), command->DesignedWidth);
+                    else if (holder == window->Panel17)
+                        EXPECT_GE(key->height(), kCommandKeyHeight);
+                    else
+                        EXPECT_GE(key->height(), c.MenuPanelHeight / 3);
+                    // The caption fits its frame in the font the settings give it.
+                    const QFont font = command->CaptionFont();
+                    EXPECT_EQ(QFontInfo(font).pixelSize(), QFontInfo(command->font()).pixelSize());
+                    const QRect area = command->CaptionRect();
+                    const QRect used = QFontMetrics(font).boundingRect(area, TCommandKey::CaptionFlags(), key->text());
+                    EXPECT_LE(used.width(), area.width());
+                    EXPECT_LE(used.height(), area.height());
+                } else if (holder == window->keyb) {
+                    ++keypadKeys;
+                    EXPECT_GE(key->height(), c.MenuPanelHeight / 4);
+                    // Digits a cashier reads at a glance, inside the key.
+                    const QFontMetrics digits(key->font());
+                    EXPECT_GE(QFontInfo(key->font()).pixelSize() * 5, qMin(key->width(), key->height()) * 2);
+                    EXPECT_LE(digits.horizontalAdvance(key->text()) + 8, key->width());
+                    EXPECT_LE(digits.height() + 8, key->height());
+                }
+            }
+            EXPECT_EQ(keypadKeys, 12);
+            EXPECT_EQ(commandKeys, c.CommandKeys);
+        }
+    }
 }
 
 TEST_F(TillWindow, StockSearchKeyboardFollowsTheVirtualKeyboardSetting)

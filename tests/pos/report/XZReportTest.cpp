@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -316,7 +317,8 @@ TEST(ReportTiles, PlacesAndClicks)
     form.FDM = f.dm;
     form.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.size(), QSize(510, 426));
+    // As wide as designed, as high as the four rows of tiles and the bar.
+    EXPECT_EQ(form.size(), QSize(510, 3 + 3 * 135 + 125 + 3 + 32));
     const QPoint expected[]
         = { { 3, 3 }, { 213, 3 }, { 3, 138 }, { 213, 138 }, { 3, 273 }, { 213, 273 }, { 3, 408 }, { 213, 408 } };
     for (int tag = 1; tag <= 8; ++tag) {
@@ -568,4 +570,44 @@ TEST(ReportTiles, EachTileShowsAPictureOfItsOwn)
             EXPECT_NE(img, other);
         pictures << img;
     }
+}
+
+// "Raporlar" on a till's screen of 1024x768: the window fits it and shows every tile at once, each
+// whole, its picture key finger-sized and its name inside the tile; on a screen too low for that the
+// tiles scroll by a bar a finger can hold.
+TEST(ReportTiles, EveryTileShowsAtOnceOnATillScreen)
+{
+    TrapolarForm form;
+    form.FitScreen(QSize(1024, 768 - 30)); // a task bar takes a little of the screen
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(form.width(), 1024);
+    EXPECT_LE(form.height() + 40, 768 - 30);
+    TReportScrollBox& box = *form.FReportBox;
+    const QRect seen(QPoint(0, 0), box.viewport()->size());
+    EXPECT_EQ(box.verticalScrollBar()->maximum(), 0);
+    for (int tag = 1; tag <= 8; ++tag) {
+        SCOPED_TRACE(tag);
+        auto* button = box.findChild<QPushButton*>("REPORTBUTTON" + QString::number(tag));
+        ASSERT_NE(button, nullptr);
+        QWidget* tile = button->parentWidget();
+        const QRect place(tile->mapTo(box.viewport(), QPoint(0, 0)), tile->size());
+        EXPECT_TRUE(seen.contains(place)) << place.y() << "+" << place.height() << " of " << seen.height();
+        EXPECT_GE(button->height(), 60);
+        const QLabel* name = tile->findChild<QLabel*>();
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(QRect(QPoint(0, 0), tile->size()).contains(name->geometry()));
+        const QFontMetrics fm(name->font());
+        EXPECT_LE(fm.horizontalAdvance(name->text()), name->contentsRect().width());
+        EXPECT_LE(fm.height(), name->contentsRect().height());
+    }
+
+    TrapolarForm low;
+    low.FitScreen(QSize(1024, 480));
+    low.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(low.height() + 40, 480);
+    EXPECT_GT(low.FReportBox->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(low.FReportBox->verticalScrollBar()->isVisible());
+    EXPECT_GE(low.FReportBox->verticalScrollBar()->width(), 40);
 }
