@@ -371,6 +371,7 @@ TEST(CashBoxOnTwoTills, BothOpenTheWindowAtTheSameMoment)
 {
     LindovaFolder place;
     const QString folder = place.folder.path();
+    qint64 slowest = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const QString go = QStringLiteral("go%1").arg(round);
@@ -387,10 +388,13 @@ TEST(CashBoxOnTwoTills, BothOpenTheWindowAtTheSameMoment)
             EXPECT_TRUE(enabled);
             EXPECT_EQ(errors, 0);
             EXPECT_LT(ms, kOpeningBoundMs);
+            slowest = std::max(slowest, ms);
         }
         EXPECT_EQ(a.finished(), 0);
         EXPECT_EQ(b.finished(), 0);
     }
+    std::printf(
+        "two tills opening at once, 3 rounds: slowest window opened in %lld ms\n", static_cast<long long>(slowest));
     EXPECT_EQ(postedEntries(place), QStringList({ "1:10.25", "1:11.75", "1:12.25", "1:13.75", "1:14.25", "1:15.75" }));
 }
 
@@ -415,6 +419,7 @@ TEST(CashBoxOnTwoTills, OneOpensWhileTheOtherHoldsItOpen)
         EXPECT_EQ(errors, 0);
         EXPECT_LT(ms, kOpeningBoundMs);
         EXPECT_EQ(other.finished(), 0) << "done while the first window is still open";
+        std::printf("window opened in %lld ms while another till's stays open\n", static_cast<long long>(ms));
     }
     EXPECT_EQ(holder.process->state(), QProcess::Running);
     QFile(folder + QStringLiteral("/release")).open(QIODevice::WriteOnly);
