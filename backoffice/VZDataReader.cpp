@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/TableModel.h"
 #include "data/UniversalDataMod.h"
+#include "data/WorkingTables.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
 
@@ -25,16 +26,12 @@ namespace vz {
 
 namespace {
 
-const QString kTempTable = QStringLiteral("UPDATETEMPTABLE");
-
 const char* const kKnownModules[] = { "STOK", "BIRIM", "MUADILKOD", "CARI", "DEPO", "PERSONEL", "BAYRAKKOD", "BANKA",
     "KASA", "ENVANTER", "DOVIZ", "CARISUBE" };
 
 std::unique_ptr<TBaseTable> tableBuilder(int backOfficeKind)
 {
-    if (backOfficeKind == 45)
-        return std::make_unique<TFireBirdTable>();
-    return std::make_unique<TMSSQLTable>();
+    return workingtables::ReaderTableBuilder(backOfficeKind == 45);
 }
 
 QByteArray int64BigEndian(qint64 value)
@@ -290,11 +287,11 @@ TVZDataReader::~TVZDataReader()
             delete session;
     }
     if (FUniDM && !FTempTableName.isEmpty() && FUniDM->conn->Connected()) {
+        // Firebird's table stays for every reader on the file: only this connection's rows go.
+        const QString close = FBackOfficeKind == 45 ? QStringLiteral("DELETE FROM ") + FTempTableName
+                                                    : tableBuilder(FBackOfficeKind)->DropTableText();
         try {
-            std::unique_ptr<TBaseTable> builder = tableBuilder(FBackOfficeKind);
-            builder->SetTableName(kTempTable);
-            builder->SetTempTable(true);
-            FUniDM->ExecQuery(builder->DropTableText(), false);
+            FUniDM->ExecQuery(close, false);
         } catch (const Error& e) {
             log(e.Message());
         }
@@ -308,15 +305,22 @@ void TVZDataReader::Start(int Port)
     if (!FUniDM)
         throw Error(QStringLiteral("Veri alıcısının veritabanı modülü yok."));
     std::unique_ptr<TBaseTable> builder = tableBuilder(FBackOfficeKind);
-    builder->SetTableName(kTempTable);
-    builder->SetTempTable(true);
-    builder->FieldList().AddField(QStringLiteral("MODULID"), ftString, fkData, 64, 0, QString(), true, true);
-    builder->FieldList().AddField(QStringLiteral("STOKID"), ftInteger, fkData, 0, 0, QString(), true, true);
-    builder->FieldList().AddField(QStringLiteral("DATA"), ftBlob, fkData, 0, 0, QString(), true, true);
-    builder->CreateTableSQL(false);
     FTempTableName = builder->FullTableName();
-    FUniDM->ExecQuery(builder->GetTextStr(), false);
-    clearTable();
+    if (FBackOfficeKind != 45) {
+        FUniDM->ExecQuery(builder->GetTextStr(), false);
+        clearTable();
+    } else {
+        // The global temporary table made once with the database: another reader on the file may be using
+        // it right now, so nothing is created or dropped here.
+        try {
+            clearTable();
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Veri alıcısının tablosu (") + FTempTableName
+                + QStringLiteral(") kullanılamıyor. Programı kapatıp yeniden açın; düzelmezse veritabanı yapısını "
+                                 "kontrol ettirin.\r\n")
+                + e.Message());
+        }
+    }
 
     const QHostAddress address(FBindAddress);
     if (address.isNull())

@@ -31,8 +31,11 @@ public:
     explicit TVZDataReader(QObject* owner = nullptr);
     ~TVZDataReader() override;
 
-    // Creates the temporary table (emptied) and listens on FBindAddress and `Port` (0: any free port).
-    // FUniDM must be set. Raises vz::Error when the address cannot be taken.
+    // Makes the temporary table ready, empty, and listens on FBindAddress and `Port` (0: any free port). On
+    // Firebird the table is the global temporary table made once with the database and only this
+    // connection's rows are emptied (another reader on the file keeps its own); on SQL Server it is the
+    // connection's own "#" table, created here. FUniDM must be set. Raises vz::Error when the table cannot be
+    // used or the address cannot be taken.
     void Start(int Port);
     // The port listened on after Start.
     quint16 ServerPort() const;

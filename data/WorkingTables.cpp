@@ -115,6 +115,45 @@ QStringList LabelCreateStatements()
     return out;
 }
 
+std::unique_ptr<TBaseTable> CashBoxBuilder(bool firebird)
+{
+    std::unique_ptr<TBaseTable> t = newBuilder(firebird);
+    t->SetTableName(kCashBoxTable);
+    t->SetTempTable(true);
+    TBaseFieldList& f = t->FieldList();
+    f.AddField(QStringLiteral("ID"), ftAutoInc, fkData, 0, 0, QString(), true, true, true);
+    f.AddField(QStringLiteral("KASA"), ftInteger, fkData, 64, 0, QStringLiteral("0"), false, false);
+    f.AddField(QStringLiteral("ISLEM"), ftInteger, fkData, 64, 0, QStringLiteral("0"), false, false);
+    t->CreateTableSQL(true);
+    return t;
+}
+
+std::unique_ptr<TBaseTable> ReaderTableBuilder(bool firebird)
+{
+    std::unique_ptr<TBaseTable> t = newBuilder(firebird);
+    t->SetTableName(kReaderTable);
+    t->SetTempTable(true);
+    TBaseFieldList& f = t->FieldList();
+    f.AddField(QStringLiteral("MODULID"), ftString, fkData, 64, 0, QString(), true, true);
+    f.AddField(QStringLiteral("STOKID"), ftInteger, fkData, 0, 0, QString(), true, true);
+    f.AddField(QStringLiteral("DATA"), ftBlob, fkData, 0, 0, QString(), true, true);
+    t->CreateTableSQL(false);
+    return t;
+}
+
+const QList<HeldLineColumn>& HeldLineColumns()
+{
+    static const QList<HeldLineColumn> columns = {
+        { "ISKONTO", "DOUBLE PRECISION", "FLOAT" },
+        { "MODELI", "VARCHAR(40)", "VARCHAR(40)" },
+        { "RENKID", "INTEGER", "INT" },
+        { "RENK", "VARCHAR(64)", "VARCHAR(64)" },
+        { "BEDENID", "INTEGER", "INT" },
+        { "BEDEN", "VARCHAR(64)", "VARCHAR(64)" },
+    };
+    return columns;
+}
+
 void EnsureFirebird(
     const std::function<int(const QString& sql)>& count, const std::function<void(const QString& sql)>& exec)
 {
@@ -123,45 +162,55 @@ void EnsureFirebird(
     static const QRegularExpression recreate(
         QStringLiteral("^\\s*ReCreate\\b"), QRegularExpression::CaseInsensitiveOption);
     const auto createOnly = [](const QString& sql) { return QString(sql).replace(recreate, QStringLiteral("Create")); };
+    const auto listed = [](const char* catalogue, const char* column, const QString& name) {
+        return QStringLiteral("SELECT COUNT(*) AS N FROM ") + QLatin1String(catalogue) + QStringLiteral(" WHERE ")
+            + QLatin1String(column) + QStringLiteral(" = '") + name + QLatin1Char('\'');
+    };
+    const auto relation = [&listed](const QString& name) { return listed("RDB$RELATIONS", "RDB$RELATION_NAME", name); };
+    const auto generator
+        = [&listed](const QString& name) { return listed("RDB$GENERATORS", "RDB$GENERATOR_NAME", name); };
+    const auto trigger = [&listed](const QString& name) { return listed("RDB$TRIGGERS", "RDB$TRIGGER_NAME", name); };
     const QStringList sale = CreateStatements(true);
     const QStringList labels = LabelCreateStatements();
     struct Object
     {
-        const char* catalogue;
-        const char* column;
-        QString name;
+        QString present; // counts 1 or more when there is nothing to make
         QString sql;
+        bool optional = false; // its failure stops nothing
     };
-    const char* const relations = "RDB$RELATIONS";
-    const char* const relation = "RDB$RELATION_NAME";
-    const char* const generators = "RDB$GENERATORS";
-    const char* const generator = "RDB$GENERATOR_NAME";
-    const char* const triggers = "RDB$TRIGGERS";
-    const char* const trigger = "RDB$TRIGGER_NAME";
     // In this order: a trigger needs its table and generator.
-    const Object objects[] = {
-        { relations, relation, kTable, createOnly(sale.at(0)) },
-        { relations, relation, kTempTable, createOnly(sale.at(1)) },
-        { generators, generator, QStringLiteral("GEN_TERVO_ID"), sale.at(2) },
-        { triggers, trigger, QStringLiteral("TERVOTABLE_ID"), sale.at(4) },
-        { relations, relation, kLabelQueue, createOnly(labels.at(0)) },
-        { relations, relation, kLabelList, createOnly(labels.at(1)) },
-        { generators, generator, QStringLiteral("GEN_ETIKET_ID"), labels.at(2) },
-        { triggers, trigger, QStringLiteral("ETIKETSTOK_ID"), labels.at(4) },
+    QList<Object> objects = {
+        { relation(kTable), createOnly(sale.at(0)) },
+        { relation(kTempTable), createOnly(sale.at(1)) },
+        { generator(QStringLiteral("GEN_TERVO_ID")), sale.at(2) },
+        { trigger(QStringLiteral("TERVOTABLE_ID")), sale.at(4) },
+        { relation(kLabelQueue), createOnly(labels.at(0)) },
+        { relation(kLabelList), createOnly(labels.at(1)) },
+        { generator(QStringLiteral("GEN_ETIKET_ID")), labels.at(2) },
+        { trigger(QStringLiteral("ETIKETSTOK_ID")), labels.at(4) },
+        { relation(kCashBoxTable), createOnly(CashBoxBuilder(true)->Text()) },
+        { relation(kReaderTable), createOnly(ReaderTableBuilder(true)->Text()) },
     };
+    // The held lines' table belongs to the catalogue; only a column it lacks is added here.
+    for (const HeldLineColumn& c : HeldLineColumns()) {
+        const QString name = QLatin1String(c.Name);
+        objects.append({ QStringLiteral("SELECT COUNT(*) AS N FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM "
+                                        "RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+                + kHeldLines
+                + QStringLiteral("') OR EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '")
+                + kHeldLines + QStringLiteral("' AND RDB$FIELD_NAME = '") + name + QStringLiteral("')"),
+            QStringLiteral("ALTER TABLE ") + kHeldLines + QStringLiteral(" ADD ") + name + QLatin1Char(' ')
+                + QLatin1String(c.FirebirdType),
+            true });
+    }
     for (const Object& o : objects) {
-        const auto missing = [&count, &o] {
-            return count(QStringLiteral("SELECT COUNT(*) AS N FROM ") + QLatin1String(o.catalogue)
-                       + QStringLiteral(" WHERE ") + QLatin1String(o.column) + QStringLiteral(" = '") + o.name
-                       + QLatin1Char('\''))
-                == 0;
-        };
+        const auto missing = [&count, &o] { return count(o.present) == 0; };
         if (!missing())
             continue;
         try {
             exec(o.sql);
         } catch (...) {
-            if (missing())
+            if (!o.optional && missing())
                 throw;
         }
     }

@@ -1,6 +1,7 @@
 #include "pos/dialogs/KasaIslemFrm.h"
 #include "pos/dialogs/DialogSupport.h"
 
+#include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "data/TableModel.h"
 #include "data/UniversalDataMod.h"
@@ -132,13 +133,14 @@ TkasaIslemFrm::~TkasaIslemFrm()
     kasaQ.reset();
     islemQ.reset();
     mainQ.reset();
-    const QString drop = KasaIslemDropText(*FTable);
+    const QString close = KasaIslemCloseText(*FTable);
     try {
-        FConn->ExecQuery(drop, false);
+        FConn->ExecQuery(close, false);
     } catch (const std::exception& e) {
+        // The rows of a connection that ends go with it; the next window empties whatever is left.
         try {
-            FConn->addLog(
-                QStringLiteral("Kasa işlemi tablosu silinemedi (") + drop.trimmed() + QStringLiteral("): ") + what(e));
+            FConn->addLog(QStringLiteral("Kasa işlemi tablosu temizlenemedi (") + close.trimmed()
+                + QStringLiteral("): ") + what(e));
         } catch (...) {
         }
     }
@@ -180,7 +182,15 @@ void TkasaIslemFrm::prepare()
     FTable = KasaIslemScratchTable(FConn->serverType());
     mainQ = FConn->CreateQ();
     mainQ->SetSQL(QStringLiteral("SELECT * FROM ") + FTable->FullTableName());
-    FConn->ExecQuery(FTable->Text(), false);
+    // No structure changes here: other tills on the file may have this window open right now.
+    try {
+        FConn->ExecQuery(KasaIslemOpenText(*FTable), false);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Kasa işlemi tablosu (") + FTable->FullTableName()
+            + QStringLiteral(") kullanılamıyor. Programı kapatıp yeniden açın; düzelmezse veritabanı yapısını kontrol "
+                             "ettirin.\r\n")
+            + e.Message());
+    }
     FTableCreated = true;
 
     kasaQ = FConn->CreateQ();

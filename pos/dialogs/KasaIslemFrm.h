@@ -23,15 +23,16 @@ class TvzUniversalDataMod;
 
 // "Yeni Kasa İşlemi": one cash-box entry (money put into or taken out of a cash desk outside a sale):
 // date, cash desk, kind of operation, amount and description, posted through the data module as one
-// cash-box record. The two choices sit on one new row of a scratch table KASAISLEM that lives as long
-// as the window.
+// cash-box record. The two choices sit on one new row of the scratch table KASAISLEM: on Firebird the
+// global temporary table made once with the database, whose rows of this connection the window empties;
+// on SQL Server the connection's own "#" table, made and dropped by the window.
 class TkasaIslemFrm : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TkasaIslemFrm(QWidget* owner = nullptr);
-    // Drops the scratch table; a failure is logged, never raised.
+    // Empties (Firebird) or drops (SQL Server) the scratch table; a failure is logged, never raised.
     ~TkasaIslemFrm() override;
 
     TvzUniversalDataMod* FConn = nullptr;

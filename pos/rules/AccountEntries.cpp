@@ -3,6 +3,7 @@
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/TableModel.h"
+#include "data/WorkingTables.h"
 
 #include <QtEndian>
 
@@ -105,24 +106,20 @@ QByteArray KasaIslemRecord(const QDateTime& tarih, int kasa, int islem, const QS
 
 std::unique_ptr<TBaseTable> KasaIslemScratchTable(int serverType)
 {
-    std::unique_ptr<TBaseTable> t;
-    if (serverType == 2)
-        t = std::make_unique<TFireBirdTable>();
-    else
-        t = std::make_unique<TMSSQLTable>();
-    t->Clear();
-    t->FieldList().Clear();
-    t->SetTableName(QStringLiteral("KASAISLEM"));
-    t->SetTempTable(true);
-    t->FieldList().AddField(QStringLiteral("ID"), ftAutoInc, fkData, 0, 0, QString(), true, true, true);
-    t->FieldList().AddField(QStringLiteral("KASA"), ftInteger, fkData, 64, 0, QStringLiteral("0"), false, false);
-    t->FieldList().AddField(QStringLiteral("ISLEM"), ftInteger, fkData, 64, 0, QStringLiteral("0"), false, false);
-    t->CreateTableSQL(true);
-    return t;
+    return workingtables::CashBoxBuilder(serverType == 2);
 }
 
-QString KasaIslemDropText(const TBaseTable& table)
+QString KasaIslemOpenText(const TBaseTable& table)
 {
+    if (table.FServerType == ssFirebird)
+        return QStringLiteral("DELETE FROM ") + table.FullTableName();
+    return table.Text();
+}
+
+QString KasaIslemCloseText(const TBaseTable& table)
+{
+    if (table.FServerType == ssFirebird)
+        return QStringLiteral("DELETE FROM ") + table.FullTableName();
     return table.DropTableText();
 }
 

@@ -44,8 +44,11 @@ QByteArray KasaIslemRecord(const QDateTime& tarih, int kasa, int islem, const QS
 // The cash-box window's scratch table KASAISLEM (ID, KASA, ISLEM) in the dialect of the module's
 // server code: Firebird for 2, SQL Server otherwise. Its CREATE text is rendered.
 std::unique_ptr<TBaseTable> KasaIslemScratchTable(int serverType);
-// Its drop text: the table's own name, "#KASAISLEM" on SQL Server (the builder's drop by name would
-// leave out the "#" and so leave the table behind).
-QString KasaIslemDropText(const TBaseTable& table);
+// What the window runs when it opens and when it closes. Firebird: the global temporary table made once
+// with the database stays; the window empties only its own connection's rows. SQL Server: the
+// connection's own "#KASAISLEM" is created, and dropped by its own name (the builder's drop by name
+// would leave out the "#" and so leave the table behind).
+QString KasaIslemOpenText(const TBaseTable& table);
+QString KasaIslemCloseText(const TBaseTable& table);
 
 } // namespace vz

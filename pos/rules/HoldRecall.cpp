@@ -4,6 +4,7 @@
 #include "TillDb.h"
 #include "data/Error.h"
 #include "data/Helpers.h"
+#include "data/WorkingTables.h"
 
 #include <QRegularExpression>
 
@@ -14,21 +15,6 @@ namespace {
 // The columns a held line shares with the working table, in the order the hold writes them.
 const char* const kLineColumns[] = { "STOKID", "BIRIMID", "MIKTARI", "CINSI", "BIRIMADI", "KDV", "KDVTUTARI", "FIYATI",
     "KDVDAHILFIYATI", "NETFIYATI", "TUTARI", "KDVDAHILTUTARI", "DEPOADET", "CARPAN" };
-
-struct TExtraColumn
-{
-    const char* Name;
-    const char* FirebirdType;
-    const char* MSSQLType;
-};
-const TExtraColumn kExtraColumns[] = {
-    { "ISKONTO", "DOUBLE PRECISION", "FLOAT" },
-    { "MODELI", "VARCHAR(40)", "VARCHAR(40)" },
-    { "RENKID", "INTEGER", "INT" },
-    { "RENK", "VARCHAR(64)", "VARCHAR(64)" },
-    { "BEDENID", "INTEGER", "INT" },
-    { "BEDEN", "VARCHAR(64)", "VARCHAR(64)" },
-};
 
 QStringList lineColumns(bool extras)
 {
@@ -68,7 +54,7 @@ QString THoldRecall::table() const
 QStringList THoldRecall::ExtraLineColumns()
 {
     QStringList names;
-    for (const TExtraColumn& c : kExtraColumns)
+    for (const workingtables::HeldLineColumn& c : workingtables::HeldLineColumns())
         names << QLatin1String(c.Name);
     return names;
 }
@@ -79,51 +65,34 @@ void THoldRecall::EnsureLineColumns()
         return;
     FColumnsChecked = true;
     try {
-        addLineColumns();
+        checkLineColumns();
     } catch (const std::exception&) {
         FExtras = false;
     }
 }
 
-void THoldRecall::addLineColumns()
+void THoldRecall::checkLineColumns()
 {
     if (FFirebird) {
+        // The setup step, the structure check or this till's start made them; other tills may be holding
+        // sales right now, so the hold only looks.
         QStringList present;
         for (const QVariantMap& row :
             FDb.rows(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) AS N FROM RDB$RELATION_FIELDS "
                                     "WHERE RDB$RELATION_NAME = 'TBLKVRTERVODETAY'")))
             present << row.value(QStringLiteral("N")).toString().trimmed().toUpper();
-        // A database without the table is left to its own schema upkeep.
-        if (present.isEmpty())
-            return;
-        for (const TExtraColumn& c : kExtraColumns) {
-            if (present.contains(QLatin1String(c.Name)))
-                continue;
-            FDb.begin();
-            try {
-                FDb.exec(QStringLiteral("ALTER TABLE TBLKVRTERVODETAY ADD ") + QLatin1String(c.Name) + QLatin1Char(' ')
-                    + QLatin1String(c.FirebirdType));
-                FDb.commit();
-            } catch (const std::exception&) {
-                FDb.rollback();
-                // Another till may have added it at the same moment.
-                const bool added
-                    = !FDb.rows(QStringLiteral("SELECT 1 AS N FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                                               "'TBLKVRTERVODETAY' AND TRIM(RDB$FIELD_NAME) = '")
-                              + QLatin1String(c.Name) + QLatin1Char('\''))
-                           .isEmpty();
-                if (!added)
-                    throw;
-            }
+        for (const QString& name : ExtraLineColumns()) {
+            if (!present.contains(name))
+                FExtras = false;
         }
-    } else {
-        QString batch;
-        for (const TExtraColumn& c : kExtraColumns)
-            batch += QStringLiteral("IF COL_LENGTH('TBLKVRTERVODETAY', '") + QLatin1String(c.Name)
-                + QStringLiteral("') IS NULL ALTER TABLE TBLKVRTERVODETAY ADD ") + QLatin1String(c.Name)
-                + QLatin1Char(' ') + QLatin1String(c.MSSQLType) + QStringLiteral(" NULL\r\n");
-        FDb.execScript(batch);
+        return;
     }
+    QString batch;
+    for (const workingtables::HeldLineColumn& c : workingtables::HeldLineColumns())
+        batch += QStringLiteral("IF COL_LENGTH('TBLKVRTERVODETAY', '") + QLatin1String(c.Name)
+            + QStringLiteral("') IS NULL ALTER TABLE TBLKVRTERVODETAY ADD ") + QLatin1String(c.Name) + QLatin1Char(' ')
+            + QLatin1String(c.MSSQLType) + QStringLiteral(" NULL\r\n");
+    FDb.execScript(batch);
 }
 
 QString THoldRecall::HeaderInsertSQL(const THoldHeader& h, bool firebird)

@@ -31,8 +31,10 @@ public:
     // The line columns beyond the working table's basic ones that the hold keeps too, so a recalled
     // sale has its line discounts, model, colour and size.
     static QStringList ExtraLineColumns();
-    // Adds the extra line columns to TBLKVRTERVODETAY where they are missing (once per object). When
-    // they cannot be added (no right to change the table) the hold parks the basic columns only.
+    // Finds out once per object whether TBLKVRTERVODETAY has the extra line columns. On Firebird they are
+    // made with the database (the setup step, the structure check, a till's start on an older file) and
+    // only looked for here; on SQL Server they are added where missing. Without them (or without the right
+    // to add them) the hold parks the basic columns only.
     void EnsureLineColumns();
     bool KeepsLineDetails() const { return FExtras; }
 
@@ -54,7 +56,7 @@ public:
 
 private:
     QString table() const;
-    void addLineColumns();
+    void checkLineColumns();
 
     TSale& FSale;
     TTillDb& FDb;

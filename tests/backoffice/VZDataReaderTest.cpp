@@ -3,6 +3,7 @@
 #include "backoffice/VeskoraDataMod.h"
 #include "data/Error.h"
 #include "data/SqlTrail.h"
+#include "data/WorkingTables.h"
 #include "data/db/Connection.h"
 #include "support/FirebirdDb.h"
 #include "support/TempFolder.h"
@@ -118,10 +119,10 @@ class DataReader : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The table comes with the database, as the setup step makes it.
+        workingtables::EnsureFirebird(fb.conn());
         folder.write(QStringLiteral("VESKORA.DAT"), "[DATABASE]\nSERVER=x\n");
-        dm = TvzUniversalDataMod::Create<TvzVeskoraDataMod>(nullptr, folder.path());
-        dm->conn->SetParams(FirebirdDb::params(fb.path()));
-        dm->conn->Open();
+        dm = connect();
         reader = std::make_unique<RecordingReader>();
         reader->FUniDM = dm;
         reader->FBackOfficeKind = 45;
@@ -133,6 +134,14 @@ protected:
     {
         reader.reset();
         delete dm;
+    }
+
+    TvzVeskoraDataMod* connect()
+    {
+        auto* module = TvzUniversalDataMod::Create<TvzVeskoraDataMod>(nullptr, folder.path());
+        module->conn->SetParams(FirebirdDb::params(fb.path()));
+        module->conn->Open();
+        return module;
     }
 
     int stored() { return dm->GetDBValue(QStringLiteral("SELECT COUNT(*) FROM UPDATETEMPTABLE"), -1).toInt(); }
@@ -432,18 +441,80 @@ TEST_F(DataReader, RowsWaitingToBeAppliedAreBoundedUntilTheApplyStepTakesThem)
     EXPECT_EQ(stored(), 1);
 }
 
-TEST_F(DataReader, DestructionDropsTheTableAndABadAddressIsRefused)
+TEST_F(DataReader, DestructionEmptiesItsRowsAndABadAddressIsRefused)
 {
     Client client(reader->ServerPort());
     client.send(dataFrame("STOK", packed("s")));
     ASSERT_TRUE(client.answer());
     reader.reset();
     EXPECT_TRUE(client.closedByReader());
-    EXPECT_FALSE(dm->conn->GetTableNames(false).contains(QStringLiteral("UPDATETEMPTABLE")));
+    // The table made with the database stays for every reader on the file.
+    EXPECT_TRUE(dm->conn->GetTableNames(false).contains(QStringLiteral("UPDATETEMPTABLE")));
+    EXPECT_EQ(stored(), 0);
 
     RecordingReader other;
     other.FUniDM = dm;
     other.FBackOfficeKind = 45;
     other.FBindAddress = QStringLiteral("not an address");
     EXPECT_THROW(other.Start(0), Error);
+}
+
+// Two readers on one file (two programs, each with its connection): each keeps, applies and clears only its
+// own rows, and one that starts or ends changes nothing for the other.
+TEST_F(DataReader, TwoReadersOnOneFileEachApplyTheirOwnRows)
+{
+    Client first(reader->ServerPort());
+    first.send("SENDSTART\r\n" + dataFrame("STOK", packed("birinci")));
+    ASSERT_EQ(first.answer(), packed("birinci").size());
+
+    TvzVeskoraDataMod* otherDm = connect();
+    auto other = std::make_unique<RecordingReader>();
+    other->FUniDM = otherDm;
+    other->FBackOfficeKind = 45;
+    other->OnShowMessage = [this](const QString& m) { messages << m; };
+    ASSERT_NO_THROW(other->Start(0));
+    Client second(other->ServerPort());
+    second.send("SENDSTART\r\n" + dataFrame("CARI", packed("ikinci")) + dataFrame("DEPO", packed("depo")));
+    ASSERT_TRUE(second.answer());
+    ASSERT_TRUE(second.answer());
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(otherDm->GetDBValue(QStringLiteral("SELECT COUNT(*) FROM UPDATETEMPTABLE"), -1).toInt(), 2);
+
+    second.send("SENDFINISH\r\n");
+    ASSERT_TRUE(pumpUntil([&] { return other->applied.size() == 2 && !other->FTimer->isActive(); }, 5000))
+        << messages.join("|").toStdString();
+    EXPECT_EQ(other->applied[0].modul, "CARI");
+    EXPECT_EQ(other->applied[0].data, "ikinci");
+    EXPECT_EQ(other->applied[1].modul, "DEPO");
+    other.reset();
+    delete otherDm;
+
+    first.send(dataFrame("BIRIM", packed("birim")) + "SENDFINISH\r\n");
+    ASSERT_EQ(first.answer(), packed("birim").size());
+    ASSERT_TRUE(pumpUntil([this] { return reader->applied.size() == 2 && !reader->FTimer->isActive(); }, 5000))
+        << messages.join("|").toStdString();
+    EXPECT_EQ(reader->applied[0].modul, "STOK");
+    EXPECT_EQ(reader->applied[0].data, "birinci");
+    EXPECT_EQ(reader->applied[1].modul, "BIRIM");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    EXPECT_EQ(stored(), 0);
+}
+
+// A database made before the table came with it: the reader says what to do and makes no table itself.
+TEST_F(DataReader, WithoutItsTableTheReaderSaysWhatToDo)
+{
+    reader.reset();
+    dm->ExecQuery(QStringLiteral("DROP TABLE UPDATETEMPTABLE"), false);
+    RecordingReader other;
+    other.FUniDM = dm;
+    other.FBackOfficeKind = 45;
+    try {
+        other.Start(0);
+        ADD_FAILURE() << "started without its table";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Veri alıcısının tablosu (UPDATETEMPTABLE) kullanılamıyor. Programı kapatıp yeniden açın")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(dm->conn->GetTableNames(false).contains(QStringLiteral("UPDATETEMPTABLE")));
 }

@@ -8,6 +8,7 @@
 
 #include "data/Error.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,18 +57,33 @@ QString describeColumn(QSqlDatabase db, const QString& table, const QString& col
     return rows.isEmpty() ? QStringLiteral("missing") : rows[0].join(QLatin1Char('|'));
 }
 
-// The till's working tables (the sale's and the label windows'), generators and triggers that the
-// database holds, as "NAME:kind".
+// The till's working tables (the sale's, the label windows', the cash-box window's and the data reader's),
+// generators and triggers that the database holds, as "NAME:kind".
 QStringList workingObjects(QSqlDatabase db)
 {
     return firstColumn(db,
         "SELECT TRIM(RDB$RELATION_NAME) || ':' || RDB$RELATION_TYPE FROM RDB$RELATIONS "
-        "WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE', 'ETIKETSTOK', 'STOKLAR') UNION ALL "
+        "WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE', 'ETIKETSTOK', 'STOKLAR', 'KASAISLEM', "
+        "'UPDATETEMPTABLE') UNION ALL "
         "SELECT TRIM(RDB$GENERATOR_NAME) || ':G' FROM RDB$GENERATORS "
         "WHERE RDB$GENERATOR_NAME IN ('GEN_TERVO_ID', 'GEN_ETIKET_ID') "
         "UNION ALL SELECT TRIM(RDB$TRIGGER_NAME) || ':' || TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
         "WHERE RDB$TRIGGER_NAME IN ('TERVOTABLE_ID', 'ETIKETSTOK_ID') ORDER BY 1");
 }
+
+// The hold's line columns of TBLKVRTERVODETAY as "NAME:type|length|charset|collation".
+QStringList heldLineColumns(QSqlDatabase db)
+{
+    QStringList result;
+    for (const char* column : { "ISKONTO", "MODELI", "RENKID", "RENK", "BEDENID", "BEDEN" })
+        result << QLatin1String(column) + ':' + describeColumn(db, "TBLKVRTERVODETAY", column);
+    return result;
+}
+
+// Texts in the database's own character set: the hold only copies them.
+const QStringList kHeldLineColumns(
+    { "ISKONTO:27|NULL|NULL|NULL", "MODELI:37|40|WIN1254|WIN1254", "RENKID:8|NULL|NULL|NULL",
+        "RENK:37|64|WIN1254|WIN1254", "BEDENID:8|NULL|NULL|NULL", "BEDEN:37|64|WIN1254|WIN1254" });
 
 TEST(StructureCheck, WidensANarrowColumnAndAddsAMissingOne)
 {
@@ -161,17 +177,24 @@ TEST(StructureCheck, ASecondBuildAndACheckKeepEveryViewAndIndex)
     }
     EXPECT_EQ(messages.first(), "Eksik Tablolar Kontrol Ediliyor...");
     EXPECT_TRUE(messages.contains("sysdiagrams Tablosu Kontrol Ediliyor..."));
-    // Only the diagram table and the till's working tables (the sale's and the label windows'), which this
-    // build leaves out, are new.
+    // Only the diagram table, the till's working tables and the hold's line columns, which this build leaves
+    // out, are new.
     QStringList after = columnSnapshot(db);
     after.erase(std::remove_if(after.begin(), after.end(),
                     [](const QString& c) {
                         return c.startsWith("SYSDIAGRAMS|") || c.startsWith("TERVOTABLE|")
                             || c.startsWith("TERVOTEMPTABLE|") || c.startsWith("ETIKETSTOK|")
-                            || c.startsWith("STOKLAR|");
+                            || c.startsWith("STOKLAR|") || c.startsWith("KASAISLEM|")
+                            || c.startsWith("UPDATETEMPTABLE|");
                     }),
         after.end());
+    const QStringList held = after.filter(QRegularExpression("^TBLKVRTERVODETAY\\|(ISKONTO|MODELI|RENKID|RENK|BEDENID|"
+                                                             "BEDEN)\\|"));
+    EXPECT_EQ(held.size(), 6);
+    for (const QString& c : held)
+        after.removeOne(c);
     EXPECT_EQ(after, columns);
+    EXPECT_EQ(heldLineColumns(db), kHeldLineColumns);
 }
 
 TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
@@ -192,10 +215,12 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
     TFireBirdTable table;
     ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
 
-    EXPECT_EQ(file.tableNames().size(), 365);
-    const QStringList working({ "ETIKETSTOK:4", "ETIKETSTOK_ID:ETIKETSTOK", "GEN_ETIKET_ID:G", "GEN_TERVO_ID:G",
-        "STOKLAR:4", "TERVOTABLE:4", "TERVOTABLE_ID:TERVOTABLE", "TERVOTEMPTABLE:4" });
+    EXPECT_EQ(file.tableNames().size(), 367);
+    const QStringList working(
+        { "ETIKETSTOK:4", "ETIKETSTOK_ID:ETIKETSTOK", "GEN_ETIKET_ID:G", "GEN_TERVO_ID:G", "KASAISLEM:4", "STOKLAR:4",
+            "TERVOTABLE:4", "TERVOTABLE_ID:TERVOTABLE", "TERVOTEMPTABLE:4", "UPDATETEMPTABLE:4" });
     EXPECT_EQ(workingObjects(db), working);
+    EXPECT_EQ(heldLineColumns(db), kHeldLineColumns);
     EXPECT_EQ(firstColumn(db, kViews).size(), 8);
     EXPECT_EQ(firstColumn(db, kIndexes).size(), 325);
     EXPECT_EQ(describeColumn(db, "TBLDEPOLAR", "KOD"), "37|16|WIN1254|PXW_TURK");
@@ -219,6 +244,9 @@ TEST(StructureCheck, BringsAnOlderDatabaseUpToTheCatalogue)
     conn.ExecSQL("DROP TABLE TERVOTEMPTABLE");
     conn.ExecSQL("DROP TABLE ETIKETSTOK");
     conn.ExecSQL("DROP GENERATOR GEN_ETIKET_ID");
+    conn.ExecSQL("DROP TABLE KASAISLEM");
+    conn.ExecSQL("DROP TABLE UPDATETEMPTABLE");
+    conn.ExecSQL("ALTER TABLE TBLKVRTERVODETAY DROP BEDEN");
     ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
     EXPECT_EQ(workingObjects(db), working);
     EXPECT_EQ(columnSnapshot(db), columns);

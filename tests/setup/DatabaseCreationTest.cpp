@@ -156,12 +156,18 @@ TEST_F(DatabaseCreation, TheTillsWorkingTablesComeWithTheDatabase)
     db::Query labels(conn);
     labels.Open("SELECT TRIM(RDB$RELATION_NAME), RDB$RELATION_TYPE, (SELECT COUNT(*) FROM RDB$RELATION_FIELDS F "
                 "WHERE F.RDB$RELATION_NAME = R.RDB$RELATION_NAME) FROM RDB$RELATIONS R "
-                "WHERE RDB$RELATION_NAME IN ('ETIKETSTOK', 'STOKLAR') ORDER BY 1");
+                "WHERE RDB$RELATION_NAME IN ('ETIKETSTOK', 'STOKLAR', 'KASAISLEM', 'UPDATETEMPTABLE') ORDER BY 1");
     QStringList labelTables;
     for (labels.First(); !labels.Eof(); labels.Next())
         labelTables << labels.Fields(0).AsString() + ':' + labels.Fields(1).AsString() + ':'
                 + labels.Fields(2).AsString();
-    EXPECT_EQ(labelTables, QStringList({ "ETIKETSTOK:4:10", "STOKLAR:4:5" }));
+    // With them the cash-box window's and the data reader's tables.
+    EXPECT_EQ(labelTables, QStringList({ "ETIKETSTOK:4:10", "KASAISLEM:4:3", "STOKLAR:4:5", "UPDATETEMPTABLE:4:3" }));
+    // The hold keeps a line's discount, model, colour and size in columns made with the database too.
+    EXPECT_EQ(intValue(*conn,
+                  "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TBLKVRTERVODETAY' AND "
+                  "RDB$FIELD_NAME IN ('ISKONTO', 'MODELI', 'RENKID', 'RENK', 'BEDENID', 'BEDEN')"),
+        6);
     EXPECT_EQ(intValue(*conn,
                   "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ETIKETSTOK_ID' "
                   "AND RDB$RELATION_NAME = 'ETIKETSTOK' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"),

@@ -9,18 +9,23 @@
 #include "pos/dialogs/KasaIslemFrm.h"
 #include "pos/dialogs/OdemeAlForm.h"
 #include "pos/rules/AccountEntries.h"
+#include "support/ChildProcess.h"
 #include "support/PseudoTerminal.h"
 #include "widgets/TouchKeyboard.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace vz;
 
@@ -58,6 +63,8 @@ protected:
     {
         return shop.value("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'KASAISLEM'").toInt() > 0;
     }
+    // The scratch table's rows this connection sees: its own only.
+    int scratchRows() const { return shop.value("SELECT COUNT(*) FROM KASAISLEM").toInt(); }
     int rows() const { return shop.value("SELECT COUNT(*) FROM TBLKASAHAREKET").toInt(); }
 
     FormatSettings saved;
@@ -70,10 +77,12 @@ protected:
 TEST_F(KasaIslemFrmTest, EntryWithChosenDeskAndOperationIsPosted)
 {
     addDesksAndOperations();
+    // What an earlier window on this connection left is emptied when the window opens.
+    shop.exec("INSERT INTO KASAISLEM(ID, KASA, ISLEM) VALUES(1, 7, 7)");
     auto form = open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Yeni Kasa İşlemi"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_TRUE(scratchTableExists()) << "the scratch table lives as long as the window";
+    EXPECT_EQ(scratchRows(), 0);
     EXPECT_EQ(form->tarih->date(), QDate::currentDate());
 
     ASSERT_EQ(form->kasa->count(), 2);
@@ -128,8 +137,10 @@ TEST_F(KasaIslemFrmTest, EntryWithChosenDeskAndOperationIsPosted)
     EXPECT_EQ(q.FieldByName("ACIKLAMA").AsString(), longText.left(64)) << "the first 64 of 80 characters";
     EXPECT_EQ(q.FieldByName("ENTEGRE").AsInteger(), 0);
 
+    shop.exec("INSERT INTO KASAISLEM(ID, KASA, ISLEM) VALUES(2, 2, 9)");
     form.reset();
-    EXPECT_FALSE(scratchTableExists()) << "dropped with the window";
+    EXPECT_TRUE(scratchTableExists()) << "made once with the database, never dropped";
+    EXPECT_EQ(scratchRows(), 0) << "the window's rows go with it";
 }
 
 TEST_F(KasaIslemFrmTest, AmountTakesEitherSeparatorAndANonNumberPostsNothing)
@@ -178,16 +189,15 @@ TEST_F(KasaIslemFrmTest, WithoutDesksOrOperationsTheEntryCarriesZero)
     EXPECT_DOUBLE_EQ(shop.value("SELECT TUTAR FROM TBLKASAHAREKET").toDouble(), 5);
 }
 
-TEST_F(KasaIslemFrmTest, CancelOrAFailedPostingLeavesNoRowAndNoTable)
+TEST_F(KasaIslemFrmTest, CancelOrAFailedPostingLeavesNoRow)
 {
     {
         auto form = open();
-        EXPECT_TRUE(scratchTableExists());
         form->tutar->setText(QStringLiteral("10"));
         form->iptalBtn->click();
         EXPECT_EQ(form->result(), QDialog::Rejected);
     }
-    EXPECT_FALSE(scratchTableExists());
+    EXPECT_EQ(scratchRows(), 0);
     EXPECT_TRUE(shop.dm->kasaStreams.isEmpty());
 
     // The window opens again on the same connection.
@@ -201,7 +211,7 @@ TEST_F(KasaIslemFrmTest, CancelOrAFailedPostingLeavesNoRowAndNoTable)
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Kasa İşlemi Kaydedilemedi: Bağlantı koptu")));
     }
-    EXPECT_FALSE(scratchTableExists());
+    EXPECT_EQ(scratchRows(), 0);
     EXPECT_EQ(rows(), 0);
 }
 
@@ -213,10 +223,208 @@ TEST_F(KasaIslemFrmTest, WithoutItsListsTheWindowSavesNothing)
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Kasa İşlemi Hazırlanamadı: ")));
         EXPECT_FALSE(form->kaydetBtn->isEnabled()) << "an entry would go to cash desk 0";
-        EXPECT_TRUE(scratchTableExists());
+    }
+    EXPECT_EQ(rows(), 0);
+}
+
+// A database that lacks the scratch table (made before it came with the database; the till's start
+// makes it): the window says what to do and saves nothing, and it makes no table itself.
+TEST_F(KasaIslemFrmTest, WithoutItsScratchTableTheWindowSaysWhatToDo)
+{
+    shop.exec("DROP TABLE KASAISLEM");
+    {
+        auto form = open();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(
+            QStringLiteral("Kasa İşlemi Hazırlanamadı: Kasa işlemi tablosu (KASAISLEM) kullanılamıyor. Programı "
+                           "kapatıp yeniden açın")))
+            << errors.first().toStdString();
+        EXPECT_FALSE(form->kaydetBtn->isEnabled());
     }
     EXPECT_FALSE(scratchTableExists());
     EXPECT_EQ(rows(), 0);
+}
+
+// One till's cash-box window in a process of its own, on the folder args[0]. It waits for the file args[1]
+// to appear, opens the window and writes the line "OPENED <ms> <Kaydet enabled> <errors>"; puts a row of
+// its own (KASA = args[2]) into the scratch table and checks it sees that row alone; with args[4] given, it
+// keeps the window open until that file appears; then saves the amount args[3] and closes. Exit code 0
+// when everything held.
+VZ_CHILD_MAIN(cashBoxWindow)
+{
+    const QString folder = args.value(0);
+    const int marker = args.value(2).toInt();
+    auto fail = [](const QString& why) {
+        std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+        return 1;
+    };
+    try {
+        std::unique_ptr<TLindovaDM> dm(TvzUniversalDataMod::Create<TLindovaDM>(nullptr, folder));
+        dm->ConnectToDB();
+        std::printf("READY\n");
+        std::fflush(stdout);
+        if (!waitForFile(folder + QLatin1Char('/') + args.value(1), 120000))
+            return fail(QStringLiteral("no go"));
+        QStringList errors;
+        QElapsedTimer opening;
+        opening.start();
+        auto form = std::make_unique<TkasaIslemFrm>();
+        form->FConn = dm.get();
+        form->ErrorBox = [&errors](const QString& headline, const QString& text) { errors << headline + ": " + text; };
+        form->show();
+        const qint64 ms = opening.elapsed();
+        std::printf("OPENED %lld %d %d\n", static_cast<long long>(ms), form->kaydetBtn->isEnabled() ? 1 : 0,
+            int(errors.size()));
+        std::fflush(stdout);
+        if (!errors.isEmpty())
+            return fail(errors.join(QLatin1Char('\n')));
+
+        dm->conn->ExecSQL(QStringLiteral("INSERT INTO KASAISLEM(ID, KASA, ISLEM) VALUES(1, %1, 0)").arg(marker));
+        db::Query own(dm->conn.get());
+        own.Open(QStringLiteral("SELECT COUNT(*), MIN(KASA), MAX(KASA) FROM KASAISLEM"));
+        if (own.Fields(0).AsInteger() != 1 || own.Fields(1).AsInteger() != marker
+            || own.Fields(2).AsInteger() != marker)
+            return fail(QStringLiteral("scratch rows seen: %1 (%2..%3)")
+                            .arg(own.Fields(0).AsInteger())
+                            .arg(own.Fields(1).AsInteger())
+                            .arg(own.Fields(2).AsInteger()));
+        own.Close();
+
+        if (!args.value(4).isEmpty() && !waitForFile(folder + QLatin1Char('/') + args.value(4), 120000))
+            return fail(QStringLiteral("not released"));
+        form->tutar->setText(args.value(3));
+        form->kaydetBtn->click();
+        if (!errors.isEmpty())
+            return fail(errors.join(QLatin1Char('\n')));
+        form.reset();
+        own.Open(QStringLiteral("SELECT COUNT(*) FROM KASAISLEM"));
+        if (own.Fields(0).AsInteger() != 0)
+            return fail(QStringLiteral("rows left after the window"));
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+
+// A till running the cash-box window in its own process, as the test drives it.
+struct CashBoxTill
+{
+    CashBoxTill(
+        const QString& folder, const QString& go, int marker, const QString& amount, const QString& release = QString())
+        : process(
+            startChild(QStringLiteral("cashBoxWindow"), { folder, go, QString::number(marker), amount, release }, true))
+    {
+    }
+    bool ready() { return waitForLine(*process, "READY", 60000); }
+    // The window's opening time, whether "Kaydet" was enabled, and how many errors it showed.
+    bool opened(qint64& ms, bool& enabled, int& errors, int wait = 60000)
+    {
+        QByteArray line;
+        if (!waitForLine(*process, "OPENED", wait, &line))
+            return false;
+        const QList<QByteArray> parts = line.split(' ');
+        ms = parts.value(1).toLongLong();
+        enabled = parts.value(2) == "1";
+        errors = parts.value(3).toInt();
+        return true;
+    }
+    // The child's exit code once it ended within `wait`; -1 when it is still running.
+    int finished(int wait = 60000)
+    {
+        if (!process->waitForFinished(wait))
+            return -1;
+        return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2;
+    }
+    ~CashBoxTill()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+    std::unique_ptr<QProcess> process;
+};
+
+// The cash-box entries posted, as "KASA:TUTAR" in order of amount.
+QStringList postedEntries(const LindovaFolder& place)
+{
+    std::unique_ptr<TLindovaDM> dm(place.connect());
+    db::Query q(dm->conn.get());
+    q.Open("SELECT KASA, TUTAR FROM TBLKASAHAREKET ORDER BY TUTAR");
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next())
+        out << q.Fields(0).AsString() + ':' + QString::number(q.Fields(1).AsFloat());
+    return out;
+}
+
+// No wait is promised: opening a window reads two short lists. The bound leaves room for a busy machine and
+// is far below what waiting for another till's window would take (as long as that window stays open).
+constexpr qint64 kOpeningBoundMs = 15000;
+
+} // namespace
+
+// Two tills press "Kasa" at the same moment, a few times over: both windows open at once, ready to save,
+// and each till sees and posts only its own entry.
+TEST(CashBoxOnTwoTills, BothOpenTheWindowAtTheSameMoment)
+{
+    LindovaFolder place;
+    const QString folder = place.folder.path();
+    qint64 slowest = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString go = QStringLiteral("go%1").arg(round);
+        CashBoxTill a(folder, go, 100 + round, QStringLiteral("%1,25").arg(10 + round * 2));
+        CashBoxTill b(folder, go, 200 + round, QStringLiteral("%1,75").arg(11 + round * 2));
+        ASSERT_TRUE(a.ready());
+        ASSERT_TRUE(b.ready());
+        QFile(folder + QLatin1Char('/') + go).open(QIODevice::WriteOnly);
+        for (CashBoxTill* till : { &a, &b }) {
+            qint64 ms = -1;
+            bool enabled = false;
+            int errors = -1;
+            ASSERT_TRUE(till->opened(ms, enabled, errors));
+            EXPECT_TRUE(enabled);
+            EXPECT_EQ(errors, 0);
+            EXPECT_LT(ms, kOpeningBoundMs);
+            slowest = std::max(slowest, ms);
+        }
+        EXPECT_EQ(a.finished(), 0);
+        EXPECT_EQ(b.finished(), 0);
+    }
+    std::printf(
+        "two tills opening at once, 3 rounds: slowest window opened in %lld ms\n", static_cast<long long>(slowest));
+    EXPECT_EQ(postedEntries(place), QStringList({ "1:10.25", "1:11.75", "1:12.25", "1:13.75", "1:14.25", "1:15.75" }));
+}
+
+// One till keeps its window open; the other opens, saves and closes its own meanwhile, with no wait.
+TEST(CashBoxOnTwoTills, OneOpensWhileTheOtherHoldsItOpen)
+{
+    LindovaFolder place;
+    const QString folder = place.folder.path();
+    QFile(folder + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    CashBoxTill holder(folder, QStringLiteral("go"), 100, QStringLiteral("5"), QStringLiteral("release"));
+    qint64 ms = -1;
+    bool enabled = false;
+    int errors = -1;
+    ASSERT_TRUE(holder.opened(ms, enabled, errors));
+    ASSERT_TRUE(enabled);
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CashBoxTill other(folder, QStringLiteral("go"), 200 + i, QString::number(20 + i));
+        ASSERT_TRUE(other.opened(ms, enabled, errors));
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(errors, 0);
+        EXPECT_LT(ms, kOpeningBoundMs);
+        EXPECT_EQ(other.finished(), 0) << "done while the first window is still open";
+        std::printf("window opened in %lld ms while another till's stays open\n", static_cast<long long>(ms));
+    }
+    EXPECT_EQ(holder.process->state(), QProcess::Running);
+    QFile(folder + QStringLiteral("/release")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(holder.finished(), 0);
+    EXPECT_EQ(postedEntries(place), QStringList({ "1:5", "1:20", "1:21" }));
 }
 
 // The till's two commands: the cash-box entry only on an empty screen, both windows over the till,

@@ -235,14 +235,17 @@ TEST(AccountEntries, ScratchTableInTheModulesDialect)
     EXPECT_EQ(fb->Text(),
         QStringLiteral("ReCreate Global Temporary Table KASAISLEM(\r\nID INTEGER NOT NULL  PRIMARY KEY ,\r\n\r\n"
                        "KASA INTEGER DEFAULT 0,\r\n\r\nISLEM INTEGER DEFAULT 0)\r\n\r\nON COMMIT PRESERVE ROWS;\r\n"));
-    EXPECT_EQ(KasaIslemDropText(*fb), QStringLiteral("Drop Table KASAISLEM;"));
+    // The table made with the database stays: the window only empties its own connection's rows.
+    EXPECT_EQ(KasaIslemOpenText(*fb), QStringLiteral("DELETE FROM KASAISLEM"));
+    EXPECT_EQ(KasaIslemCloseText(*fb), QStringLiteral("DELETE FROM KASAISLEM"));
 
     for (int other : { 0, 1, 4 }) {
         const std::unique_ptr<TBaseTable> ms = KasaIslemScratchTable(other);
         EXPECT_EQ(ms->FullTableName(), QStringLiteral("#KASAISLEM"));
         EXPECT_TRUE(ms->Text().contains(QStringLiteral("Create Table #KASAISLEM(")));
+        EXPECT_EQ(KasaIslemOpenText(*ms), ms->Text());
         // The temporary table's own name, with "#": a drop without it would leave the table behind.
-        EXPECT_EQ(KasaIslemDropText(*ms),
+        EXPECT_EQ(KasaIslemCloseText(*ms),
             QStringLiteral("IF OBJECT_ID('tempdb..#KASAISLEM') IS NOT NULL DROP TABLE #KASAISLEM \r\n"));
     }
 }

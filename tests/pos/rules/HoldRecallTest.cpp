@@ -9,6 +9,7 @@
 #include "pos/rules/SaleTable.h"
 #include "pos/rules/TillDb.h"
 
+#include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -67,6 +68,43 @@ private:
     FbTill& FTill;
     bool FUnseen;
 };
+
+// The module's connection, keeping every statement the till sends.
+class RecordingTillDb : public TModuleTillDb
+{
+public:
+    using TModuleTillDb::TModuleTillDb;
+    QList<QVariantMap> rows(const QString& sql, const QVariantMap& params = {}) override
+    {
+        sent << sql;
+        return TModuleTillDb::rows(sql, params);
+    }
+    void exec(const QString& sql, const QVariantMap& params = {}) override
+    {
+        sent << sql;
+        TModuleTillDb::exec(sql, params);
+    }
+    void execScript(const QString& text) override
+    {
+        sent << text;
+        TModuleTillDb::execScript(text);
+    }
+    // The statements sent that change the structure.
+    QStringList structureChanges() const
+    {
+        static const QRegularExpression ddl(
+            QStringLiteral("^\\s*(ALTER|CREATE|RECREATE|DROP)\\b"), QRegularExpression::CaseInsensitiveOption);
+        QStringList out;
+        for (const QString& sql : sent) {
+            if (ddl.match(sql).hasMatch())
+                out << sql;
+        }
+        return out;
+    }
+    QStringList sent;
+};
+
+const char* const kHeldLineColumns[] = { "ISKONTO", "MODELI", "RENKID", "RENK", "BEDENID", "BEDEN" };
 
 class HoldOnFirebird : public ::testing::Test
 {
@@ -315,4 +353,88 @@ TEST_F(HoldOnFirebird, TakenBetweenLookAndClaimLeavesTheOpenSale)
         }
         sale.ClearSale();
     }
+}
+
+// A file made before the hold kept a line's discount, model, colour and size: the till's start adds those
+// columns, and from then on a hold and a recall keep them without changing the structure of a table other
+// tills hold sales in.
+TEST(HoldOnAnOlderFile, TheTillsStartAddsTheLineColumnsAndTheHoldChangesNoStructure)
+{
+    FbTill till;
+    till.addItem(3, "8690003", "Çay", "ADET", 100, 0, false, 50, 1, 10);
+    till.addAlternative(QStringLiteral("8690003K"), 3, 7, QStringLiteral("KIRMIZI"), 2, QStringLiteral("L"));
+    for (const char* column : kHeldLineColumns)
+        till.exec(QStringLiteral("ALTER TABLE TBLKVRTERVODETAY DROP ") + QLatin1String(column));
+    const auto columns = [&till] {
+        return CountOf(till.conn(),
+            "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TBLKVRTERVODETAY' AND "
+            "RDB$FIELD_NAME IN ('ISKONTO', 'MODELI', 'RENKID', 'RENK', 'BEDENID', 'BEDEN')");
+    };
+    const auto format = [&till] {
+        return CountOf(
+            till.conn(), "SELECT RDB$FORMAT FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLKVRTERVODETAY'");
+    };
+    ASSERT_EQ(columns(), 0);
+
+    RecordingTillDb db(till.dm);
+    TSale sale(till.dm, db, true);
+    THoldRecall hold(sale, db, true);
+    sale.Settings.StokKartIndirim = true;
+    sale.Table().CreateTables();
+    EXPECT_EQ(columns(), 6) << "made by the till's start";
+    const qint64 formatAfterStart = format();
+
+    db.sent.clear();
+    ASSERT_EQ(sale.EnterBarcode(QStringLiteral("8690003K")), 0);
+    ASSERT_EQ(sale.EnterBarcode(QStringLiteral("8690003")), 1);
+    const TSaleLines before = sale.Lines();
+    ASSERT_DOUBLE_EQ(static_cast<double>(before.at(0).ISKONTO), 10);
+    THoldHeader header;
+    header.Aciklama = QStringLiteral("Masa 1");
+    header.Tutari = sale.Totals().IskT;
+    const qint64 id = hold.Hold(header);
+    ASSERT_GT(id, 0);
+    sale.ClearSale();
+    ASSERT_TRUE(hold.Recall(id));
+    ASSERT_EQ(sale.Lines().size(), 2);
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Lines().at(0).ISKONTO), 10);
+    EXPECT_EQ(sale.Lines().at(0).RENK, QStringLiteral("KIRMIZI"));
+    EXPECT_EQ(sale.Lines().at(0).BEDEN, QStringLiteral("L"));
+    EXPECT_EQ(db.structureChanges(), QStringList());
+    EXPECT_EQ(format(), formatAfterStart);
+}
+
+// A till whose file still lacks the columns (its start could not add them) parks and brings back the
+// basic lines, and adds nothing itself.
+TEST(HoldOnAnOlderFile, WithoutTheLineColumnsTheHoldKeepsTheBasicLines)
+{
+    FbTill till;
+    till.addItem(3, "8690003", "Çay", "ADET", 100, 0, false, 50, 1, 10);
+    till.addAlternative(QStringLiteral("8690003K"), 3, 7, QStringLiteral("KIRMIZI"), 2, QStringLiteral("L"));
+    RecordingTillDb db(till.dm);
+    TSale sale(till.dm, db, true);
+    THoldRecall hold(sale, db, true);
+    sale.Table().CreateTables();
+    for (const char* column : kHeldLineColumns)
+        till.exec(QStringLiteral("ALTER TABLE TBLKVRTERVODETAY DROP ") + QLatin1String(column));
+
+    db.sent.clear();
+    ASSERT_EQ(sale.EnterBarcode(QStringLiteral("2x8690003K")), 0);
+    const long double quantity = sale.Lines().at(0).MIKTARI;
+    THoldHeader header;
+    header.Tutari = sale.Totals().IskT;
+    const qint64 id = hold.Hold(header);
+    ASSERT_GT(id, 0);
+    EXPECT_FALSE(hold.KeepsLineDetails());
+    sale.ClearSale();
+    ASSERT_TRUE(hold.Recall(id));
+    ASSERT_EQ(sale.Lines().size(), 1);
+    EXPECT_EQ(sale.Lines().at(0).CINSI, QStringLiteral("Çay"));
+    EXPECT_DOUBLE_EQ(static_cast<double>(sale.Lines().at(0).MIKTARI), static_cast<double>(quantity));
+    EXPECT_TRUE(sale.Lines().at(0).RENK.isEmpty());
+    EXPECT_EQ(db.structureChanges(), QStringList());
+    EXPECT_EQ(CountOf(till.conn(),
+                  "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TBLKVRTERVODETAY' AND "
+                  "RDB$FIELD_NAME = 'ISKONTO'"),
+        0);
 }

@@ -45,9 +45,11 @@ TEST(SaleTableKilled, AStartOnADatabaseWithoutTheWorkingTablesMakesThem)
     till.addItem(1, "8690001", "Ekmek", "ADET", 11.8, 18, true, 1000);
     till.closeConnections();
     for (const char* sql : { "DROP TRIGGER TERVOTABLE_ID", "DROP GENERATOR GEN_TERVO_ID", "DROP TABLE TERVOTABLE",
-             "DROP TABLE TERVOTEMPTABLE", "DROP TABLE ETIKETSTOK", "DROP GENERATOR GEN_ETIKET_ID",
-             "DROP TABLE STOKLAR" })
+             "DROP TABLE TERVOTEMPTABLE", "DROP TABLE ETIKETSTOK", "DROP GENERATOR GEN_ETIKET_ID", "DROP TABLE STOKLAR",
+             "DROP TABLE KASAISLEM", "DROP TABLE UPDATETEMPTABLE" })
         till.exec(QString::fromLatin1(sql));
+    for (const char* column : { "ISKONTO", "MODELI", "RENKID", "RENK", "BEDENID", "BEDEN" })
+        till.exec(QStringLiteral("ALTER TABLE TBLKVRTERVODETAY DROP ") + QLatin1String(column));
     till.closeConnections();
     for (int i = 0; i < 2; ++i) {
         auto start = startChild("startingTill", { till.folder.path() });
@@ -55,14 +57,18 @@ TEST(SaleTableKilled, AStartOnADatabaseWithoutTheWorkingTablesMakesThem)
         EXPECT_EQ(start->exitCode(), 0) << i;
     }
     db::Query q(&till.conn());
-    // The label windows' tables with them: no window makes a table.
+    // The label, cash-box and data reader tables and the hold's line columns with them: no window, reader
+    // or hold changes the structure.
     q.Open("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('TERVOTABLE', 'TERVOTEMPTABLE', "
-           "'ETIKETSTOK', 'STOKLAR') AND RDB$RELATION_TYPE = 4), (SELECT COUNT(*) FROM RDB$GENERATORS WHERE "
-           "RDB$GENERATOR_NAME IN ('GEN_TERVO_ID', 'GEN_ETIKET_ID')), (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE "
-           "RDB$TRIGGER_NAME IN ('TERVOTABLE_ID', 'ETIKETSTOK_ID')) FROM RDB$DATABASE");
-    EXPECT_EQ(q.Fields(0).AsInteger(), 4);
+           "'ETIKETSTOK', 'STOKLAR', 'KASAISLEM', 'UPDATETEMPTABLE') AND RDB$RELATION_TYPE = 4), (SELECT COUNT(*) "
+           "FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME IN ('GEN_TERVO_ID', 'GEN_ETIKET_ID')), (SELECT COUNT(*) "
+           "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('TERVOTABLE_ID', 'ETIKETSTOK_ID')), (SELECT COUNT(*) FROM "
+           "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TBLKVRTERVODETAY' AND RDB$FIELD_NAME IN ('ISKONTO', "
+           "'MODELI', 'RENKID', 'RENK', 'BEDENID', 'BEDEN')) FROM RDB$DATABASE");
+    EXPECT_EQ(q.Fields(0).AsInteger(), 6);
     EXPECT_EQ(q.Fields(1).AsInteger(), 2);
     EXPECT_EQ(q.Fields(2).AsInteger(), 2);
+    EXPECT_EQ(q.Fields(3).AsInteger(), 6);
 }
 
 TEST(SaleTableKilled, StartsKilledAtDrawnMomentsLeaveAFileThatStartsAndValidates)
