@@ -1,29 +1,23 @@
 // A table creation killed inside its commit, after the engine had written the pages of the relation number
 // it took: the next program's creations on that file must work, tables with and without a key and views.
 #include "data/db/RelationNumbers.h"
+
 #include "data/Error.h"
 #include "data/db/Connection.h"
 #include "data/db/Firebird.h"
-#include "data/db/FirebirdRoot.h"
 #include "data/db/Query.h"
 #include "support/ChildProcess.h"
+#include "support/DeadRelation.h"
 #include "support/FirebirdDb.h"
 #include "support/PrivateEngine.h"
 #include "support/TempFolder.h"
 
 #include <QMap>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ibase.h>
 
 namespace {
-
-// Dead page rows of relation numbers from the file's next one on.
-const char kDeadAhead[]
-    = "SELECT COUNT(*) FROM RDB$PAGES P WHERE P.RDB$RELATION_ID >= (SELECT RDB$RELATION_ID FROM RDB$DATABASE) "
-      "AND NOT EXISTS (SELECT 1 FROM RDB$RELATIONS R WHERE R.RDB$RELATION_ID = P.RDB$RELATION_ID)";
 
 qint64 number(db::Connection& conn, const QString& sql)
 {
@@ -32,55 +26,7 @@ qint64 number(db::Connection& conn, const QString& sql)
     return q.Eof() ? -1 : q.Fields(0).AsLargeInt();
 }
 
-void say(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
 } // namespace
-
-// Holds PARTNER reserved for writing, so that a key referring to it cannot be made, and says how many dead
-// page rows lie ahead whenever there are some.
-VZ_CHILD_MAIN(holdPartner)
-{
-    db::prepareFirebirdRoot();
-    const QByteArray path = args.value(0).toLocal8Bit();
-    const char dpb[] = { isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A', isc_dpb_password, 9, 'm',
-        'a', 's', 't', 'e', 'r', 'k', 'e', 'y' };
-    ISC_STATUS_ARRAY status = {};
-    isc_db_handle handle = 0;
-    isc_tr_handle reserving = 0;
-    if (isc_attach_database(status, 0, path.constData(), &handle, short(sizeof dpb), dpb)
-        || isc_dsql_execute_immediate(status, &handle, &reserving, 0,
-            "SET TRANSACTION RESERVING PARTNER FOR SHARED WRITE", SQL_DIALECT_V6, nullptr))
-        return 2;
-    say("holding");
-    db::Connection conn(FirebirdDb::params(args.value(0)));
-    conn.Open();
-    for (;;) {
-        const qint64 dead = number(conn, QString::fromLatin1(kDeadAhead));
-        if (dead > 0)
-            std::printf("dead %lld\n", dead);
-        std::fflush(stdout);
-        QThread::msleep(50);
-    }
-}
-
-VZ_CHILD_MAIN(createReferencing)
-{
-    try {
-        db::Connection conn(FirebirdDb::params(args.value(0)));
-        conn.Open();
-        say("creating");
-        conn.ExecSQL("CREATE TABLE KILLED (ID INTEGER NOT NULL PRIMARY KEY, PARTNER INTEGER REFERENCES PARTNER(ID))");
-        say("created");
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-}
 
 // The next program on the file: a keyed table, a table without a key and a view, made and used on one
 // connection as a structure check does, the one named first made first.
@@ -96,7 +42,7 @@ VZ_CHILD_MAIN(makeRelations)
     try {
         db::Connection conn(FirebirdDb::params(args.value(0)));
         conn.Open();
-        std::printf("dead ahead %lld\n", number(conn, QString::fromLatin1(kDeadAhead)));
+        std::printf("dead ahead %lld\n", number(conn, QString::fromLatin1(kDeadRelationRows)));
         conn.ExecSQL(creations.value(args.value(1)));
         for (auto it = creations.cbegin(); it != creations.cend(); ++it)
             if (it.key() != args.value(1))
@@ -164,19 +110,8 @@ TEST(RelationNumbers, ACreationKilledInItsCommitStopsNoLaterCreation)
             conn.ExecSQL("CREATE TABLE PARTNER (ID INTEGER NOT NULL PRIMARY KEY)");
         }
 
-        // The creation waits in its commit for PARTNER, after the engine wrote the new relation's pages: the
-        // kill leaves them behind, with the number free again.
-        auto holder = startChild("holdPartner", { path }, true, engine.env());
-        ASSERT_TRUE(waitForLine(*holder, "holding", 60000));
-        auto creator = startChild("createReferencing", { path }, true, engine.env());
-        ASSERT_TRUE(waitForLine(*creator, "creating", 60000));
-        QByteArray dead;
-        const bool left = waitForLine(*holder, "dead", 60000, &dead);
-        creator->kill();
-        creator->waitForFinished(10000);
-        holder->kill();
-        holder->waitForFinished(10000);
-        ASSERT_TRUE(left) << "the creation left no pages behind";
+        const int dead = leaveDeadRelationNumber(path, engine);
+        ASSERT_GT(dead, 0) << "the killed creation left no pages behind";
 
         auto next = startChild("makeRelations", { path, first }, true, engine.env());
         ASSERT_TRUE(next->waitForFinished(120000));
@@ -185,8 +120,7 @@ TEST(RelationNumbers, ACreationKilledInItsCommitStopsNoLaterCreation)
         if (next->exitCode() != 0)
             continue;
         EXPECT_TRUE(out.contains("row 1 Ayşe, partners 1")) << out.constData();
-        std::printf(
-            "%s first after a killed creation (%s): %s\n", first, dead.constData(), out.simplified().constData());
+        std::printf("%s first after a killed creation (%d dead rows): %s\n", first, dead, out.simplified().constData());
 
         // Another program finds what it made, and the engine's own check of the file finds no fault.
         {
