@@ -6,6 +6,7 @@
 #include "data/db/Firebird.h"
 #include "data/db/FirebirdRoot.h"
 #include "data/db/Query.h"
+#include "data/db/RelationNumbers.h"
 #include "data/db/SqlText.h"
 
 #include <QAtomicInteger>
@@ -553,7 +554,7 @@ bool Connection::Connected() const
     return QSqlDatabase::database(m_name, false).isOpen();
 }
 
-void Connection::BeforeStatement()
+void Connection::BeforeStatement(const QString& sql)
 {
     Database();
     checkTransactionLost();
@@ -565,6 +566,16 @@ void Connection::BeforeStatement()
     }
     if (!m_autoCommit && !m_inTransaction)
         StartTransaction();
+    // The steps run beside the caller's transaction: one that holds records already could make them wait
+    // for it.
+    if (m_qtDriver == QLatin1String("QIBASE") && !(m_inTransaction && m_transactionUsed) && createsRelation(sql)) {
+        if (m_passedGeneration != m_generation) {
+            m_passedRelations.clear();
+            m_passedGeneration = m_generation;
+        }
+        stepPastDeadRelations(firebirdHandle(), m_passedRelations);
+    }
+    m_transactionUsed = m_inTransaction;
 }
 
 bool Connection::BeginOwnTransaction()
@@ -595,7 +606,7 @@ void Connection::EndOwnTransaction(bool started, bool statementOk)
 
 int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
 {
-    BeforeStatement();
+    BeforeStatement(sql);
     const bool own = BeginOwnTransaction();
     int rows = -1;
     try {
@@ -668,6 +679,7 @@ void Connection::StartTransaction()
         fail(QStringLiteral("İşlem başlatılamadı"), errorText(error));
     }
     m_inTransaction = true;
+    m_transactionUsed = false;
 }
 
 void Connection::Commit()

@@ -77,8 +77,10 @@ public:
     QSqlDatabase Database() const;
 
     // Called by every statement before it runs: checks the connection and opens the implicit
-    // transaction when autocommit is off.
-    void BeforeStatement();
+    // transaction when autocommit is off. Given the statement's text, a table or view about to be made on
+    // Firebird, alone or as the first statement of its transaction, first steps this attachment past
+    // relation numbers a killed creation left dead (RelationNumbers.h).
+    void BeforeStatement(const QString& sql = QString());
 
     // A bound on how long one statement may run on a Firebird connection (0: none). A statement still
     // running after it, in practice one waiting for a record another transaction holds, is cancelled
@@ -163,6 +165,11 @@ private:
     // tries once more); either way it goes back to the database it had and never creates one.
     bool m_lost = false;
     QSet<Query*> m_queries;
+    // A statement ran in the open transaction.
+    bool m_transactionUsed = false;
+    // Relation numbers the attachment of m_passedGeneration skips.
+    QSet<int> m_passedRelations;
+    quint64 m_passedGeneration = 0;
 };
 
 } // namespace db

@@ -207,7 +207,7 @@ int Query::run(bool wantRows)
     if (!m_connection)
         throw vz::Error(QStringLiteral("Sorgunun veritabanı bağlantısı yok."));
     Close();
-    m_connection->BeforeStatement();
+    m_connection->BeforeStatement(m_sql);
     const bool own = m_connection->BeginOwnTransaction();
     int result = -1;
     try {

@@ -42,6 +42,22 @@ QString PrivateEngine::validate(const QString& path, int* exitCode) const
     return QString::fromLocal8Bit(gfix.readAll()).trimmed();
 }
 
+bool PrivateEngine::sweep(const QString& path) const
+{
+    QProcess gfix;
+    gfix.setProcessEnvironment(toolEnv());
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(QStringLiteral("gfix"),
+        { QStringLiteral("-sweep"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+            QStringLiteral("masterkey"), path });
+    if (!gfix.waitForFinished(120000)) {
+        gfix.kill();
+        gfix.waitForFinished(5000);
+        return false;
+    }
+    return gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0;
+}
+
 QStringList PrivateEngine::validationErrors(const QString& output)
 {
     QStringList errors;
