@@ -421,21 +421,22 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
             std::fprintf(stderr, "%s\n", e.what());
         }
     });
-    // Ten seconds at least, and on a busy machine until twenty attachments were taken, ten failures told
-    // and ten sales closed; two minutes at most.
+    // Ten seconds at least, and on a busy machine until twenty attachments were taken and ten failures
+    // told; two minutes at most.
     QByteArray output;
-    auto enough = [&output, &kills] {
-        const TillReport r = readReport(output);
-        return kills >= 20 && r.failed >= 10 && r.closed >= 10;
+    const auto read = [&] {
+        child->waitForReadyRead(100);
+        output += child->readAllStandardOutput();
     };
     QElapsedTimer elapsed;
     elapsed.start();
     while (child->state() != QProcess::NotRunning && elapsed.elapsed() < 120000
-        && (elapsed.elapsed() < 10000 || !enough())) {
-        child->waitForReadyRead(100);
-        output += child->readAllStandardOutput();
-    }
+        && (elapsed.elapsed() < 10000 || kills < 20 || readReport(output).failed < 10))
+        read();
     stop = true;
+    // Left alone, the till goes on closing sales without a restart: ten in all at least.
+    while (child->state() != QProcess::NotRunning && elapsed.elapsed() < 180000 && readReport(output).closed < 10)
+        read();
     QFile(tillsStopFile(folder)).open(QIODevice::WriteOnly);
     // With its connection left alone the till ends after its next sale: within the bounds of an attach
     // and of a posting statement.
