@@ -17,15 +17,19 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -44,6 +48,30 @@ const char kRepairFile[] = "veskora.repair";
 const size_t kMutexOffset = 16;
 const unsigned kSharedTypeMin = 0xF0;
 const int kMutexProcessShared = 128;
+
+// The lock table of the distribution's Firebird 3 on 64-bit Linux: after the head, queues of process
+// and owner blocks (offsets of the next block's link, relative to the file), each block with a signal
+// (count, process id, mutex, condition) that other processes post to while they hold the lock table.
+const unsigned short kLockTableType = 0xFF;
+const unsigned short kLockTableVersion = 146;
+const size_t kOwnerQueue = 92;
+const size_t kProcessQueue = 100;
+struct SignalBlock
+{
+    size_t queue;
+    unsigned char type;
+    size_t link;
+    size_t signal;
+};
+const SignalBlock kProcessBlock { kProcessQueue, 7, 8, 24 };
+const SignalBlock kOwnerBlock { kOwnerQueue, 6, 16, 80 };
+const size_t kSignalPid = 4;
+const size_t kSignalMutex = 8;
+const size_t kSignalCondition = 48;
+const size_t kSignalSize = 96;
+// More blocks than a lock table of a few megabytes holds: a queue read while it changes ends here.
+const int kMaxBlocks = 100000;
+
 // How often a living process looks for mutexes of dead holders.
 const int kWatchSeconds = 2;
 
@@ -167,52 +195,167 @@ bool holderLives(pid_t tid, const struct stat& st)
     return maps.find(device) != std::string::npos;
 }
 
-// Frees the mutex at the head of one shared file when its holder is dead. Answers whether it did.
-bool releaseIfDead(const std::string& path)
+#ifdef __GLIBC__
+// A mutex of a shared file, and for a signal its condition and the process it belongs to.
+struct SharedMutex
+{
+    pthread_mutex_t* mutex;
+    pthread_cond_t* condition = nullptr;
+    int32_t* signalCount = nullptr;
+    pid_t signalProcess = 0;
+    const char* what = "";
+    // What the first look found: a dead holder, a condition whose inner lock was taken.
+    pid_t deadHolder = 0;
+    bool conditionTaken = false;
+};
+
+int32_t loadWord(const char* base, size_t offset)
+{
+    return __atomic_load_n(reinterpret_cast<const int32_t*>(base + offset), __ATOMIC_ACQUIRE);
+}
+
+// The signals of the blocks in one queue of the lock table. Read without the table's own mutex (its
+// holder may be the one that waits): a link that leads outside the file or to a block of another kind
+// ends the walk.
+void addSignals(char* base, size_t size, const SignalBlock& kind, const char* what, std::vector<SharedMutex>* found)
+{
+    int32_t next = loadWord(base, kind.queue);
+    for (int n = 0; n < kMaxBlocks && next != int32_t(kind.queue); ++n) {
+        if (next <= 0 || next % 4 != 0 || size_t(next) < kind.link)
+            return;
+        const size_t block = size_t(next) - kind.link;
+        const size_t signal = block + kind.signal;
+        if (signal % 8 != 0 || signal + kSignalSize > size || static_cast<unsigned char>(base[block]) != kind.type)
+            return;
+        SharedMutex m { reinterpret_cast<pthread_mutex_t*>(base + signal + kSignalMutex) };
+        m.condition = reinterpret_cast<pthread_cond_t*>(base + signal + kSignalCondition);
+        m.signalCount = reinterpret_cast<int32_t*>(base + signal);
+        m.signalProcess = loadWord(base, signal + kSignalPid);
+        m.what = what;
+        if (m.mutex->__data.__kind == kMutexProcessShared)
+            found->push_back(m);
+        next = loadWord(base, size_t(next));
+    }
+}
+
+pid_t deadHolderOf(const SharedMutex& m, const struct stat& st)
+{
+    const int taken = __atomic_load_n(&m.mutex->__data.__lock, __ATOMIC_ACQUIRE);
+    const pid_t holder = __atomic_load_n(&m.mutex->__data.__owner, __ATOMIC_ACQUIRE);
+    return taken != 0 && holder > 0 && !holderLives(holder, st) ? holder : pid_t(0);
+}
+
+// The inner lock of a condition (the low bits of one of its words) is taken while a signal is sent,
+// and while a waiter whose time ran out leaves it; it records no holder.
+unsigned* conditionLockWord(pthread_cond_t* condition)
+{
+    return &condition->__data.__g1_orig_size;
+}
+
+bool conditionTaken(const SharedMutex& m)
+{
+    return m.condition && (__atomic_load_n(conditionLockWord(m.condition), __ATOMIC_ACQUIRE) & 3) != 0;
+}
+
+// Sends a signal as the engine does. One more than needed does no harm: whoever waits on it looks again
+// at what it waits for. Left alone when someone holds its mutex: that one is signalling it.
+void postSignal(const SharedMutex& m)
+{
+    if (!m.condition || ::pthread_mutex_trylock(m.mutex) != 0)
+        return;
+    __atomic_add_fetch(m.signalCount, 1, __ATOMIC_RELEASE);
+    ::pthread_cond_broadcast(m.condition);
+    ::pthread_mutex_unlock(m.mutex);
+}
+
+// Lets go of a condition's inner lock as its holder would, waking whoever waits for it.
+void releaseCondition(pthread_cond_t* condition)
+{
+    unsigned* word = conditionLockWord(condition);
+    if ((__atomic_fetch_and(word, ~3u, __ATOMIC_RELEASE) & 3) == 2)
+        ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+#endif
+
+// Frees the mutexes of one shared file whose holders are dead: the one at its head, and in the lock
+// table each process's and owner's signal. Answers how many it freed.
+int releaseIfDead(const std::string& path)
 {
 #ifdef __GLIBC__
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return 0;
     struct stat st = {};
-    bool released = false;
-    const size_t length = kMutexOffset + sizeof(pthread_mutex_t);
-    if (::fstat(fd, &st) == 0 && st.st_size >= off_t(length)) {
-        void* head = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (head != MAP_FAILED) {
-            const auto* words = static_cast<const unsigned short*>(head);
-            auto* mutex = reinterpret_cast<pthread_mutex_t*>(static_cast<char*>(head) + kMutexOffset);
-            // Only the engine's plain process-shared mutex; a robust one the engine recovers itself.
-            if (words[0] >= kSharedTypeMin && words[0] <= 0xFF && words[1] == 1
-                && mutex->__data.__kind == kMutexProcessShared) {
-                // The holder's id is cleared before the mutex is let go: a dead id means it never was.
-                // Looked at twice a moment apart, so that nothing passing is taken for it.
-                auto deadHolder = [mutex, &st] {
-                    const int taken = __atomic_load_n(&mutex->__data.__lock, __ATOMIC_ACQUIRE);
-                    const pid_t holder = __atomic_load_n(&mutex->__data.__owner, __ATOMIC_ACQUIRE);
-                    return taken != 0 && holder > 0 && !holderLives(holder, st) ? holder : pid_t(0);
-                };
-                pid_t holder = deadHolder();
-                if (holder != 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                    if (deadHolder() != holder)
-                        holder = 0;
-                }
-                if (holder != 0) {
-                    std::fprintf(stderr, "Firebird: %s, ölen süreç %d tarafından kilitli bırakılmıştı; açıldı.\n",
-                        path.c_str(), int(holder));
-                    ::pthread_mutex_unlock(mutex);
-                    released = true;
+    int released = 0;
+    const size_t head = kMutexOffset + sizeof(pthread_mutex_t);
+    if (::fstat(fd, &st) == 0 && st.st_size >= off_t(head)) {
+        const size_t size = size_t(st.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (mapped != MAP_FAILED) {
+            char* base = static_cast<char*>(mapped);
+            const auto* words = reinterpret_cast<const unsigned short*>(base);
+            std::vector<SharedMutex> mutexes;
+            // Only the engine's plain process-shared mutexes; a robust one the engine recovers itself.
+            if (words[0] >= kSharedTypeMin && words[0] <= 0xFF && words[1] == 1) {
+                SharedMutex first { reinterpret_cast<pthread_mutex_t*>(base + kMutexOffset) };
+                first.what = "ortak kilit";
+                if (first.mutex->__data.__kind == kMutexProcessShared)
+                    mutexes.push_back(first);
+                if (words[0] == kLockTableType && words[2] == kLockTableVersion) {
+                    addSignals(base, size, kProcessBlock, "süreç sinyali", &mutexes);
+                    addSignals(base, size, kOwnerBlock, "bağlantı sinyali", &mutexes);
                 }
             }
-            ::munmap(head, length);
+            // A signal's condition is left taken by a process that died while it signalled (holding the
+            // signal's mutex) or while it waited on its own signal; at no other time is it taken for long.
+            auto signalProcessDead
+                = [&st](const SharedMutex& m) { return m.signalProcess > 0 && !holderLives(m.signalProcess, st); };
+            bool suspect = false;
+            for (SharedMutex& m : mutexes) {
+                m.deadHolder = deadHolderOf(m, st);
+                m.conditionTaken = conditionTaken(m) && (m.deadHolder != 0 || signalProcessDead(m));
+                suspect = suspect || m.deadHolder != 0 || m.conditionTaken;
+            }
+            // The holder's id is cleared before the mutex is let go: a dead id means it never was.
+            // Looked at twice a moment apart, so that nothing passing is taken for it.
+            if (suspect) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                for (SharedMutex& m : mutexes) {
+                    const bool freeMutex = m.deadHolder != 0 && deadHolderOf(m, st) == m.deadHolder;
+                    const bool freeCondition
+                        = m.conditionTaken && conditionTaken(m) && (freeMutex || signalProcessDead(m));
+                    // The condition first: whoever gets the mutex next goes on to signal it.
+                    if (freeCondition) {
+                        std::fprintf(stderr,
+                            "Firebird: %s, %s ölen bir süreç tarafından kilitli bırakılmıştı; açıldı.\n", path.c_str(),
+                            m.what);
+                        releaseCondition(m.condition);
+                        ++released;
+                    }
+                    if (freeMutex) {
+                        std::fprintf(stderr,
+                            "Firebird: %s, %s ölen süreç %d tarafından kilitli bırakılmıştı; açıldı.\n", path.c_str(),
+                            m.what, int(m.deadHolder));
+                        ::pthread_mutex_unlock(m.mutex);
+                        ++released;
+                    }
+                }
+            }
+            // A process that died inside the lock table may have marked another as having a request to
+            // answer and not yet signalled it; nobody would signal it again, and whoever waits for its locks
+            // would wait for ever. Every living process and owner is woken to look.
+            if (released > 0)
+                for (const SharedMutex& m : mutexes)
+                    if (!signalProcessDead(m))
+                        postSignal(m);
+            ::munmap(mapped, size);
         }
     }
     ::close(fd);
     return released;
 #else
     (void)path;
-    return false;
+    return 0;
 #endif
 }
 
@@ -225,8 +368,7 @@ int releaseDead(const std::string& lockFolder)
     lockWhole(fd, LOCK_EX);
     int released = 0;
     for (const std::string& name : engineFiles(lockFolder))
-        if (releaseIfDead(name))
-            ++released;
+        released += releaseIfDead(name);
     ::close(fd);
     return released;
 }

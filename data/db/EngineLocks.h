@@ -17,8 +17,10 @@ namespace db {
 void claimFirebirdLockFolder(const QString& lockFolder);
 
 // Frees each engine mutex in `lockFolder` whose holder has died, as the engine does itself where the
-// system reports a dead holder; the engine then repairs what the dead process left half done. A mutex
-// held by a living process stays as it is. Answers how many were freed.
+// system reports a dead holder; the engine then repairs what the dead process left half done. In the
+// lock table that includes the signals its processes send each other; after any such repair every living
+// process there is signalled once. A mutex held by a living process stays as it is. Answers how many were
+// freed.
 int releaseDeadEngineLocks(const QString& lockFolder);
 
 // How long an attach or create may take before it is reported as not answering, in milliseconds.

@@ -14,10 +14,7 @@
 
 namespace db {
 
-namespace {
-
-// The client library's text for the error in a status vector.
-QString statusText(const ISC_STATUS* status)
+QString firebirdStatusText(const ISC_STATUS* status)
 {
     QString text;
     char buffer[1024];
@@ -29,8 +26,6 @@ QString statusText(const ISC_STATUS* status)
     }
     return text;
 }
-
-} // namespace
 
 void createFirebirdDatabase(
     const QString& path, const QString& user, const QString& password, int pageSize, const QString& charset)
@@ -56,7 +51,7 @@ void createFirebirdDatabase(
         isc_db_handle dbHandle = 0;
         isc_tr_handle trHandle = 0;
         if (isc_dsql_execute_immediate(status, &dbHandle, &trHandle, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
-            throw vz::Error(QStringLiteral("Veritabanı oluşturulamadı (%1): %2").arg(path, statusText(status)));
+            throw vz::Error(QStringLiteral("Veritabanı oluşturulamadı (%1): %2").arg(path, firebirdStatusText(status)));
         isc_detach_database(status, &dbHandle);
     });
 }
@@ -79,7 +74,8 @@ void setFirebirdForcedWrites(const QString& path, const QString& user, const QSt
         ISC_STATUS_ARRAY status = {};
         isc_db_handle dbHandle = 0;
         if (isc_attach_database(status, 0, file.constData(), &dbHandle, short(dpb.size()), dpb.constData()))
-            throw vz::Error(QStringLiteral("Veritabanı ayarı değiştirilemedi (%1): %2").arg(path, statusText(status)));
+            throw vz::Error(
+                QStringLiteral("Veritabanı ayarı değiştirilemedi (%1): %2").arg(path, firebirdStatusText(status)));
         isc_detach_database(status, &dbHandle);
     });
 }

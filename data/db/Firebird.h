@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <ibase.h>
 
 namespace db {
+
+// The client library's text for the error in a status vector.
+QString firebirdStatusText(const ISC_STATUS* status);
 
 // Creates an empty Firebird database file through the client library (the Qt driver cannot
 // create one). Raises vz::Error when the file exists or cannot be created.

@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/db/Connection.h"
+#include "data/db/Firebird.h"
 #include "data/db/SqlText.h"
 
 #include <QSqlDriver>
@@ -20,7 +21,9 @@ namespace {
 
 // The Firebird driver hands a statement that answers a single row without a cursor (INSERT ...
 // RETURNING, EXECUTE PROCEDURE) out again on every forward-only fetch; such a statement is read once.
-bool singletonFirebirdResult(const QSqlQuery& q)
+// When the engine cannot tell (the attachment went away after the statement ran), `error` says why:
+// the statement is then not read at all, since reading it on would never end.
+bool singletonFirebirdResult(const QSqlQuery& q, QSqlError* error)
 {
     if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::Interbase || !q.result())
         return false;
@@ -30,10 +33,15 @@ bool singletonFirebirdResult(const QSqlQuery& q)
     isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(handle.constData());
     if (!stmt)
         return false;
-    ISC_STATUS_ARRAY status;
+    ISC_STATUS_ARRAY status = {};
     const char item = isc_info_sql_stmt_type;
     char buffer[16] = {};
-    if (isc_dsql_sql_info(status, &stmt, 1, &item, sizeof(buffer), buffer) || buffer[0] != isc_info_sql_stmt_type)
+    if (isc_dsql_sql_info(status, &stmt, 1, &item, sizeof(buffer), buffer)) {
+        *error = QSqlError(
+            QStringLiteral("Could not get statement info"), firebirdStatusText(status), QSqlError::StatementError);
+        return false;
+    }
+    if (buffer[0] != isc_info_sql_stmt_type)
         return false;
     const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
     return isc_vax_integer(buffer + 3, length) == isc_info_sql_stmt_exec_procedure;
@@ -280,7 +288,12 @@ int Query::fetch(QSqlQuery& q, bool wantRows, QSqlError& error)
         throw vz::Error(QStringLiteral("Komut okunacak bir kayıt kümesi döndürmüyor: %1").arg(m_sql.left(200)));
     m_record = q.record();
     const int columns = m_record.count();
-    const bool singleton = singletonFirebirdResult(q);
+    QSqlError unknownKind;
+    const bool singleton = singletonFirebirdResult(q, &unknownKind);
+    if (unknownKind.isValid()) {
+        error = unknownKind;
+        return -1;
+    }
     if (m_sink) {
         QVector<QVariant> row(columns);
         for (bool more = q.next(); more; more = !singleton && q.next()) {

@@ -3,15 +3,42 @@
 #include "data/Error.h"
 #include "data/db/Connection.h"
 #include "data/db/Query.h"
+#include "support/ChildProcess.h"
 #include "support/FirebirdDb.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ibase.h>
+#include <sys/resource.h>
 
 using db::Connection;
 using db::Query;
+
+namespace {
+
+// Run once just before the data layer's next call for a statement's kind: the moment after a statement
+// ran and before its answer is read.
+std::function<void()> beforeStatementInfo;
+
+} // namespace
+
+// This binary is linked so that the data layer's calls of the client library's statement info come here.
+extern "C" ISC_STATUS __real_isc_dsql_sql_info(ISC_STATUS* status, isc_stmt_handle* stmt, short itemsLength,
+    const ISC_SCHAR* items, short length, ISC_SCHAR* buffer);
+
+extern "C" ISC_STATUS __wrap_isc_dsql_sql_info(ISC_STATUS* status, isc_stmt_handle* stmt, short itemsLength,
+    const ISC_SCHAR* items, short length, ISC_SCHAR* buffer)
+{
+    if (beforeStatementInfo) {
+        const std::function<void()> hook = std::move(beforeStatementInfo);
+        beforeStatementInfo = nullptr;
+        hook();
+    }
+    return __real_isc_dsql_sql_info(status, stmt, itemsLength, items, length, buffer);
+}
 
 namespace {
 
@@ -209,4 +236,57 @@ TEST(ConnectionFaults, ALostAttachmentIsMadeAgainOnceAndSaysSo)
     }
     EXPECT_TRUE(lost);
     EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 0);
+}
+
+// Takes its connection's attachment away just after an INSERT ... RETURNING ran, then runs it again; says
+// what each did. Its memory is capped: an answer read for ever fills it and the child fails.
+VZ_CHILD_MAIN(returningLost)
+{
+    const rlim_t cap = rlim_t(1) << 30;
+    const struct rlimit limit = { cap, cap };
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+        FirebirdDb fb;
+        Connection& conn = fb.conn();
+        conn.ExecSQL("CREATE TABLE R (N INTEGER)");
+        Connection killer(FirebirdDb::params(fb.path()));
+        killer.Open();
+        const qint64 id = value(conn, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        beforeStatementInfo = [&killer, id] {
+            killer.ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", { { "ID", id } });
+        };
+        try {
+            Query q(&conn);
+            q.Open("INSERT INTO R (N) VALUES (7) RETURNING N");
+            std::printf("read %d\n", q.RecordCount());
+        } catch (const vz::ConnectionLost& e) {
+            std::printf("lost %d %s\n", int(e.Reconnected()), e.Message().simplified().toUtf8().constData());
+        }
+        Query again(&conn);
+        again.Open("INSERT INTO R (N) VALUES (8) RETURNING N");
+        std::printf("again %d %lld\n", again.RecordCount(), again.Fields(0).AsLargeInt());
+        std::printf("rows %lld\n", value(killer, "SELECT COUNT(*) FROM R"));
+        return 0;
+    } catch (const std::exception& e) {
+        std::printf("error %s\n", e.what());
+        return 2;
+    }
+}
+
+// A statement that answers one row without a cursor (the driver hands the row out again on every
+// fetch), whose attachment goes just after it ran: the engine can no longer say what kind of statement
+// it was. The statement is reported lost, not read on for ever, and the connection goes on.
+TEST(ConnectionFaults, ASingleRowAnswerWhoseAttachmentGoesIsNotReadForEver)
+{
+    auto child = startChild("returningLost", {}, true);
+    ASSERT_TRUE(child->waitForFinished(60000)) << "the answer was read for ever";
+    const QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(child->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child->exitCode(), 0) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("lost 1 ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("bağlantısı koptu")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "again 1 8");
+    // The lost statement's row went with its attachment's transaction.
+    EXPECT_EQ(lines[2], "rows 1");
 }

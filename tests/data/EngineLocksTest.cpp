@@ -16,10 +16,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -196,4 +198,96 @@ TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(QFile::exists(locks.filePath("fb_init")));
+}
+
+// Takes the signal mutex of the engine process `pid` in the folder's lock table, as a process does for
+// a moment while it signals another ("signalling"; "broadcasting" also takes the inner lock of the
+// signal's condition), says "taken", and holds them until it is killed. The lock table of the
+// distribution's Firebird 3 on 64-bit Linux: the queue of process blocks at 100, each block linked at 8,
+// with its signal at 24: count, process id, mutex, condition.
+VZ_CHILD_MAIN(signalTaker)
+{
+    const QDir folder(args.value(0));
+    const int pid = args.value(1).toInt();
+    const QStringList tables = folder.entryList({ QStringLiteral("fb_lock_*") }, QDir::Files);
+    if (tables.size() != 1)
+        return 1;
+    const int fd = ::open(QFile::encodeName(folder.filePath(tables.first())).constData(), O_RDWR);
+    struct stat st = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return 1;
+    void* mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED)
+        return 1;
+    char* base = static_cast<char*>(mapped);
+    const auto word = [base](int32_t offset) { return *reinterpret_cast<volatile int32_t*>(base + offset); };
+    for (int32_t link = word(100); link != 100 && link > 0 && link < st.st_size; link = word(link)) {
+        const int32_t block = link - 8;
+        if (word(block + 4) == pid && word(block + 24 + 4) == pid) {
+            if (::pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(base + block + 24 + 8)) != 0)
+                return 3;
+            // Inside the signal's broadcast the condition's inner lock is taken too.
+            if (args.value(2) == QLatin1String("broadcasting")) {
+                auto* condition = reinterpret_cast<pthread_cond_t*>(base + block + 24 + 48);
+                __atomic_fetch_or(&condition->__data.__g1_orig_size, 1u, __ATOMIC_ACQUIRE);
+            }
+            say("taken");
+            QThread::sleep(120);
+            return 0;
+        }
+    }
+    return 2;
+}
+
+// A process killed while it signalled another engine process (a blocking request) left that process's
+// signal mutex taken: the next process to signal it waited for ever inside the lock table, and with it
+// every user of the folder. Now the mutex is freed within seconds of the holder's death.
+TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
+{
+    for (const char* moment : { "signalling", "broadcasting" }) {
+        SCOPED_TRACE(moment);
+        PrivateEngine engine;
+        TempFolder data;
+        const QString path = data.file("VESKORA.FDB");
+        auto user = startChild("engineUser", { path, "create" }, true, engine.env());
+        ASSERT_TRUE(waitForLine(*user, "ready", 30000));
+        ASSERT_TRUE(waitForLine(*user, "w", 10000));
+
+        auto taker = startChild(
+            "signalTaker", { engine.lockFolder(), QString::number(user->processId()), moment }, true, engine.env());
+        ASSERT_TRUE(waitForLine(*taker, "taken", 10000));
+        // While the holder lives, an attach that must signal the user for its pages hangs: it is reported
+        // within its bound, and the user is stopped too.
+        auto blocked = startChild("timedAttach", { path, "2500" }, true, engine.env());
+        QByteArray line;
+        ASSERT_TRUE(waitForLine(*blocked, "", 15000, &line));
+        ASSERT_TRUE(line.startsWith("error ")) << line.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(line).contains(QStringLiteral("Veritabanı motoru yanıt vermiyor")))
+            << line.toStdString();
+        ASSERT_TRUE(blocked->waitForFinished(10000));
+        user->readAll();
+        QThread::msleep(1000);
+        user->readAll();
+        QThread::msleep(1000);
+        EXPECT_FALSE(user->canReadLine());
+
+        // The holder is killed: the next start attaches within seconds, and the user writes again.
+        stop(*taker);
+        QElapsedTimer t;
+        t.start();
+        auto next = startChild("timedAttach", { path, "20000" }, true, engine.env());
+        ASSERT_TRUE(waitForLine(*next, "", 30000, &line));
+        ASSERT_TRUE(line.startsWith("ok ")) << line.toStdString();
+        EXPECT_LT(t.elapsed(), 15000);
+        EXPECT_TRUE(waitForLine(*user, "w", 10000));
+        EXPECT_EQ(user->state(), QProcess::Running);
+        ASSERT_TRUE(next->waitForFinished(10000));
+        EXPECT_EQ(next->exitCode(), 0);
+
+        stop(*user);
+        int code = 0;
+        const QString validation = engine.validate(path, &code);
+        EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
+        EXPECT_EQ(code, 0);
+    }
 }

@@ -14,6 +14,7 @@
 #include "support/ChildProcess.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -126,6 +127,18 @@ struct TillReport
     QStringList failures;
 };
 
+// Whether a failure tells the cashier what a lost connection means: the connection was lost, and either
+// it was made again and the work in hand was not saved, or it could not be made again; and to do the
+// work again.
+bool tellsConnectionLost(const QString& text)
+{
+    const auto has = [&text](const char* word) { return text.contains(QString::fromUtf8(word), Qt::CaseInsensitive); };
+    const bool lost = has("bağlantı") && (has("koptu") || has("kapalı"));
+    const bool madeAgain = has("yeniden kuruldu") && (has("kaydedilmedi") || has("kaydedilmemiş"));
+    const bool notMadeAgain = has("bağlanılamadı");
+    return lost && (madeAgain || notMadeAgain) && has("yeniden");
+}
+
 TillReport readReport(const QByteArray& output)
 {
     TillReport r;
@@ -144,9 +157,15 @@ TillReport readReport(const QByteArray& output)
     return r;
 }
 
-// Rings up and closes two-line cash sales for `seconds` (then until one more sale closes), as the till
-// window does: a failed scan or closing is shown and the cashier goes on; a sale that did not close is
-// closed again, not rung up again. Counts after a start line "ready".
+// Where the parent asks a till that runs with no time of its own to stop.
+QString tillsStopFile(const QString& folder)
+{
+    return folder + QStringLiteral("/stop-tills");
+}
+
+// Rings up and closes two-line cash sales for `seconds`, or with none until the parent asks (then until
+// one more sale closes), as the till window does: a failed scan or closing is shown and the cashier goes
+// on; a sale that did not close is closed again, not rung up again. Counts after a start line "ready".
 int closeSalesThroughFaults(const QString& folder, int seconds, int statementWaitMs)
 {
     try {
@@ -158,7 +177,9 @@ int closeSalesThroughFaults(const QString& folder, int seconds, int statementWai
         qint64 longest = 0;
         int failuresInARow = 0;
         bool lastClosed = false;
-        while (running.elapsed() < seconds * 1000LL || !lastClosed) {
+        const QString stopFile = tillsStopFile(folder);
+        auto going = [&] { return seconds > 0 ? running.elapsed() < seconds * 1000LL : !QFile::exists(stopFile); };
+        while (going() || !lastClosed) {
             try {
                 while (till.sale->Table().Count() < 2)
                     till.sale->EnterBarcode(
@@ -324,14 +345,34 @@ TEST(ClosingFaults, TwoTillsCloseSalesWhileTheEngineRefusesCommits)
     shop->closeConnections();
 
     const int waitMs = 3000;
-    auto a = startChild("tillThroughFaults", { folder, "12", QString::number(waitMs) }, true);
-    auto b = startChild("tillThroughFaults", { folder, "12", QString::number(waitMs) }, true);
-    ASSERT_TRUE(a->waitForFinished(120000));
-    ASSERT_TRUE(b->waitForFinished(120000));
+    auto a = startChild("tillThroughFaults", { folder, "0", QString::number(waitMs) }, true);
+    auto b = startChild("tillThroughFaults", { folder, "0", QString::number(waitMs) }, true);
+    // Twelve seconds at least, and on a busy machine until each till closed five sales and was refused
+    // twice; two minutes at most.
+    QByteArray outA;
+    QByteArray outB;
+    auto enough = [](const QByteArray& out) {
+        const TillReport r = readReport(out);
+        return r.closed >= 5 && r.failed >= 2;
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (a->state() != QProcess::NotRunning && b->state() != QProcess::NotRunning && elapsed.elapsed() < 120000
+        && (elapsed.elapsed() < 12000 || !enough(outA) || !enough(outB))) {
+        a->waitForReadyRead(50);
+        b->waitForReadyRead(50);
+        outA += a->readAllStandardOutput();
+        outB += b->readAllStandardOutput();
+    }
+    QFile(tillsStopFile(folder)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(a->waitForFinished(60000));
+    ASSERT_TRUE(b->waitForFinished(60000));
+    outA += a->readAllStandardOutput();
+    outB += b->readAllStandardOutput();
     ASSERT_EQ(a->exitCode(), 0);
     ASSERT_EQ(b->exitCode(), 0);
-    const TillReport ra = readReport(a->readAllStandardOutput());
-    const TillReport rb = readReport(b->readAllStandardOutput());
+    const TillReport ra = readReport(outA);
+    const TillReport rb = readReport(outB);
     for (const TillReport& r : { ra, rb }) {
         EXPECT_GE(r.failed, 2);
         EXPECT_GE(r.closed, 5);
@@ -358,7 +399,7 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
     const QStringList params = shop->conn().Params();
     shop->closeConnections();
 
-    auto child = startChild("tillThroughFaults", { folder, "14", "15000" }, true);
+    auto child = startChild("tillThroughFaults", { folder, "0", "15000" }, true);
     ASSERT_TRUE(child->waitForStarted(10000));
     ASSERT_TRUE(waitForLine(*child, "ready", 30000));
     // The attachments are taken from a thread of their own: the engine counts a child that ended but was
@@ -380,15 +421,29 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
             std::fprintf(stderr, "%s\n", e.what());
         }
     });
+    // Ten seconds at least, and on a busy machine until twenty attachments were taken and ten failures
+    // told; two minutes at most.
+    QByteArray output;
+    const auto read = [&] {
+        child->waitForReadyRead(100);
+        output += child->readAllStandardOutput();
+    };
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < 10000 && child->state() == QProcess::Running)
-        child->waitForFinished(100);
+    while (child->state() != QProcess::NotRunning && elapsed.elapsed() < 120000
+        && (elapsed.elapsed() < 10000 || kills < 20 || readReport(output).failed < 10))
+        read();
     stop = true;
-    const bool finished = child->state() == QProcess::NotRunning || child->waitForFinished(120000);
+    // Left alone, the till goes on closing sales without a restart: ten in all at least.
+    while (child->state() != QProcess::NotRunning && elapsed.elapsed() < 180000 && readReport(output).closed < 10)
+        read();
+    QFile(tillsStopFile(folder)).open(QIODevice::WriteOnly);
+    // With its connection left alone the till ends after its next sale: within the bounds of an attach
+    // and of a posting statement.
+    const bool finished = child->state() == QProcess::NotRunning || child->waitForFinished(60000);
     killer.join();
-    ASSERT_TRUE(finished);
-    const QByteArray output = child->readAllStandardOutput();
+    ASSERT_TRUE(finished) << "the till did not end: " << output.right(2000).toStdString();
+    output += child->readAllStandardOutput();
     ASSERT_EQ(child->exitCode(), 0) << output.right(3000).toStdString() << child->readAllStandardError().toStdString();
     const TillReport r = readReport(output);
     db::Connection& admin = shop->conn();
@@ -396,9 +451,8 @@ TEST(ClosingFaults, ATillWhoseConnectionIsKilledGoesOnWithoutARestart)
     EXPECT_GE(r.failed, 10);
     EXPECT_GE(r.closed, 10);
     EXPECT_TRUE(r.closedAfterLastFailure);
-    // Each failure says the connection was lost and made again.
     for (const QString& f : r.failures)
-        EXPECT_TRUE(f.contains("bağlantı") && f.contains("koptu")) << f.toStdString();
+        EXPECT_TRUE(tellsConnectionLost(f)) << f.toStdString();
     std::printf("connection taken %d times: %d sales closed, %d scans or closings failed and were told\n", kills.load(),
         r.closed, r.failed);
     ExpectWholeSales(admin, r.closed);

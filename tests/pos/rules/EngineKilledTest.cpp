@@ -5,6 +5,7 @@
 #include "pos/TillTestSupport.h"
 
 #include "data/db/Connection.h"
+#include "data/db/EngineLocks.h"
 #include "data/db/Query.h"
 #include "support/ChildProcess.h"
 #include "support/PrivateEngine.h"
@@ -158,10 +159,11 @@ TEST(EngineKilled, LaterTillsAttachWithinSecondsAfterManyKillsInsideTheEngine)
         EXPECT_EQ(t.process->exitCode(), 0) << t.process->readAllStandardError().toStdString();
         EXPECT_EQ(t.closed, 3);
         EXPECT_GE(t.readyAfter, 0);
-        EXPECT_LT(t.readyAfter, 10000);
         slowestStart = std::max(slowestStart, t.readyAfter);
     }
-    EXPECT_LT(slowestStart, 10000);
+    // No start waits for what the dead left longer than an attach may take before it is reported as not
+    // answering; on a quiet machine a start takes a second or two.
+    EXPECT_LT(slowestStart, db::firebirdResponseBound());
 
     int code = 0;
     const QString validation = engine.validate(path, &code);

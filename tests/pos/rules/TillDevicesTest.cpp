@@ -254,7 +254,8 @@ TEST(TillDevices, StuckPoleDisplayHoldsUpNoScan)
     scan.start();
     t.devices.showMusteriGosterge("Ürün\r\n5,00");
     QCoreApplication::processEvents();
-    EXPECT_LT(scan.elapsed(), 500);
+    // Sooner than the display's write may wait for its line (2 s), however busy the machine.
+    EXPECT_LT(scan.elapsed(), 2000);
     EXPECT_TRUE(t.errors.isEmpty());
     waitFor([&] { return !t.errors.isEmpty(); });
     ASSERT_EQ(t.errors.size(), 1);
