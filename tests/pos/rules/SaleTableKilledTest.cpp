@@ -208,7 +208,9 @@ TEST(SaleTableKilled, StartsKilledAtDrawnMomentsLeaveAFileThatStartsAndValidates
     if (!gfix.waitForStarted(10000))
         GTEST_SKIP() << "gfix is not installed";
     ASSERT_TRUE(gfix.waitForFinished(120000));
-    const QByteArray report = gfix.readAll();
-    EXPECT_EQ(gfix.exitCode(), 0) << report.constData();
-    EXPECT_TRUE(report.trimmed().isEmpty()) << report.constData();
+    const QString report = QString::fromLocal8Bit(gfix.readAll());
+    EXPECT_EQ(gfix.exitCode(), 0) << report.toStdString();
+    // A start killed inside the engine may leave a page it had taken and not linked yet: validation counts it as
+    // a page warning (lost space, no data). Anything else is an error.
+    EXPECT_EQ(PrivateEngine::validationErrors(report).join('\n').toStdString(), "") << report.toStdString();
 }
