@@ -24,14 +24,23 @@ endfunction()
 # vz_add_test(<target> [LIBS ...]): one GoogleTest binary of every *.cpp in the
 # calling folder, registered with ctest. Tests run offscreen, in their own temporary folders.
 function(vz_add_test target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    # SLOW: a test filter of long-running tests (processes killed at drawn moments) that ctest runs as an entry
+    # of its own, beside the rest, so the two halves of one binary run side by side.
+    cmake_parse_arguments(ARG "" "SLOW" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(${target} PRIVATE ${VZ_WARNINGS})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} vztestsupport GTest::gtest Qt6::Test)
-    add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES
+    if(ARG_SLOW)
+        add_test(NAME ${target} COMMAND ${target} --gtest_filter=-${ARG_SLOW})
+        add_test(NAME ${target}_slow COMMAND ${target} --gtest_filter=${ARG_SLOW})
+        set(entries ${target} ${target}_slow)
+    else()
+        add_test(NAME ${target} COMMAND ${target})
+        set(entries ${target})
+    endif()
+    set_tests_properties(${entries} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
         TIMEOUT 900)
 endfunction()
