@@ -278,7 +278,7 @@ void TSaleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), line);
     painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const int alignment = index.data(Qt::TextAlignmentRole).toInt();
-    const QRect area = option.rect.adjusted(3, 0, -3, 0);
+    const QRect area = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
     const QString value = index.data(Qt::DisplayRole).toString();
     if (value.isEmpty())
         return;

@@ -76,6 +76,8 @@ class TSaleCellDelegate : public QStyledItemDelegate
 
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Space between a cell's text and its left and right edges; a text wider than the rest is cut short.
+    static constexpr int kTextMargin = 3;
     // The colour of the grid's lines, which the cells draw themselves (the view draws none).
     QColor GridColor;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -9,6 +9,7 @@
 #include "pos/ClosingWiring.h"
 #include "pos/CommandArea.h"
 #include "pos/ProductButtons.h"
+#include "pos/SaleGridView.h"
 #include "pos/SaleModel.h"
 #include "pos/StokListPanel.h"
 #include "pos/dialogs/AdminPassForm.h"
@@ -58,85 +59,6 @@ namespace vz {
 namespace {
 
 const QString kAmountFormat = QStringLiteral("#,#0.#0");
-
-// The grid's column header: its captions never change, but the table asks for its size after every new
-// line, and the header measures every caption again each time.
-class TFixedHintHeader : public QHeaderView
-{
-public:
-    explicit TFixedHintHeader(QWidget* parent)
-        : QHeaderView(Qt::Horizontal, parent)
-    {
-    }
-    QSize sizeHint() const override
-    {
-        if (!FHint.isValid())
-            FHint = QHeaderView::sizeHint();
-        return FHint;
-    }
-
-private:
-    mutable QSize FHint;
-};
-
-// The sale grid. A table view lays its rows out again after rows are inserted and then repaints its
-// whole area; a scan only appends a line at the end, so after such a layout only the rows from the first
-// new one down are repainted. Any other change of the rows (taken out, moved, a new sale) repaints all.
-class TSaleGridView : public QTableView
-{
-public:
-    explicit TSaleGridView(QWidget* parent)
-        : QTableView(parent)
-    {
-        // Scrolled by pixels, a new line at the end moves the rows by exactly its height: the rows
-        // moved keep their picture and only the new one is painted. Scrolled by rows, the last row's
-        // alignment makes the moved picture miss by a part of a row.
-        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    }
-
-    void setModel(QAbstractItemModel* model) override
-    {
-        QTableView::setModel(model);
-        FAppendedFrom = -1;
-        FWhole = true;
-        if (!model)
-            return;
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-            if (parent.isValid() || last != this->model()->rowCount() - 1)
-                FWhole = true;
-            else if (FAppendedFrom < 0 || first < FAppendedFrom)
-                FAppendedFrom = first;
-        });
-        const auto whole = [this] { FWhole = true; };
-        connect(model, &QAbstractItemModel::rowsRemoved, this, whole);
-        connect(model, &QAbstractItemModel::rowsMoved, this, whole);
-        connect(model, &QAbstractItemModel::modelReset, this, whole);
-        connect(model, &QAbstractItemModel::layoutChanged, this, whole);
-        connect(model, &QAbstractItemModel::columnsInserted, this, whole);
-        connect(model, &QAbstractItemModel::columnsRemoved, this, whole);
-        connect(model, &QAbstractItemModel::columnsMoved, this, whole);
-    }
-
-    void doItemsLayout() override
-    {
-        const int from = FAppendedFrom;
-        const bool whole = FWhole || from < 0;
-        FAppendedFrom = -1;
-        FWhole = false;
-        if (whole) {
-            QTableView::doItemsLayout();
-            return;
-        }
-        updateGeometries();
-        const int y = qMax(0, rowViewportPosition(from));
-        if (y < viewport()->height())
-            viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
-    }
-
-private:
-    int FAppendedFrom = -1; // the first row appended since the last layout, or -1
-    bool FWhole = true; // the last layout's whole repaint is due
-};
 
 } // namespace
 
@@ -371,7 +293,6 @@ void TTervoMainForm::buildWidgets()
     side->addLayout(customer);
 
     urunlerView = new TSaleGridView(gridPanel);
-    urunlerView->setHorizontalHeader(new TFixedHintHeader(urunlerView));
     urunlerView->setObjectName(QStringLiteral("urunlerView"));
     urunlerView->setModel(FModel);
     auto* cells = new TSaleCellDelegate(urunlerView);
@@ -390,14 +311,12 @@ void TTervoMainForm::buildWidgets()
     urunlerView->verticalHeader()->setDefaultSectionSize(urunlerView->fontMetrics().height() + 12);
     urunlerView->setWordWrap(false);
     // Every new line moves the scroll bar: it is drawn in the plain style, whose bar costs a fraction of
-    // the default style's gradients. The name column stretches, so no horizontal bar is needed.
+    // the default style's gradients.
     QStyle* plain = QStyleFactory::create(QStringLiteral("Windows"));
     if (plain) {
         plain->setParent(this);
         urunlerView->verticalScrollBar()->setStyle(plain);
     }
-    urunlerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    urunlerView->horizontalHeader()->setSectionResizeMode(TSaleModel::Cinsi, QHeaderView::Stretch);
     urunlerView->horizontalHeader()->setHighlightSections(false);
     const int widths[TSaleModel::ColumnCount] = { 0, 36, 90, 70, 36, 100, 70, 110, 0, 0, 0 };
     for (int c = TSaleModel::Minus; c < TSaleModel::Modeli; ++c)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos/SaleGridView.h"
 #include "pos/rules/Sale.h"
 
 #include <QStringList>
@@ -121,7 +122,7 @@ public:
     void SetCurrentLine(int index);
 
     // Widgets, named as the till's form names them.
-    QTableView* urunlerView = nullptr;
+    TSaleGridView* urunlerView = nullptr;
     QLineEdit* barkod = nullptr;
     QLabel* musteriLabel = nullptr;
     QLabel* bakiyeLabel = nullptr;

@@ -9,6 +9,7 @@
 #include "pos/CommandArea.h"
 #include "pos/DegisimWiring.h"
 #include "pos/ProductButtons.h"
+#include "pos/SaleGridView.h"
 #include "pos/SaleModel.h"
 #include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/BelgeNotuForm.h"
@@ -95,8 +96,11 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
 
 void TTervoMainForm::EdtGridKey()
 {
-    if (ShowGridColumns(this, urunlerView->horizontalHeader()))
-        SaveGridLayout();
+    if (!ShowGridColumns(this, urunlerView->horizontalHeader()))
+        return;
+    // The columns shown now share the grid's width before the layout is kept.
+    urunlerView->FitColumns();
+    SaveGridLayout();
 }
 
 // The grid layouts of the till's windows live apart from the settings file, one group per grid.
@@ -112,6 +116,8 @@ void TTervoMainForm::RestoreGridLayout()
     // The -/+ keys follow the settings window, whatever layout was kept.
     urunlerView->setColumnHidden(TSaleModel::Minus, !FShowPlusMinus);
     urunlerView->setColumnHidden(TSaleModel::Plus, !FShowPlusMinus);
+    // The kept widths are what the columns ask for; the grid's width decides what they get.
+    urunlerView->TakeWidths();
 }
 
 TGridStyleRepository* TTervoMainForm::GridStyles()

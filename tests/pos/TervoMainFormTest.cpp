@@ -16,6 +16,7 @@
 #include "setup/FirstRunSettings.h"
 #include "support/QtPrint.h"
 #include "widgets/DigitGauge.h"
+#include "widgets/GridStyles.h"
 #include "widgets/TouchKeyboard.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -682,6 +686,196 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
             EXPECT_EQ(keypadKeys, 12);
             EXPECT_EQ(commandKeys, c.CommandKeys);
         }
+    }
+}
+
+// The sale grid on the screens tills have: the item name shows at least its first twenty characters
+// and takes the width the other columns leave; every shown column holds its caption and the values of
+// the sale; nothing needs a sideways scroll. The columns a shop hid stay hidden, and the widths it
+// kept (and the designed ones it did not change) stay where the grid has room for them.
+TEST_F(TillWindow, TheItemNameStaysReadableOnTheScreensTillsHave)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, till.folder.path());
+    const QString longName = QStringLiteral("KAŞAR PEYNİRİ TAM YAĞLI 700 GR VAKUM PAKET");
+    till.addItem(3, "8690003", longName, "PAKET", 12345.67, 18, true, 100);
+    const int more = 30;
+    for (int i = 0; i < more; ++i)
+        till.addItem(10 + i, QStringLiteral("86901%1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Ürün %1").arg(i + 1), "ADET", 5, 18, true, 100);
+    const QSize sizes[] = { { 1024, 768 }, { 1366, 768 }, { 1280, 800 }, { 1920, 1080 } };
+    struct Case
+    {
+        const char* Label;
+        QByteArray Settings;
+        bool StoreLayout; // Birimi hidden, Fiyatı 130 and Tutarı 120 wide, kept before the till starts
+        bool LongSale; // more lines than the grid shows: its vertical scroll bar takes part of the width
+        QList<int> Hidden;
+        QList<int> RoomyWidths; // the grid's widths where it has room for them, at which screen widths
+        QList<int> RoomyAt;
+    };
+    const QList<int> columns = { TSaleModel::Minus, TSaleModel::Miktari, TSaleModel::Plus, TSaleModel::Fiyati,
+        TSaleModel::Iskonto, TSaleModel::Tutari };
+    const Case cases[] = {
+        { "a fresh shop", FirstRunSettings(), false, false, {}, {}, {} },
+        { "a fresh shop, a long sale", FirstRunSettings(), false, true, {}, {}, {} },
+        { "no -/+ columns, the grid at the left",
+            FirstRunSettings({ { { "TERVOYETKILER", "SHOWPLUSMINUS", "0" } }, { { "GRIDPANEL", "ALIGN", "0" } } }),
+            false, false, { TSaleModel::Minus, TSaleModel::Plus }, {}, {} },
+        { "a stored layout on a wide grid side", FirstRunSettings({ { { "GRIDPANEL", "WIDTH", "1100" } } }), true,
+            false, { TSaleModel::Birimi }, { 36, 90, 36, 130, 70, 120 }, { 1280, 1366, 1920 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "VESKORA", "TERVO").remove("GRID");
+        if (c.StoreLayout) {
+            open(c.Settings);
+            window->urunlerView->setColumnHidden(TSaleModel::Birimi, true);
+            window->urunlerView->setColumnWidth(TSaleModel::Fiyati, 130);
+            window->urunlerView->setColumnWidth(TSaleModel::Tutari, 120);
+            window->SaveGridLayout();
+            delete window;
+            window = nullptr;
+            till.dm = till.place.connect();
+        }
+        open(c.Settings);
+        // Offscreen nobody maximises the till: the test gives it each screen's size itself.
+        window->showNormal();
+        QCoreApplication::processEvents();
+        scan(QStringLiteral("8690003"));
+        scan(QStringLiteral("2.5x8690002"));
+        scan(QStringLiteral("12x8690001"));
+        for (int i = 0; c.LongSale && i < more; ++i)
+            scan(QStringLiteral("86901%1").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(window->urunlerView->model()->rowCount(), c.LongSale ? 3 + more : 3);
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+            window->resize(size);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window->size(), size);
+            const QTableView* view = window->urunlerView;
+            const QHeaderView* header = view->horizontalHeader();
+            const QAbstractItemModel* m = view->model();
+            const QFontMetrics cells(view->font());
+            const QFontMetrics captions(header->font());
+            const int captionMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int textMargin = TSaleCellDelegate::kTextMargin;
+
+            EXPECT_GE(view->columnWidth(TSaleModel::Cinsi) - 2 * textMargin, cells.horizontalAdvance(longName.left(20)))
+                << view->columnWidth(TSaleModel::Cinsi);
+            EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.LongSale);
+            EXPECT_EQ(header->length(), view->viewport()->width());
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+            for (int col = TSaleModel::Cinsi; col < TSaleModel::ColumnCount; ++col) {
+                const QString caption = m->headerData(col, Qt::Horizontal).toString();
+                SCOPED_TRACE(QStringLiteral("column %1 \"%2\"").arg(col).arg(caption).toStdString());
+                EXPECT_EQ(view->isColumnHidden(col), c.Hidden.contains(col));
+                if (view->isColumnHidden(col))
+                    continue;
+                const int width = view->columnWidth(col);
+                EXPECT_GE(width, captions.horizontalAdvance(caption) + 2 * captionMargin);
+                for (int row = 0; row < m->rowCount() && col != TSaleModel::Cinsi; ++row)
+                    EXPECT_GE(width - 2 * textMargin, cells.horizontalAdvance(m->index(row, col).data().toString()))
+                        << qPrintable(m->index(row, col).data().toString());
+            }
+            if (c.RoomyAt.contains(size.width())) {
+                QList<int> widths;
+                for (int col : columns)
+                    widths << view->columnWidth(col);
+                EXPECT_EQ(widths, c.RoomyWidths);
+            }
+        }
+        delete window;
+        window = nullptr;
+        till.dm = till.place.connect();
+    }
+}
+
+// A column made wider by hand (a drag on the header) gets what the grid can spare beside a readable
+// name, and the full width it was given where there is room for it.
+TEST_F(TillWindow, AColumnWidenedByHandLeavesTheNameReadable)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, till.folder.path());
+    const QString longName = QStringLiteral("KAŞAR PEYNİRİ TAM YAĞLI 700 GR VAKUM PAKET");
+    till.addItem(3, "8690003", longName, "PAKET", 12345.67, 18, true, 100);
+    open(FirstRunSettings());
+    window->showNormal();
+    QCoreApplication::processEvents();
+    window->resize(1024, 768);
+    scan(QStringLiteral("8690003"));
+    QCoreApplication::processEvents();
+    QTableView* view = window->urunlerView;
+    const int before = view->columnWidth(TSaleModel::Tutari);
+    view->horizontalHeader()->resizeSection(TSaleModel::Tutari, 160);
+    QCoreApplication::processEvents();
+    const QFontMetrics cells(view->font());
+    EXPECT_GE(view->columnWidth(TSaleModel::Cinsi) - 2 * TSaleCellDelegate::kTextMargin,
+        cells.horizontalAdvance(longName.left(20)));
+    EXPECT_EQ(view->horizontalHeader()->length(), view->viewport()->width());
+    EXPECT_GT(view->columnWidth(TSaleModel::Tutari), before);
+    window->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->columnWidth(TSaleModel::Tutari), 160);
+}
+
+// A style sheet with bigger fonts, chosen while the till is up: the grid measures its captions and
+// values again, its header grows to hold the captions, and the name still shows twenty characters.
+TEST_F(TillWindow, AStyleSheetsBiggerFontsAreMeasuredAgain)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, till.folder.path());
+    const QString longName = QStringLiteral("KAŞAR PEYNİRİ TAM YAĞLI 700 GR VAKUM PAKET");
+    till.addItem(3, "8690003", longName, "PAKET", 12345.67, 18, true, 100);
+    open(FirstRunSettings());
+    window->showNormal();
+    QCoreApplication::processEvents();
+    window->resize(1024, 768);
+    scan(QStringLiteral("8690003"));
+    scan(QStringLiteral("2.5x8690002"));
+    QCoreApplication::processEvents();
+    const QTableView* view = window->urunlerView;
+    const QHeaderView* header = view->horizontalHeader();
+    const QFont ownCells = view->font();
+    const QFont ownCaptions = header->font();
+    struct Case
+    {
+        const char* Label;
+        int CellPoints; // added to the grid's own sizes
+        int CaptionPoints;
+    };
+    // Bold captions of the same height leave the header as high as it was.
+    const Case cases[] = { { "bigger values, bold captions", 2, 0 }, { "bigger values and captions", 2, 3 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TGridStyleSheet sheet;
+        sheet.Caption = QString::fromUtf8(c.Label);
+        QFont content = ownCells;
+        content.setPointSize(ownCells.pointSize() + c.CellPoints);
+        QFont head = ownCaptions;
+        head.setPointSize(ownCaptions.pointSize() + c.CaptionPoints);
+        head.setBold(true);
+        sheet.Look(TGridPart::Content).Font = content;
+        sheet.Look(TGridPart::Header).Font = head;
+        window->GridStyles()->SetInUse(window->GridStyles()->Add(sheet));
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(header->font(), head);
+        const QFontMetrics cells(view->font());
+        const QFontMetrics captions(header->font());
+        const int textMargin = TSaleCellDelegate::kTextMargin;
+        const int captionMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        EXPECT_GE(header->height(), captions.height() + captionMargin);
+        EXPECT_GE(view->columnWidth(TSaleModel::Cinsi) - 2 * textMargin, cells.horizontalAdvance(longName.left(20)));
+        const QAbstractItemModel* m = view->model();
+        for (int col = TSaleModel::Cinsi; col < TSaleModel::ColumnCount; ++col) {
+            const QString caption = m->headerData(col, Qt::Horizontal).toString();
+            SCOPED_TRACE(caption.toStdString());
+            EXPECT_GE(view->columnWidth(col), captions.horizontalAdvance(caption) + 2 * captionMargin);
+            for (int row = 0; row < m->rowCount() && col != TSaleModel::Cinsi; ++row)
+                EXPECT_GE(view->columnWidth(col) - 2 * textMargin,
+                    cells.horizontalAdvance(m->index(row, col).data().toString()));
+        }
+        // Where these fonts' needs are wider than the grid, the rest is reached by scrolling, not cut.
+        EXPECT_EQ(header->length() > view->viewport()->width(), view->horizontalScrollBar()->maximum() > 0);
     }
 }
 
