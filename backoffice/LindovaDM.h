@@ -4,6 +4,7 @@
 #include "backoffice/VeskoraDataMod.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -123,6 +124,8 @@ private:
     // Whether the connected database has the totals procedures; unknown until the first posting asks.
     std::optional<bool> FToplamProsedurleri;
     std::unique_ptr<TStokToplamKontrol> FStokKontrol;
+    // Generators of the database, read once per process (the setup step and the structure check make them).
+    std::optional<QSet<QString>> FKeyGenerators;
 
 public:
     // The check of the stored totals of the items this module's postings added to; started by the first.
@@ -179,6 +182,9 @@ protected:
     // it as one transaction, or hands it to OnExecuteSQL with the release of `R` as its last statement;
     // run here, `R` is released after it.
     void RunFirebirdPosting(const QStringList& batch, int PersonelID, const TReservation& R, bool saveAgain = false);
+    // Moves the generator of each table `script` inserts into past the highest key that table holds, so
+    // that no key is handed out a second time. Answers the tables whose generator had fallen behind.
+    QStringList SettleKeys(const QStringList& script);
 
     // ==== End of postings ============================================================================
 };

@@ -11,16 +11,19 @@
 #include "data/MobileEvents.h"
 #include "data/SqlTrail.h"
 #include "data/db/Connection.h"
+#include "schema/FireBirdTables.h"
 #include "schema/Procedures.h"
 
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace vz {
 
 using namespace posting;
 
+using sqltext::checkedIdentifier;
 using sqltext::distinctKeys;
 using sqltext::keyLists;
 using sqltext::quoted;
@@ -272,9 +275,74 @@ bool TLindovaDM::checkVZBelgeExist(
 
 // ---- Running a batch -------------------------------------------------------------------------------------
 
+// Every key of the posted tables comes from the table's generator. After programs were killed at drawn
+// moments a generator was once found behind a key already committed: the engine handed that key out again
+// and every later document was refused as a duplicate. Two small reads per posting find such a generator
+// and step it on; the keys above it are read through the primary key's index, so this stays cheap.
+QStringList TLindovaDM::SettleKeys(const QStringList& script)
+{
+    if (!FKeyGenerators) {
+        QSet<QString> names;
+        const TSqlRows rows = OpenRows(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) AS NAME FROM RDB$GENERATORS "
+                                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        for (const QVariantList& row : rows.Rows)
+            names.insert(row.value(0).toString().trimmed().toUpper());
+        FKeyGenerators = names;
+    }
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+([A-Za-z_][A-Za-z0-9_$]*)"), QRegularExpression::CaseInsensitiveOption);
+    QList<schema::TFireBirdTables::GeneratorNames> keyed;
+    QSet<QString> seen;
+    for (const QString& line : script) {
+        const QRegularExpressionMatch m = insert.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString table = m.captured(1).toUpper();
+        if (seen.contains(table))
+            continue;
+        seen.insert(table);
+        const schema::TFireBirdTables::GeneratorNames names = schema::TFireBirdTables::GeneratorNamesFor(table);
+        if (names.table.compare(table, Qt::CaseInsensitive) == 0 && FKeyGenerators->contains(names.generator.toUpper()))
+            keyed << names;
+    }
+    if (keyed.isEmpty())
+        return {};
+    QStringList values;
+    for (const auto& k : keyed)
+        values << QStringLiteral("GEN_ID(") + checkedIdentifier(k.generator) + QStringLiteral(", 0)");
+    const TSqlRows current
+        = OpenRows(QStringLiteral("SELECT ") + values.join(QStringLiteral(", ")) + QLatin1Char(' ') + kFromDual);
+    if (current.isEmpty())
+        return {};
+    QStringList above;
+    for (int i = 0; i < keyed.size(); ++i) {
+        const QString key = checkedIdentifier(keyed.at(i).keyColumn);
+        above << QStringLiteral("(SELECT MAX(") + key + QStringLiteral(") FROM ") + checkedIdentifier(keyed.at(i).table)
+                + QStringLiteral(" WHERE ") + key + QStringLiteral(" > ")
+                + QString::number(current.Rows.first().value(i).toLongLong()) + QLatin1Char(')');
+    }
+    const TSqlRows highest
+        = OpenRows(QStringLiteral("SELECT ") + above.join(QStringLiteral(", ")) + QLatin1Char(' ') + kFromDual);
+    QStringList behind;
+    for (int i = 0; i < keyed.size() && !highest.isEmpty(); ++i) {
+        const QVariant top = highest.Rows.first().value(i);
+        if (top.isNull())
+            continue;
+        const qint64 step = top.toLongLong() - current.Rows.first().value(i).toLongLong();
+        FirstValue(QStringLiteral("SELECT GEN_ID(") + checkedIdentifier(keyed.at(i).generator) + QStringLiteral(", ")
+                + QString::number(step) + QStringLiteral(") ") + kFromDual,
+            0);
+        behind << keyed.at(i).table;
+    }
+    return behind;
+}
+
 void TLindovaDM::RunFirebirdPosting(const QStringList& batch, int PersonelID, const TReservation& R, bool saveAgain)
 {
     QStringList script = batch;
+    // A queued batch is run by the queue, which settles nothing: only a posting run here is guarded.
+    if (!FExecuteSQL)
+        SettleKeys(script);
     // The queue runs the batch later: its reservation goes with it and is removed in the same unit.
     if (FExecuteSQL)
         script << QString() << ReleaseReservationSQL(R) + ';';

@@ -127,6 +127,19 @@ qint64 CountOf(db::Connection& conn, const QString& sql)
     return q.Fields(0).AsLargeInt();
 }
 
+QStringList SaleKeyTables()
+{
+    return { "TBLSATFATBASLIK", "TBLSATFATHAREKET", "TBLCARIGIRIS", "TBLCARIGIRISDETAY" };
+}
+
+void ExpectGeneratorsPastKeys(db::Connection& conn)
+{
+    for (const QString& table : SaleKeyTables())
+        EXPECT_GE(CountOf(conn, "SELECT GEN_ID(" + table + "_GEN, 0) FROM RDB$DATABASE"),
+            CountOf(conn, "SELECT COALESCE(MAX(ID), 0) FROM " + table))
+            << table.toStdString();
+}
+
 void ExpectWholeSales(db::Connection& conn, qint64 sales)
 {
     EXPECT_EQ(CountOf(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK"), sales);

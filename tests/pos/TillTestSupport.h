@@ -14,6 +14,10 @@ qint64 CountOf(db::Connection& conn, const QString& sql);
 // barcode, one collection each of the same amount, no document number, collection number or barcode
 // twice, no reservation left behind.
 void ExpectWholeSales(db::Connection& conn, qint64 sales);
+// The tables a cash sale writes keys into, each keyed by its generator "<table>_GEN".
+QStringList SaleKeyTables();
+// Every one of those generators is at or past its table's highest key: no committed key is handed out again.
+void ExpectGeneratorsPastKeys(db::Connection& conn);
 
 // The small edition as the till meets it: a copy of the setup step's database in a program folder,
 // and the small edition's module connected to it. Items, customers and alternative barcodes are put

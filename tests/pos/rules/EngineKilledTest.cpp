@@ -1,7 +1,7 @@
 // Tills killed at drawn moments while they start, attach and close sales, four at once and many times
 // over, in an engine lock folder of the test's own. A kill inside the engine's shared mutexes used to
 // leave every later till hanging in its attach; now each later start attaches within seconds, the
-// file validates clean and every sale is whole.
+// file validates clean, every sale is whole and no committed key is handed out again.
 #include "pos/TillTestSupport.h"
 
 #include "data/db/Connection.h"
@@ -177,4 +177,5 @@ TEST(EngineKilled, LaterTillsAttachWithinSecondsAfterManyKillsInsideTheEngine)
         validation.isEmpty() ? "clean" : qPrintable(validation.simplified()));
     EXPECT_GE(sales, 4 * 3 + rounds * kTills);
     ExpectWholeSales(conn, sales);
+    ExpectGeneratorsPastKeys(conn);
 }
