@@ -256,19 +256,38 @@ void Connection::connectionGone(const QString& what, const QString& detail)
     if (m_inTransaction && !m_ownTransaction)
         m_transactionLost = true;
     bool reconnected = false;
+    QString reason;
     try {
         reopen(false);
         reconnected = true;
-    } catch (const vz::Error&) {
+    } catch (const vz::Error& e) {
+        reason = e.Message();
     }
     QString text = what.isEmpty() ? QStringLiteral("Veritabanı bağlantısı koptu") : what;
     if (!detail.isEmpty())
         text += QStringLiteral(" (") + detail + QLatin1Char(')');
-    text += reconnected
-        ? QStringLiteral(". Bağlantı yeniden kuruldu; yarım kalan işlem kaydedilmedi, işlemi yeniden yapın.")
-        : QStringLiteral(". Yeniden bağlanılamadı: veritabanının bulunduğu bilgisayarı ve ağ bağlantısını kontrol "
-                         "edin, sonra işlemi yeniden deneyin.");
+    if (reconnected) {
+        text += QStringLiteral(". Bağlantı yeniden kuruldu; yarım kalan işlem kaydedilmedi, işlemi yeniden yapın.");
+    } else {
+        // What the engine said when attaching again tells why; only a server is reached over the network.
+        text += QStringLiteral(". Yeniden bağlanılamadı (") + reason
+            + QStringLiteral("); yarım kalan işlem kaydedilmedi. ")
+            + (overNetwork() ? QStringLiteral("Veritabanının bulunduğu bilgisayarı ve ağ bağlantısını kontrol edin, "
+                                              "sonra işlemi yeniden yapın.")
+                             : QStringLiteral("Veritabanı dosyasının yerinde olduğunu kontrol edin, sonra işlemi "
+                                              "yeniden yapın; düzelmezse programı kapatıp yeniden açın."));
+    }
     throw vz::ConnectionLost(text, reconnected);
+}
+
+bool Connection::overNetwork() const
+{
+    if (m_qtDriver == QLatin1String("QODBC"))
+        return true;
+    if (m_qtDriver != QLatin1String("QIBASE"))
+        return false;
+    return !ParamValue(QStringLiteral("Server")).trimmed().isEmpty()
+        && ParamValue(QStringLiteral("Protocol")).trimmed().compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) != 0;
 }
 
 void Connection::Reconnect()
@@ -447,8 +466,7 @@ void Connection::openFirebird(QSqlDatabase& db)
     if (path.isEmpty())
         fail(QStringLiteral("Veritabanı bağlantısı açılamadı"), QStringLiteral("veritabanı dosyası belirtilmemiş"));
     const QString server = ParamValue(QStringLiteral("Server")).trimmed();
-    const bool local = server.isEmpty()
-        || ParamValue(QStringLiteral("Protocol")).trimmed().compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0;
+    const bool local = !overNetwork();
     const QString user = ParamValue(QStringLiteral("User_Name"));
     const QString password = ParamValue(QStringLiteral("Password"));
     QString charset = ParamValue(QStringLiteral("CharacterSet")).trimmed();

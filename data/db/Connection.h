@@ -146,6 +146,8 @@ private:
     [[noreturn]] void connectionGone(const QString& what, const QString& detail);
     // Raises vz::ConnectionLost while a lost transaction is not rolled back yet.
     void checkTransactionLost() const;
+    // Whether the database is reached over the network (a server), not as a file of this computer.
+    bool overNetwork() const;
     // Closes and opens again; `abort` first ends the attachment in the engine (see Reconnect).
     void reopen(bool abort);
     // The engine's handle of a Firebird attachment, 0 for other drivers or when closed.

@@ -170,7 +170,14 @@ TEST(ConnectionFaults, AnAttachmentMadeAgainNeverCreatesTheDatabase)
             ADD_FAILURE() << "a statement ran on a database that could not be reached";
         } catch (const vz::ConnectionLost& e) {
             EXPECT_FALSE(e.Reconnected());
-            EXPECT_TRUE(e.Message().contains("Yeniden bağlanılamadı")) << e.Message().toStdString();
+            // Why it could not attach again (the engine's own words name the file), that the work was not
+            // saved, and what to do; a file of this computer is no matter of the network.
+            const QString text = e.Message();
+            EXPECT_TRUE(text.contains("Yeniden bağlanılamadı")) << text.toStdString();
+            EXPECT_TRUE(text.contains(fb.path())) << text.toStdString();
+            EXPECT_TRUE(text.contains("kaydedilmedi")) << text.toStdString();
+            EXPECT_TRUE(text.contains("dosyasının yerinde")) << text.toStdString();
+            EXPECT_FALSE(text.contains("ağ bağlantısı")) << text.toStdString();
         }
         EXPECT_FALSE(QFile::exists(fb.path()));
     }

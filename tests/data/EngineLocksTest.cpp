@@ -129,17 +129,14 @@ TEST(EngineLocks, MutexOfKilledHolderIsFreedOneOfLivingHolderIsReportedInTime)
     ASSERT_TRUE(blocked->waitForFinished(10000));
     EXPECT_NE(blocked->exitCode(), 0);
 
-    // The living user is stopped too, inside its statements, while the holder lives.
-    user->readAll();
-    QThread::msleep(1000);
-    user->readAll();
-    QThread::msleep(1000);
-    EXPECT_FALSE(user->canReadLine());
+    // The living user is stopped too, inside its statements, while the holder lives: it writes nothing
+    // new (it writes every 50 ms when it runs).
+    EXPECT_FALSE(waitForFreshLine(*user, "w", 2000));
 
     // The holder is killed inside its lock: within seconds the living user frees it by itself and
     // writes again, and the next start attaches at once beside it.
     stop(*taker);
-    EXPECT_TRUE(waitForLine(*user, "w", 8000));
+    EXPECT_TRUE(waitForFreshLine(*user, "w", 8000));
     auto next = startChild("timedAttach", { path, "20000" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*next, "", 30000, &line));
     ASSERT_TRUE(line.startsWith("ok ")) << line.toStdString();
@@ -256,8 +253,8 @@ TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
         auto taker = startChild(
             "signalTaker", { engine.lockFolder(), QString::number(user->processId()), moment }, true, engine.env());
         ASSERT_TRUE(waitForLine(*taker, "taken", 10000));
-        // While the holder lives, an attach that must signal the user for its pages hangs: it is reported
-        // within its bound, and the user is stopped too.
+        // While the holder lives, an attach that must signal the user for its pages hangs, inside the lock
+        // table: it is reported within its bound.
         auto blocked = startChild("timedAttach", { path, "2500" }, true, engine.env());
         QByteArray line;
         ASSERT_TRUE(waitForLine(*blocked, "", 15000, &line));
@@ -265,13 +262,11 @@ TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
         EXPECT_TRUE(QString::fromUtf8(line).contains(QStringLiteral("Veritabanı motoru yanıt vermiyor")))
             << line.toStdString();
         ASSERT_TRUE(blocked->waitForFinished(10000));
-        user->readAll();
-        QThread::msleep(1000);
-        user->readAll();
-        QThread::msleep(1000);
-        EXPECT_FALSE(user->canReadLine());
+        // Its program ended there; the user frees the lock table it left taken and goes on, though the
+        // holder still lives.
+        EXPECT_TRUE(waitForFreshLine(*user, "w", 10000));
 
-        // The holder is killed: the next start attaches within seconds, and the user writes again.
+        // The holder is killed: the next start attaches within seconds, and the user still writes.
         stop(*taker);
         QElapsedTimer t;
         t.start();
@@ -279,7 +274,7 @@ TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
         ASSERT_TRUE(waitForLine(*next, "", 30000, &line));
         ASSERT_TRUE(line.startsWith("ok ")) << line.toStdString();
         EXPECT_LT(t.elapsed(), 15000);
-        EXPECT_TRUE(waitForLine(*user, "w", 10000));
+        EXPECT_TRUE(waitForFreshLine(*user, "w", 10000));
         EXPECT_EQ(user->state(), QProcess::Running);
         ASSERT_TRUE(next->waitForFinished(10000));
         EXPECT_EQ(next->exitCode(), 0);

@@ -81,3 +81,15 @@ bool waitForLine(QProcess& child, const QByteArray& start, int ms, QByteArray* l
     }
     return false;
 }
+
+bool waitForFreshLine(QProcess& child, const QByteArray& start, int ms)
+{
+    // Whatever lies in the pipe now is read; a child that writes without a pause is not waited for.
+    QElapsedTimer t;
+    t.start();
+    do {
+        child.readAll();
+    } while (child.waitForReadyRead(20) && t.elapsed() < 2000);
+    child.readAll();
+    return waitForLine(child, start, ms);
+}

@@ -35,5 +35,10 @@ std::unique_ptr<QProcess> startChild(
 // and keeps it in `line`; false on time-out or when the child ended without one.
 bool waitForLine(QProcess& child, const QByteArray& start, int ms, QByteArray* line = nullptr);
 
+// Reads away what the child has written up to now, then waits up to `ms` milliseconds for a line it
+// writes after that and that starts with `start`: a line written before cannot answer for the moment of
+// asking. False on time-out or when the child ended without one.
+bool waitForFreshLine(QProcess& child, const QByteArray& start, int ms);
+
 // Waits up to `ms` milliseconds until `path` exists; false on time-out.
 bool waitForFile(const QString& path, int ms);
