@@ -146,10 +146,7 @@ TEST(EngineLocks, MutexOfKilledHolderIsFreedOneOfLivingHolderIsReportedInTime)
     EXPECT_EQ(next->exitCode(), 0);
 
     stop(*user);
-    int code = 0;
-    const QString validation = engine.validate(path, &code);
-    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(engine.damage(path).toStdString(), "");
 }
 
 TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
@@ -280,9 +277,6 @@ TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
         EXPECT_EQ(next->exitCode(), 0);
 
         stop(*user);
-        int code = 0;
-        const QString validation = engine.validate(path, &code);
-        EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-        EXPECT_EQ(code, 0);
+        EXPECT_EQ(engine.damage(path).toStdString(), "");
     }
 }

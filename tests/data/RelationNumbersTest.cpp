@@ -134,9 +134,6 @@ TEST(RelationNumbers, ACreationKilledInItsCommitStopsNoLaterCreation)
             conn.ExecSQL("INSERT INTO NOKEY (ADI) VALUES ('Mehmet')");
             EXPECT_EQ(number(conn, "SELECT COUNT(*) FROM BOTH_ROWS"), 2);
         }
-        int code = 0;
-        const QString validation = engine.validate(path, &code);
-        EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-        EXPECT_EQ(code, 0);
+        EXPECT_EQ(engine.damage(path).toStdString(), "");
     }
 }

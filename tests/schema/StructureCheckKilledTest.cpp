@@ -159,10 +159,7 @@ void expectCompleted(const QString& path, const PrivateEngine& engine)
         }
         EXPECT_NO_THROW(conn.ExecSQL("INSERT INTO ETIKETSTOK (STOKID) VALUES (1)"));
     }
-    int code = 0;
-    const QString validation = engine.validate(path, &code);
-    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(engine.damage(path).toStdString(), "");
 }
 
 } // namespace

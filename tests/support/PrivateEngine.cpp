@@ -71,3 +71,15 @@ QStringList PrivateEngine::validationErrors(const QString& output)
     }
     return errors;
 }
+
+QString PrivateEngine::damage(const QString& path) const
+{
+    int code = 0;
+    const QString report = validate(path, &code);
+    const QStringList errors = validationErrors(report);
+    if (errors.isEmpty() && code == 0)
+        return QString();
+    return QStringLiteral("validation ended with %1: %2\n--- report:\n%3")
+        .arg(code)
+        .arg(errors.join(QLatin1Char('\n')), report);
+}

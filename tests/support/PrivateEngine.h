@@ -28,6 +28,9 @@ public:
     // leave a page it had taken and not yet linked: the engine counts it as a page warning, the space
     // is lost, nothing else.
     static QStringList validationErrors(const QString& output);
+    // Validates the database `path` fully: empty when it is sound (page warnings aside), else what is wrong
+    // followed by the whole report.
+    QString damage(const QString& path) const;
 
 private:
     TempFolder m_runtime;

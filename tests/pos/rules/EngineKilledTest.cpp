@@ -165,16 +165,13 @@ TEST(EngineKilled, LaterTillsAttachWithinSecondsAfterManyKillsInsideTheEngine)
     // answering; on a quiet machine a start takes a second or two.
     EXPECT_LT(slowestStart, db::firebirdResponseBound());
 
-    int code = 0;
-    const QString validation = engine.validate(path, &code);
-    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-    EXPECT_EQ(code, 0);
+    const QString damage = engine.damage(path);
+    EXPECT_EQ(damage.toStdString(), "");
 
     db::Connection& conn = till->conn();
     const qint64 sales = CountOf(conn, "SELECT COUNT(*) FROM TBLSATFATBASLIK");
     std::printf("%d kills of %d tills at once, %d pauses, %lld sales closed, slowest start %lld ms, validation: %s\n",
-        kills, kTills, rounds, sales, slowestStart,
-        validation.isEmpty() ? "clean" : qPrintable(validation.simplified()));
+        kills, kTills, rounds, sales, slowestStart, damage.isEmpty() ? "clean" : qPrintable(damage.simplified()));
     EXPECT_GE(sales, 4 * 3 + rounds * kTills);
     ExpectWholeSales(conn, sales);
     ExpectGeneratorsPastKeys(conn);

@@ -170,10 +170,7 @@ protected:
             t->kill();
             t->waitForFinished(10000);
         }
-        int code = 0;
-        const QString validation = engine.validate(till->databasePath(), &code);
-        EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-        EXPECT_EQ(code, 0);
+        EXPECT_EQ(engine.damage(till->databasePath()).toStdString(), "");
     }
 
     std::unique_ptr<FbTill> till;

@@ -114,10 +114,7 @@ TEST(SaleTableKilled, AStartAfterACreationKilledInItsCommitMakesTheWorkingTables
     ASSERT_TRUE(start->waitForFinished(120000));
     EXPECT_EQ(start->exitCode(), 0);
     EXPECT_EQ(workingObjects(till).toStdString(), kWhole);
-    int code = 0;
-    const QString validation = engine.validate(till.databasePath(), &code);
-    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(engine.damage(till.databasePath()).toStdString(), "");
 }
 
 // Starts on an older file killed while they make the working tables, a few times before one runs to its end,
@@ -159,10 +156,7 @@ TEST(SaleTableKilled, StartsOnAnOlderFileKilledWhileTheyMakeTheWorkingTables)
     // What the killed starts' transactions left is the engine's garbage: its sweep takes it, then nothing may be
     // wrong with the file.
     EXPECT_TRUE(engine.sweep(till.databasePath()));
-    int code = 0;
-    const QString validation = engine.validate(till.databasePath(), &code);
-    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(engine.damage(till.databasePath()).toStdString(), "");
     std::printf("%d kills of starts on an older file in %d trials, %d left dead relation numbers, %lld ms\n", kills,
         trials, deadAfterKills, elapsed.elapsed());
 }
