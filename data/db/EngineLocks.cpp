@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/db/FirebirdRoot.h"
+#include "data/db/LockTable.h"
 
 #include <QFile>
 #include <algorithm>
@@ -52,10 +53,6 @@ const int kMutexProcessShared = 128;
 // The lock table of the distribution's Firebird 3 on 64-bit Linux: after the head, queues of process
 // and owner blocks (offsets of the next block's link, relative to the file), each block with a signal
 // (count, process id, mutex, condition) that other processes post to while they hold the lock table.
-const unsigned short kLockTableType = 0xFF;
-const unsigned short kLockTableVersion = 146;
-const size_t kOwnerQueue = 92;
-const size_t kProcessQueue = 100;
 struct SignalBlock
 {
     size_t queue;
@@ -63,8 +60,8 @@ struct SignalBlock
     size_t link;
     size_t signal;
 };
-const SignalBlock kProcessBlock { kProcessQueue, 7, 8, 24 };
-const SignalBlock kOwnerBlock { kOwnerQueue, 6, 16, 80 };
+const SignalBlock kProcessBlock { lockTable::kProcessQueue, 7, 8, 24 };
+const SignalBlock kOwnerBlock { lockTable::kOwnerQueue, 6, 16, 80 };
 const size_t kSignalPid = 4;
 const size_t kSignalMutex = 8;
 const size_t kSignalCondition = 48;
@@ -275,6 +272,13 @@ void releaseCondition(pthread_cond_t* condition)
     if ((__atomic_fetch_and(word, ~3u, __ATOMIC_RELEASE) & 3) == 2)
         ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
 }
+
+void releaseMutex(const SharedMutex& m, const std::string& path)
+{
+    std::fprintf(stderr, "Firebird: %s, %s ölen süreç %d tarafından kilitli bırakılmıştı; açıldı.\n", path.c_str(),
+        m.what, int(m.deadHolder));
+    ::pthread_mutex_unlock(m.mutex);
+}
 #endif
 
 // Frees the mutexes of one shared file whose holders are dead: the one at its head, and in the lock
@@ -301,7 +305,7 @@ int releaseIfDead(const std::string& path)
                 first.what = "ortak kilit";
                 if (first.mutex->__data.__kind == kMutexProcessShared)
                     mutexes.push_back(first);
-                if (words[0] == kLockTableType && words[2] == kLockTableVersion) {
+                if (isFirebirdLockTable(base, size)) {
                     addSignals(base, size, kProcessBlock, "süreç sinyali", &mutexes);
                     addSignals(base, size, kOwnerBlock, "bağlantı sinyali", &mutexes);
                 }
@@ -320,6 +324,7 @@ int releaseIfDead(const std::string& path)
             // Looked at twice a moment apart, so that nothing passing is taken for it.
             if (suspect) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                const SharedMutex* deadHead = nullptr;
                 for (SharedMutex& m : mutexes) {
                     const bool freeMutex = m.deadHolder != 0 && deadHolderOf(m, st) == m.deadHolder;
                     const bool freeCondition
@@ -332,13 +337,25 @@ int releaseIfDead(const std::string& path)
                         releaseCondition(m.condition);
                         ++released;
                     }
-                    if (freeMutex) {
-                        std::fprintf(stderr,
-                            "Firebird: %s, %s ölen süreç %d tarafından kilitli bırakılmıştı; açıldı.\n", path.c_str(),
-                            m.what, int(m.deadHolder));
-                        ::pthread_mutex_unlock(m.mutex);
-                        ++released;
+                    if (freeMutex && m.mutex == reinterpret_cast<pthread_mutex_t*>(base + kMutexOffset))
+                        deadHead = &m;
+                    else if (freeMutex)
+                        releaseMutex(m, path);
+                    released += freeMutex ? 1 : 0;
+                }
+                // The head's mutex last: until it is let go no engine process is inside the lock table, and
+                // what the dead holder left half done there is mended first.
+                if (deadHead) {
+                    if (isFirebirdLockTable(base, size)) {
+                        const int mended = mendLockTableOfDeadHolder(
+                            base, size, [&st](int pid) { return holderLives(pid_t(pid), st); });
+                        if (mended > 0)
+                            std::fprintf(stderr,
+                                "Firebird: %s, ölen sürecin kilit tablosunda yarım bıraktığı %d değişiklik "
+                                "tamamlandı.\n",
+                                path.c_str(), mended);
                     }
+                    releaseMutex(*deadHead, path);
                 }
             }
             // A process that died inside the lock table may have marked another as having a request to

@@ -1,5 +1,6 @@
-// The extra-table upkeep killed at drawn moments of its metadata changes, several times over and with another
-// program attached to the file or not: the next run completes and leaves every table, index, generator and
+// The extra-table upkeep killed at drawn moments of its metadata changes, several times over, with another
+// program attached to the file through the kills or not, and now and then while it changes the engine's shared
+// lock table: the reader goes on, the next run completes and leaves every table, index, generator and
 // trigger, each table takes a row, and the engine's own check of the file finds no fault.
 #include "data/TablolarDatabase.h"
 #include "data/db/Connection.h"
@@ -8,6 +9,7 @@
 #include "support/ChildProcess.h"
 #include "support/DeadRelation.h"
 #include "support/FirebirdDb.h"
+#include "support/LockTableKill.h"
 #include "support/PrivateEngine.h"
 #include "support/TempFolder.h"
 
@@ -172,6 +174,7 @@ TEST(ExtraTablesKilled, AnUpkeepKilledInItsChangesIsCompletedByTheNextRun)
     const int trials = 8;
     const int killsPerTrial = 4;
     int kills = 0;
+    int insideKills = 0;
     int trialsWithDeadNumbers = 0;
     int failedRuns = 0;
     QElapsedTimer elapsed;
@@ -180,7 +183,27 @@ TEST(ExtraTablesKilled, AnUpkeepKilledInItsChangesIsCompletedByTheNextRun)
         SCOPED_TRACE(trial);
         const QString path = folder.file(QStringLiteral("T%1.FDB").arg(trial));
         ASSERT_TRUE(QFile::copy(empty, path));
+        // Every other trial another program has the file open through the kills and the next run, so the dead
+        // programs' locks are not simply thrown away with the lock files, and a kill inside the engine's shared
+        // lock table is mended while the reader goes on.
+        std::unique_ptr<QProcess> reader;
+        if (trial % 2 == 1) {
+            reader = startChild("attachedReader", { path }, true, engine.env());
+            ASSERT_TRUE(waitForLine(*reader, "attached", 60000));
+        }
         for (int k = 0; k < killsPerTrial; ++k) {
+            // Kills at drawn times seldom land while the lock table is being changed: with the reader, every
+            // other kill waits for that moment.
+            if (reader && k % 2 == 1) {
+                auto run = startChild("extraUpkeep", { path }, true, engine.env());
+                if (waitForLine(*run, "dead ahead", 60000)
+                    && killInsideLockTable(*run, engine.lockFolder(), 20000, int(rnd.bounded(3000))))
+                    ++insideKills;
+                run->kill();
+                run->waitForFinished(10000);
+                ++kills;
+                continue;
+            }
             // A drawn time into one of the next few changes.
             const int change = 1 + int(rnd.bounded(6));
             auto run = startChild("extraUpkeep", { path, QString::number(change) }, true, engine.env());
@@ -193,15 +216,6 @@ TEST(ExtraTablesKilled, AnUpkeepKilledInItsChangesIsCompletedByTheNextRun)
             run->waitForFinished(10000);
             ++kills;
         }
-        // Every other trial another program has the file open while the next run completes, so the dead
-        // programs' locks are not simply thrown away with the lock files. (Kept open through the kills too, a
-        // kill inside the engine's shared lock table now and then leaves the next run hanging: an engine lock
-        // matter of its own.)
-        std::unique_ptr<QProcess> reader;
-        if (trial % 2 == 1) {
-            reader = startChild("attachedReader", { path }, true, engine.env());
-            ASSERT_TRUE(waitForLine(*reader, "attached", 60000));
-        }
         auto last = startChild("extraUpkeep", { path }, true, engine.env());
         QByteArray dead;
         ASSERT_TRUE(waitForLine(*last, "dead ahead", 60000, &dead));
@@ -209,6 +223,7 @@ TEST(ExtraTablesKilled, AnUpkeepKilledInItsChangesIsCompletedByTheNextRun)
             ++trialsWithDeadNumbers;
         ASSERT_TRUE(last->waitForFinished(120000));
         if (reader) {
+            EXPECT_EQ(reader->state(), QProcess::Running) << reader->readAllStandardError().constData();
             reader->kill();
             reader->waitForFinished(10000);
         }
@@ -222,6 +237,9 @@ TEST(ExtraTablesKilled, AnUpkeepKilledInItsChangesIsCompletedByTheNextRun)
         EXPECT_TRUE(engine.sweep(path));
         expectWholeUpkeep(path, engine);
     }
-    std::printf("%d kills in %d trials, %d of them left dead relation numbers, %d next runs failed, %lld ms\n", kills,
-        trials, trialsWithDeadNumbers, failedRuns, elapsed.elapsed());
+    std::printf("%d kills in %d trials (%d inside the lock table), %d trials left dead relation numbers, %d next "
+                "runs failed, %lld ms\n",
+        kills, trials, insideKills, trialsWithDeadNumbers, failedRuns, elapsed.elapsed());
+    // The fixture must reach what it is about.
+    EXPECT_GT(insideKills, 0);
 }
