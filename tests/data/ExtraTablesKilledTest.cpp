@@ -95,10 +95,7 @@ void expectWholeUpkeep(const QString& path, const PrivateEngine& engine)
             EXPECT_EQ(number(conn, "SELECT MAX(ID) FROM " + name), 1) << t.name;
         }
     }
-    int code = 0;
-    const QString validation = engine.validate(path, &code);
-    EXPECT_EQ(PrivateEngine::validationErrors(validation).join('\n').toStdString(), "") << validation.toStdString();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(engine.damage(path).toStdString(), "");
 }
 
 } // namespace
