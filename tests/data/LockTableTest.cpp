@@ -199,8 +199,16 @@ QStringList faultsOfLockFolder(const QString& lockFolder, bool lockIt)
     if (mapped == MAP_FAILED)
         return { QStringLiteral("lock table not mapped") };
     auto* mutex = reinterpret_cast<pthread_mutex_t*>(static_cast<char*>(mapped) + 16);
-    if (lockIt)
-        ::pthread_mutex_lock(mutex);
+    if (lockIt) {
+        // A holder left dead here would stop the test for ever: it is told as a fault instead.
+        struct timespec until = {};
+        ::clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_sec += 20;
+        if (::pthread_mutex_timedlock(mutex, &until) != 0) {
+            ::munmap(mapped, size_t(st.st_size));
+            return { QStringLiteral("the lock table's lock was not given within 20 s") };
+        }
+    }
     const QStringList faults = lockTableFaults(static_cast<const char*>(mapped), size_t(st.st_size));
     if (lockIt)
         ::pthread_mutex_unlock(mutex);
@@ -307,6 +315,9 @@ TEST(LockTable, WhatAProgramKilledInsideTheTableLeftHalfDoneIsMendedBeforeAnybod
     ASSERT_TRUE(waitForLine(*next, "working", 20000));
     QThread::msleep(500);
     stop(*next);
+    // Killed at a drawn moment, it may have died inside the table too: the tool frees nothing itself, a
+    // living program of the suite would within seconds.
+    db::releaseDeadEngineLocks(engine.lockFolder());
     EXPECT_TRUE(user.answers(20000));
     const QStringList faults = faultsOfLockFolder(engine.lockFolder(), true);
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();

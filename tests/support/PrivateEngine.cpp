@@ -1,6 +1,19 @@
 #include "support/PrivateEngine.h"
 
+#include "data/db/EngineLocks.h"
+
 #include <QProcess>
+
+namespace {
+
+// The engine's tools free no lock a killed process left taken; a program of the suite, alive beside them,
+// would within seconds. A test's last kill lands at a drawn moment, inside the engine too.
+void freeDeadLocks(const PrivateEngine& engine)
+{
+    db::releaseDeadEngineLocks(engine.lockFolder());
+}
+
+} // namespace
 
 QProcessEnvironment PrivateEngine::env() const
 {
@@ -26,6 +39,7 @@ QProcessEnvironment PrivateEngine::toolEnv() const
 
 QString PrivateEngine::validate(const QString& path, int* exitCode) const
 {
+    freeDeadLocks(*this);
     QProcess gfix;
     gfix.setProcessEnvironment(toolEnv());
     gfix.setProcessChannelMode(QProcess::MergedChannels);
@@ -44,6 +58,7 @@ QString PrivateEngine::validate(const QString& path, int* exitCode) const
 
 bool PrivateEngine::sweep(const QString& path) const
 {
+    freeDeadLocks(*this);
     QProcess gfix;
     gfix.setProcessEnvironment(toolEnv());
     gfix.setProcessChannelMode(QProcess::MergedChannels);
