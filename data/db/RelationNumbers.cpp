@@ -130,10 +130,20 @@ void stepPastDeadRelations(unsigned int handle, QSet<int>& passed)
         return;
     const QString probe = QLatin1String(kProbe);
     const QString drop = QStringLiteral("DROP TABLE ") + probe;
+    // A probe left by a program killed in the moment it lived goes first, dead numbers ahead or not: it
+    // is no table of the shop's.
+    bool leftover = false;
+    {
+        OwnTransaction look(handle, OwnTransaction::Look);
+        leftover = look.number(
+                       QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'").arg(probe))
+            > 0;
+    }
+    if (leftover)
+        OwnTransaction(handle, OwnTransaction::Define).define(drop);
     for (int step = 0; step < kMaxSteps; ++step) {
         int number = 0;
         qint64 before = 0;
-        bool leftover = false;
         {
             OwnTransaction look(handle, OwnTransaction::Look);
             // Almost always none: one look and done.
@@ -152,17 +162,10 @@ void stepPastDeadRelations(unsigned int handle, QSet<int>& passed)
                       .arg(number));
             if (dead <= 0)
                 return;
-            leftover
-                = look.number(
-                      QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'").arg(probe))
-                != 0;
             before = look.number(pageRowsSql(number));
             if (before < 0)
                 return;
         }
-        // A probe left by a program killed in the moment it lived goes first.
-        if (leftover && !OwnTransaction(handle, OwnTransaction::Define).define(drop))
-            return;
         if (!OwnTransaction(handle, OwnTransaction::Define)
                  .define(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY)").arg(probe))) {
             // Only a creation that reached the number, leaving its own pages there, marks it.

@@ -137,3 +137,18 @@ TEST(RelationNumbers, ACreationKilledInItsCommitStopsNoLaterCreation)
         EXPECT_EQ(engine.damage(path).toStdString(), "");
     }
 }
+
+// A program killed between making its throwaway probe and dropping it leaves the probe behind with no dead
+// number ahead: the next creation takes it away, so the shop's file keeps only its own tables.
+TEST(RelationNumbers, AProbeLeftByAKilledProgramGoesWithTheNextCreation)
+{
+    TempFolder folder;
+    const QString path = folder.file("VESKORA.FDB");
+    db::createFirebirdDatabase(path, "SYSDBA", "masterkey");
+    db::Connection conn(FirebirdDb::params(path));
+    conn.Open();
+    conn.ExecSQL("CREATE TABLE VESKORA_NUMARA_YOKLAMA (ID INTEGER NOT NULL PRIMARY KEY)");
+    conn.ExecSQL("CREATE TABLE TBLSONRAKI (ID INTEGER NOT NULL PRIMARY KEY)");
+    EXPECT_EQ(number(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VESKORA_NUMARA_YOKLAMA'"), 0);
+    EXPECT_EQ(number(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLSONRAKI'"), 1);
+}
