@@ -26,19 +26,6 @@
 
 namespace {
 
-void say(const QByteArray& line)
-{
-    std::fputs(line.constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-void stop(QProcess& child)
-{
-    child.kill();
-    child.waitForFinished(10000);
-}
-
 } // namespace
 
 // Creates the database when asked, stays attached and says "ready", then writes a row and says "w"
@@ -53,10 +40,10 @@ VZ_CHILD_MAIN(engineUser)
         conn.Open();
         if (create)
             conn.ExecSQL(QStringLiteral("CREATE TABLE T (N INTEGER)"));
-        say("ready");
+        sayToParent("ready");
         for (int i = 0; i < 2400; ++i) {
             conn.ExecSQL(QStringLiteral("INSERT INTO T (N) VALUES (:N)"), { { QStringLiteral("N"), i } });
-            say("w");
+            sayToParent("w");
             QThread::msleep(50);
         }
         return 0;
@@ -82,7 +69,7 @@ VZ_CHILD_MAIN(mutexTaker)
     }
     if (taken == 0)
         return 2;
-    say("taken");
+    sayToParent("taken");
     QThread::sleep(120);
     return 0;
 }
@@ -98,10 +85,10 @@ VZ_CHILD_MAIN(timedAttach)
         conn.Open();
         db::Query q(&conn);
         q.Open(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
-        say("ok " + QByteArray::number(t.elapsed()));
+        sayToParent("ok " + QByteArray::number(t.elapsed()));
         return 0;
     } catch (const vz::Error& e) {
-        say("error " + QByteArray::number(t.elapsed()) + ' ' + e.Message().toUtf8());
+        sayToParent("error " + QByteArray::number(t.elapsed()) + ' ' + e.Message().toUtf8());
         return 2;
     }
 }
@@ -135,7 +122,7 @@ TEST(EngineLocks, MutexOfKilledHolderIsFreedOneOfLivingHolderIsReportedInTime)
 
     // The holder is killed inside its lock: within seconds the living user frees it by itself and
     // writes again, and the next start attaches at once beside it.
-    stop(*taker);
+    killChild(*taker);
     EXPECT_TRUE(waitForFreshLine(*user, "w", 8000));
     auto next = startChild("timedAttach", { path, "20000" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*next, "", 30000, &line));
@@ -145,7 +132,7 @@ TEST(EngineLocks, MutexOfKilledHolderIsFreedOneOfLivingHolderIsReportedInTime)
     ASSERT_TRUE(next->waitForFinished(10000));
     EXPECT_EQ(next->exitCode(), 0);
 
-    stop(*user);
+    killChild(*user);
     EXPECT_EQ(engine.damage(path).toStdString(), "");
 }
 
@@ -171,7 +158,7 @@ TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
     EXPECT_TRUE(locks.exists(inUse.first()));
 
     // The suite's program killed, but the engine's own tool attached to the file: still left alone.
-    stop(*user);
+    killChild(*user);
     QProcess isql;
     isql.setProcessEnvironment(engine.toolEnv());
     isql.setProcessChannelMode(QProcess::MergedChannels);
@@ -183,7 +170,7 @@ TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
     ASSERT_TRUE(besideTool->waitForFinished(30000));
     EXPECT_EQ(besideTool->exitCode(), 0);
     EXPECT_TRUE(QFile::exists(stale));
-    stop(isql);
+    killChild(isql);
 
     // Every user gone (killed): the next start removes what the dead left and the engine makes its own.
     ASSERT_TRUE(locks.exists(inUse.first()));
@@ -225,7 +212,7 @@ VZ_CHILD_MAIN(signalTaker)
                 auto* condition = reinterpret_cast<pthread_cond_t*>(base + block + 24 + 48);
                 __atomic_fetch_or(&condition->__data.__g1_orig_size, 1u, __ATOMIC_ACQUIRE);
             }
-            say("taken");
+            sayToParent("taken");
             QThread::sleep(120);
             return 0;
         }
@@ -264,7 +251,7 @@ TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
         EXPECT_TRUE(waitForFreshLine(*user, "w", 10000));
 
         // The holder is killed: the next start attaches within seconds, and the user still writes.
-        stop(*taker);
+        killChild(*taker);
         QElapsedTimer t;
         t.start();
         auto next = startChild("timedAttach", { path, "20000" }, true, engine.env());
@@ -276,7 +263,7 @@ TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
         ASSERT_TRUE(next->waitForFinished(10000));
         EXPECT_EQ(next->exitCode(), 0);
 
-        stop(*user);
+        killChild(*user);
         EXPECT_EQ(engine.damage(path).toStdString(), "");
     }
 }

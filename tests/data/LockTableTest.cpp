@@ -33,19 +33,6 @@
 
 namespace {
 
-void say(const QByteArray& line)
-{
-    std::fputs(line.constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-void stop(QProcess& child)
-{
-    child.kill();
-    child.waitForFinished(10000);
-}
-
 // The lock table as the engine's own validation walks it (Firebird 3, 64-bit Linux): the head's queues of
 // processes and owners; each owner's granted and waiting requests; the hash table of locks, each with the
 // queue of its requests, its counts of granted requests by level and its count of waiting ones.
@@ -226,7 +213,7 @@ public:
         m_isql.setProcessChannelMode(QProcess::MergedChannels);
         m_isql.start("isql-fb", { "-q", "-user", "SYSDBA", "-password", "masterkey", path });
     }
-    ~IsqlUser() { stop(m_isql); }
+    ~IsqlUser() { killChild(m_isql); }
     // Whether it answers a statement within `ms` milliseconds.
     bool answers(int ms)
     {
@@ -249,7 +236,7 @@ VZ_CHILD_MAIN(lockTableWorker)
     try {
         db::Connection conn(FirebirdDb::params(args.value(0)));
         conn.Open();
-        say("working");
+        sayToParent("working");
         for (int i = 0;; ++i) {
             const QString table = QStringLiteral("W%1_%2").arg(::getpid()).arg(i);
             conn.ExecSQL("CREATE TABLE " + table + " (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))");
@@ -276,7 +263,7 @@ TEST(LockTable, WhatAProgramKilledInsideTheTableLeftHalfDoneIsMendedBeforeAnybod
     ASSERT_TRUE(waitForLine(*first, "working", 60000));
     IsqlUser user(engine, path);
     ASSERT_TRUE(user.answers(30000));
-    stop(*first);
+    killChild(*first);
 
     QRandomGenerator rnd(4107);
     const int wanted = 12;
@@ -290,7 +277,7 @@ TEST(LockTable, WhatAProgramKilledInsideTheTableLeftHalfDoneIsMendedBeforeAnybod
         auto worker = startChild("lockTableWorker", { path }, true, engine.env());
         ASSERT_TRUE(waitForLine(*worker, "working", 60000));
         const bool inside = killInsideLockTable(*worker, engine.lockFolder(), 30000, int(rnd.bounded(4000)));
-        stop(*worker);
+        killChild(*worker);
         ++kills;
         if (!inside)
             continue;
@@ -314,7 +301,7 @@ TEST(LockTable, WhatAProgramKilledInsideTheTableLeftHalfDoneIsMendedBeforeAnybod
     auto next = startChild("lockTableWorker", { path }, true, engine.env());
     ASSERT_TRUE(waitForLine(*next, "working", 20000));
     QThread::msleep(500);
-    stop(*next);
+    killChild(*next);
     // Killed at a drawn moment, it may have died inside the table too: the tool frees nothing itself, a
     // living program of the suite would within seconds.
     db::releaseDeadEngineLocks(engine.lockFolder());

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QThread>
+#include <cstdio>
 
 namespace {
 
@@ -92,4 +93,17 @@ bool waitForFreshLine(QProcess& child, const QByteArray& start, int ms)
     } while (child.waitForReadyRead(20) && t.elapsed() < 2000);
     child.readAll();
     return waitForLine(child, start, ms);
+}
+
+void sayToParent(const QByteArray& line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void killChild(QProcess& child)
+{
+    child.kill();
+    child.waitForFinished(10000);
 }

@@ -40,5 +40,11 @@ bool waitForLine(QProcess& child, const QByteArray& start, int ms, QByteArray* l
 // asking. False on time-out or when the child ended without one.
 bool waitForFreshLine(QProcess& child, const QByteArray& start, int ms);
 
+// In a child: writes `line` to the parent at once, as one line.
+void sayToParent(const QByteArray& line);
+
+// Kills the child and waits until it has ended (a kill at a drawn moment, as a power cut would).
+void killChild(QProcess& child);
+
 // Waits up to `ms` milliseconds until `path` exists; false on time-out.
 bool waitForFile(const QString& path, int ms);

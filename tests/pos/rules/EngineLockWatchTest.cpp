@@ -28,13 +28,6 @@
 
 namespace {
 
-void say(const char* line)
-{
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 // How long the tills must stay stopped beside a living holder: more than two rounds of every program's look
 // for dead holders.
 const int kHeldMs = 5000;
@@ -53,13 +46,13 @@ VZ_CHILD_MAIN(ringingTill)
         vz::TModuleTillDb db(dm.get());
         vz::TSale sale(dm.get(), db, true);
         sale.Table().CreateTables();
-        say("ready");
+        sayToParent("ready");
         for (int n = 1;; ++n) {
             if (sale.EnterBarcode(QStringLiteral("8690001")) < 0 || sale.EnterBarcode(QStringLiteral("8690002")) < 0)
                 return 3;
             if (n % 10 == 0)
                 sale.ClearSale();
-            say("s");
+            sayToParent("s");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -85,14 +78,14 @@ VZ_CHILD_MAIN(engineLockHolder)
     }
     if (held.empty())
         return 2;
-    say("taken");
+    sayToParent("taken");
     char line[32] = {};
     if (!std::fgets(line, sizeof line, stdin))
         return 3;
     const int pid = std::atoi(line);
     for (pthread_mutex_t* mutex : held)
         __atomic_store_n(&mutex->__data.__owner, pid, __ATOMIC_RELEASE);
-    say("recorded");
+    sayToParent("recorded");
     return 0;
 }
 
