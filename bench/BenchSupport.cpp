@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/TableModel.h"
 #include "data/db/Firebird.h"
+#include "data/db/LockFolder.h"
 #include "schema/FireBirdTables.h"
 #include "schema/Indexes.h"
 #include "schema/Views.h"
@@ -85,6 +86,7 @@ double runIsql(
     QProcess isql;
     QElapsedTimer timer;
     timer.start();
+    isql.setProcessEnvironment(db::firebirdToolEnvironment(path));
     isql.start(QStringLiteral("isql-fb"),
         { QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-user"), kUser, QStringLiteral("-password"),
             kPassword, QStringLiteral("-ch"), QStringLiteral("UTF8"), path, QStringLiteral("-i"), scriptPath });

@@ -18,6 +18,7 @@
 #include "data/IniFile.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
+#include "data/db/LockFolder.h"
 #include "pos/TervoMainForm.h"
 #include "pos/rules/Sale.h"
 #include "pos/rules/SaleClosing.h"
@@ -226,7 +227,12 @@ Result run(const QString& folder, int items, int sales)
         vz::IniFile settings(folder + QStringLiteral("/VESKORA.DAT"));
         db.setPassword(vz::firebirdAdminPassword(settings));
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1254"));
-        if (!db.open())
+        bool opened = false;
+        {
+            const db::FirebirdAttachScope turn(db.databaseName());
+            opened = db.open();
+        }
+        if (!opened)
             throw vz::Error(db.lastError().text());
         QSqlQuery bottom(QStringLiteral("SELECT MIN(KARTNO) FROM TBLSATFATBASLIK"), db);
         const int first = std::min(0, bottom.next() ? bottom.value(0).toInt() : 0) - 1;

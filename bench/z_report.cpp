@@ -136,6 +136,7 @@ int main(int argc, char** argv)
         std::vector<double> floor;
         for (int run = 0; run < 5; ++run) {
             QProcess isql;
+            isql.setProcessEnvironment(db::firebirdToolEnvironment(dir.filePath(QStringLiteral("VESKORA.FDB"))));
             isql.setStandardOutputFile(QProcess::nullDevice());
             QElapsedTimer t;
             t.start();

@@ -5,6 +5,7 @@
 #include "data/db/EngineLocks.h"
 #include "data/db/Firebird.h"
 #include "data/db/FirebirdRoot.h"
+#include "data/db/LockFolder.h"
 #include "data/db/Query.h"
 #include "data/db/RelationNumbers.h"
 #include "data/db/SqlText.h"
@@ -23,6 +24,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace db {
@@ -506,6 +508,10 @@ void Connection::openFirebird(QSqlDatabase& db)
     db.setConnectOptions(options);
     if (local)
         probeFirebirdAttach(path, user, password); // a hanging engine is reported, not waited for
+    // An embedded attach takes its turn in the database file's lock folder (a server keeps its own).
+    std::optional<FirebirdAttachScope> turn;
+    if (local)
+        turn.emplace(path);
     if (!db.open(user, password))
         fail(QStringLiteral("Veritabanı bağlantısı açılamadı (%1)").arg(path), errorText(db.lastError()));
 }

@@ -2,6 +2,7 @@
 
 #include "data/Error.h"
 #include "data/db/FirebirdRoot.h"
+#include "data/db/LockFolder.h"
 #include "data/db/LockTable.h"
 
 #include <QFile>
@@ -491,7 +492,7 @@ void runWithinFirebirdBound(const QString& path, std::function<void()> work)
         }
         // Waiting this long usually means a dead process's lock; freeing it lets the work go on.
         lock.unlock();
-        releaseDeadEngineLocks(firebirdLockFolder());
+        releaseDeadEngineLocks(firebirdLockFolderFor(path));
         lock.lock();
     }
     if (outcome->error)
@@ -503,7 +504,8 @@ void probeFirebirdAttach(const QString& path, const QString& user, const QString
     const QByteArray file = QFile::encodeName(path);
     const QByteArray userName = user.toUtf8().left(255);
     const QByteArray pass = password.toUtf8().left(255);
-    runWithinFirebirdBound(path, [file, userName, pass] {
+    runWithinFirebirdBound(path, [path, file, userName, pass] {
+        const FirebirdAttachScope turn(path);
         QByteArray dpb;
         dpb.append(char(isc_dpb_version1));
         dpb.append(char(isc_dpb_user_name)).append(char(userName.size())).append(userName);

@@ -4,6 +4,7 @@
 #include "data/Helpers.h"
 #include "data/db/EngineLocks.h"
 #include "data/db/FirebirdRoot.h"
+#include "data/db/LockFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,7 @@ void createFirebirdDatabase(
                   vz::QuotedStr(path), vz::QuotedStr(user), vz::QuotedStr(password), QString::number(pageSize), charset)
               .toUtf8();
     runWithinFirebirdBound(path, [path, sql] {
+        const FirebirdAttachScope turn(path);
         ISC_STATUS_ARRAY status = {};
         isc_db_handle dbHandle = 0;
         isc_tr_handle trHandle = 0;
@@ -71,6 +73,7 @@ void setFirebirdForcedWrites(const QString& path, const QString& user, const QSt
     dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(on ? 1 : 0));
 
     runWithinFirebirdBound(path, [path, file, dpb] {
+        const FirebirdAttachScope turn(path);
         ISC_STATUS_ARRAY status = {};
         isc_db_handle dbHandle = 0;
         if (isc_attach_database(status, 0, file.constData(), &dbHandle, short(dpb.size()), dpb.constData()))

@@ -1,7 +1,6 @@
 #include "data/db/FirebirdRoot.h"
 
 #include "data/Error.h"
-#include "data/db/EngineLocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +28,6 @@ const char* const kEngineFiles[] = { "plugins", "firebird.msg", "plugins.conf", 
 
 std::mutex rootMutex;
 QString rootFolder;
-QString lockFolder;
 
 [[noreturn]] void folderError(const QString& path, const QString& reason)
 {
@@ -173,10 +171,8 @@ void prepareFirebirdRoot()
         return;
     const QString base = userFolder();
     const QString root = base + QStringLiteral("/root");
-    const QString locks = base + QStringLiteral("/lock");
     ensureOwnFolder(base);
     ensureOwnFolder(root);
-    ensureOwnFolder(locks);
     const QString installed = installedRoot(root);
     for (const char* name : kEngineFiles) {
         const QString target = installed + QLatin1Char('/') + QLatin1String(name);
@@ -190,26 +186,15 @@ void prepareFirebirdRoot()
     ensureCopy(intl + QStringLiteral("/libfbintl.so"), installed + QStringLiteral("/intl/libfbintl.so"));
     ensureLink(intl + QStringLiteral("/fbintl.conf"), installed + QStringLiteral("/intl/fbintl.conf"));
     ensureConf(root + QStringLiteral("/firebird.conf"));
-    // Before this process's engine touches the lock folder: files of dead processes go, or when other
-    // programs live, mutexes that dead ones left taken are freed.
-    claimFirebirdLockFolder(locks);
-    releaseDeadEngineLocks(locks);
+    // The lock folder is not the user's: each attach sets the one of its database file (LockFolder.h).
     qputenv("FIREBIRD", QFile::encodeName(root));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(locks));
     rootFolder = root;
-    lockFolder = locks;
 }
 
 QString firebirdRootFolder()
 {
     std::lock_guard<std::mutex> lock(rootMutex);
     return rootFolder;
-}
-
-QString firebirdLockFolder()
-{
-    std::lock_guard<std::mutex> lock(rootMutex);
-    return lockFolder;
 }
 
 } // namespace db

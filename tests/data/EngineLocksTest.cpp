@@ -102,7 +102,7 @@ TEST(EngineLocks, MutexOfKilledHolderIsFreedOneOfLivingHolderIsReportedInTime)
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
 
     // A living holder: the next attach does not hang the caller but is reported within the bound.
-    auto taker = startChild("mutexTaker", { engine.lockFolder() }, true, engine.env());
+    auto taker = startChild("mutexTaker", { engine.lockFolder(path) }, true, engine.env());
     ASSERT_TRUE(waitForLine(*taker, "taken", 10000));
     auto blocked = startChild("timedAttach", { path, "2500" }, true, engine.env());
     QByteArray line;
@@ -143,7 +143,7 @@ TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
     const QString path = data.file("VESKORA.FDB");
     auto user = startChild("engineUser", { path, "create" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
-    const QDir locks(engine.lockFolder());
+    const QDir locks(engine.lockFolder(path));
     const QStringList inUse = locks.entryList({ "fb_lock_*" }, QDir::Files);
     ASSERT_EQ(inUse.size(), 1);
 
@@ -160,7 +160,7 @@ TEST(EngineLocks, LockFolderNobodyUsesStartsAfreshOneInUseIsLeftAlone)
     // The suite's program killed, but the engine's own tool attached to the file: still left alone.
     killChild(*user);
     QProcess isql;
-    isql.setProcessEnvironment(engine.toolEnv());
+    isql.setProcessEnvironment(engine.toolEnv(path));
     isql.setProcessChannelMode(QProcess::MergedChannels);
     isql.start("isql-fb", { "-q", "-user", "SYSDBA", "-password", "masterkey", path });
     ASSERT_TRUE(isql.waitForStarted(10000));
@@ -235,7 +235,7 @@ TEST(EngineLocks, SignalMutexOfKilledHolderIsFreed)
         ASSERT_TRUE(waitForLine(*user, "w", 10000));
 
         auto taker = startChild(
-            "signalTaker", { engine.lockFolder(), QString::number(user->processId()), moment }, true, engine.env());
+            "signalTaker", { engine.lockFolder(path), QString::number(user->processId()), moment }, true, engine.env());
         ASSERT_TRUE(waitForLine(*taker, "taken", 10000));
         // While the holder lives, an attach that must signal the user for its pages hangs, inside the lock
         // table: it is reported within its bound.

@@ -194,7 +194,7 @@ TEST(ExtraTablesKilled, AnUpkeepKilledInItsChangesIsCompletedByTheNextRun)
             if (reader && k % 2 == 1) {
                 auto run = startChild("extraUpkeep", { path }, true, engine.env());
                 if (waitForLine(*run, "dead ahead", 60000)
-                    && killInsideLockTable(*run, engine.lockFolder(), 20000, int(rnd.bounded(3000))))
+                    && killInsideLockTable(*run, engine.lockFolder(path), 20000, int(rnd.bounded(3000))))
                     ++insideKills;
                 run->kill();
                 run->waitForFinished(10000);

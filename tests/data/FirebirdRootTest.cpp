@@ -69,24 +69,20 @@ VZ_CHILD_MAIN(killedHolder)
     }
 }
 
-TEST(FirebirdRoot, OwnRootSharesFilesBetweenProcessesAndOwnLockFolder)
+TEST(FirebirdRoot, OwnRootSharesFilesBetweenProcesses)
 {
     db::prepareFirebirdRoot();
     const QString root = db::firebirdRootFolder();
-    const QString locks = db::firebirdLockFolder();
     EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), root);
-    EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), locks);
     QFile conf(root + "/firebird.conf");
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(conf.readAll().contains("\nServerMode = SuperClassic\n"));
     EXPECT_TRUE(QFileInfo(root + "/plugins/libEngine12.so").exists());
     EXPECT_TRUE(QFileInfo(root + "/intl/fbintl.conf").exists());
-    for (const QString& folder : { root, locks }) {
-        struct stat st = {};
-        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << folder.toStdString();
-        EXPECT_EQ(st.st_uid, ::geteuid());
-        EXPECT_EQ(st.st_mode & 077, 0u) << folder.toStdString();
-    }
+    struct stat st = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(root).constData(), &st), 0) << root.toStdString();
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << root.toStdString();
 }
 
 TEST(FirebirdRoot, TwoProcessesWriteOneDatabaseAtTheSameTime)

@@ -209,7 +209,7 @@ class IsqlUser
 public:
     IsqlUser(const PrivateEngine& engine, const QString& path)
     {
-        m_isql.setProcessEnvironment(engine.toolEnv());
+        m_isql.setProcessEnvironment(engine.toolEnv(path));
         m_isql.setProcessChannelMode(QProcess::MergedChannels);
         m_isql.start("isql-fb", { "-q", "-user", "SYSDBA", "-password", "masterkey", path });
     }
@@ -276,18 +276,18 @@ TEST(LockTable, WhatAProgramKilledInsideTheTableLeftHalfDoneIsMendedBeforeAnybod
         SCOPED_TRACE(kills);
         auto worker = startChild("lockTableWorker", { path }, true, engine.env());
         ASSERT_TRUE(waitForLine(*worker, "working", 60000));
-        const bool inside = killInsideLockTable(*worker, engine.lockFolder(), 30000, int(rnd.bounded(4000)));
+        const bool inside = killInsideLockTable(*worker, engine.lockFolder(path), 30000, int(rnd.bounded(4000)));
         killChild(*worker);
         ++kills;
         if (!inside)
             continue;
         ++insideKills;
         // Nobody has entered the table since: what the dead worker left is there as it left it.
-        if (!faultsOfLockFolder(engine.lockFolder(), false).isEmpty())
+        if (!faultsOfLockFolder(engine.lockFolder(path), false).isEmpty())
             ++leftHalfDone;
         // What a living program of the suite does within seconds.
-        EXPECT_GT(db::releaseDeadEngineLocks(engine.lockFolder()), 0);
-        const QStringList faults = faultsOfLockFolder(engine.lockFolder(), true);
+        EXPECT_GT(db::releaseDeadEngineLocks(engine.lockFolder(path)), 0);
+        const QStringList faults = faultsOfLockFolder(engine.lockFolder(path), true);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
         EXPECT_TRUE(user.answers(20000));
     }
@@ -304,9 +304,9 @@ TEST(LockTable, WhatAProgramKilledInsideTheTableLeftHalfDoneIsMendedBeforeAnybod
     killChild(*next);
     // Killed at a drawn moment, it may have died inside the table too: the tool frees nothing itself, a
     // living program of the suite would within seconds.
-    db::releaseDeadEngineLocks(engine.lockFolder());
+    db::releaseDeadEngineLocks(engine.lockFolder(path));
     EXPECT_TRUE(user.answers(20000));
-    const QStringList faults = faultsOfLockFolder(engine.lockFolder(), true);
+    const QStringList faults = faultsOfLockFolder(engine.lockFolder(path), true);
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "FirebirdFile.h"
 
 #include "data/db/Firebird.h"
+#include "data/db/LockFolder.h"
 #include "support/FirebirdDb.h"
 
 #include <QSqlQuery>
@@ -22,7 +23,10 @@ void forcedWritesOff(const QString& path)
     const QByteArray file = path.toLocal8Bit();
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
-    isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData());
+    {
+        const db::FirebirdAttachScope turn(path);
+        isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData());
+    }
     if (status[0] == 1 && status[1])
         throw std::runtime_error("attach failed");
     isc_detach_database(status, &db);

@@ -46,7 +46,12 @@ VZ_CHILD_MAIN(deadRelationHolder)
         ISC_STATUS_ARRAY status = {};
         isc_db_handle handle = 0;
         isc_tr_handle reserving = 0;
-        if (isc_attach_database(status, 0, path.constData(), &handle, short(sizeof dpb), dpb)
+        bool attached = false;
+        {
+            const db::FirebirdAttachScope turn(args.value(0));
+            attached = isc_attach_database(status, 0, path.constData(), &handle, short(sizeof dpb), dpb) == 0;
+        }
+        if (!attached
             || isc_dsql_execute_immediate(status, &handle, &reserving, 0,
                 "SET TRANSACTION RESERVING VZ_KILLED_PARTNER FOR SHARED WRITE", SQL_DIALECT_V6, nullptr))
             return 2;

@@ -1,6 +1,7 @@
 #include "support/PrivateEngine.h"
 
 #include "data/db/EngineLocks.h"
+#include "data/db/LockFolder.h"
 
 #include <QProcess>
 
@@ -8,9 +9,9 @@ namespace {
 
 // The engine's tools free no lock a killed process left taken; a program of the suite, alive beside them,
 // would within seconds. A test's last kill lands at a drawn moment, inside the engine too.
-void freeDeadLocks(const PrivateEngine& engine)
+void freeDeadLocks(const QString& path)
 {
-    db::releaseDeadEngineLocks(engine.lockFolder());
+    db::releaseDeadEngineLocks(PrivateEngine::lockFolder(path));
 }
 
 } // namespace
@@ -24,24 +25,25 @@ QProcessEnvironment PrivateEngine::env() const
     return env;
 }
 
-QString PrivateEngine::lockFolder() const
+QString PrivateEngine::lockFolder(const QString& path)
 {
-    return m_runtime.file(QStringLiteral("veskora-firebird/lock"));
+    return db::firebirdLockFolderFor(path);
 }
 
-QProcessEnvironment PrivateEngine::toolEnv() const
+QProcessEnvironment PrivateEngine::toolEnv(const QString& path) const
 {
+    const QProcessEnvironment tool = db::firebirdToolEnvironment(path);
     QProcessEnvironment env = this->env();
-    env.insert(QStringLiteral("FIREBIRD"), m_runtime.file(QStringLiteral("veskora-firebird/root")));
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder());
+    env.insert(QStringLiteral("FIREBIRD"), tool.value(QStringLiteral("FIREBIRD")));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), tool.value(QStringLiteral("FIREBIRD_LOCK")));
     return env;
 }
 
 QString PrivateEngine::validate(const QString& path, int* exitCode) const
 {
-    freeDeadLocks(*this);
+    freeDeadLocks(path);
     QProcess gfix;
-    gfix.setProcessEnvironment(toolEnv());
+    gfix.setProcessEnvironment(toolEnv(path));
     gfix.setProcessChannelMode(QProcess::MergedChannels);
     gfix.start(QStringLiteral("gfix"),
         { QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
@@ -58,9 +60,9 @@ QString PrivateEngine::validate(const QString& path, int* exitCode) const
 
 bool PrivateEngine::sweep(const QString& path) const
 {
-    freeDeadLocks(*this);
+    freeDeadLocks(path);
     QProcess gfix;
-    gfix.setProcessEnvironment(toolEnv());
+    gfix.setProcessEnvironment(toolEnv(path));
     gfix.setProcessChannelMode(QProcess::MergedChannels);
     gfix.start(QStringLiteral("gfix"),
         { QStringLiteral("-sweep"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),

@@ -109,7 +109,7 @@ protected:
         for (auto& t : tills)
             ASSERT_TRUE(waitForLine(*t, "s", 30000)) << "a till rings up before the lock is taken";
 
-        holder = startChild("engineLockHolder", { engine.lockFolder() }, true, engine.env());
+        holder = startChild("engineLockHolder", { engine.lockFolder(till->databasePath()) }, true, engine.env());
         ASSERT_TRUE(waitForLine(*holder, "taken", 10000)) << holder->readAllStandardError().toStdString();
         // What the tills said before the lock was taken is read away; then they are still.
         for (auto& t : tills)

@@ -4,6 +4,7 @@
 #include "pos/TillTestSupport.h"
 
 #include "data/FirebirdAdmin.h"
+#include "data/db/LockFolder.h"
 #include "data/db/Query.h"
 #include "pos/rules/Sale.h"
 #include "pos/rules/SaleTable.h"
@@ -195,6 +196,7 @@ TEST(SaleTableKilled, StartsKilledAtDrawnMomentsLeaveAFileThatStartsAndValidates
     }
 
     QProcess gfix;
+    gfix.setProcessEnvironment(db::firebirdToolEnvironment(till.databasePath()));
     gfix.setProcessChannelMode(QProcess::MergedChannels);
     gfix.start(QStringLiteral("gfix"),
         { QStringLiteral("-user"), firebirdAdminUser(), QStringLiteral("-password"), QStringLiteral("x"),
