@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QThread>
 #include <cstdio>
+#include <grp.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +49,21 @@ std::unique_ptr<QProcess> startChild(
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(readOutput ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    process->start(QCoreApplication::applicationFilePath(), QStringList { QLatin1String(kChildFlag), name } + args);
+    return process;
+}
+
+std::unique_ptr<QProcess> startChildAs(
+    const QString& name, const QStringList& args, uid_t uid, gid_t gid, const QProcessEnvironment& environment)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Between fork and exec: system calls only.
+    process->setChildProcessModifier([uid, gid] {
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(126);
+    });
     process->start(QCoreApplication::applicationFilePath(), QStringList { QLatin1String(kChildFlag), name } + args);
     return process;
 }

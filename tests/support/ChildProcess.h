@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <sys/types.h>
 
 // A test binary starts itself again as a child process to run one registered piece of a test in a
 // real separate process (two programs on one database, a build killed part-way). The piece is a
@@ -30,6 +31,11 @@ std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arg
 // The same with the environment the child gets (another runtime folder, so another engine lock folder).
 std::unique_ptr<QProcess> startChild(
     const QString& name, const QStringList& args, bool readOutput, const QProcessEnvironment& environment);
+
+// The same run as the system user `uid` with `gid` as its only group (the caller must be root), its output
+// kept for the parent to read.
+std::unique_ptr<QProcess> startChildAs(
+    const QString& name, const QStringList& args, uid_t uid, gid_t gid, const QProcessEnvironment& environment);
 
 // Waits up to `ms` milliseconds for a line of the child's output that starts with `start` (trimmed),
 // and keeps it in `line`; false on time-out or when the child ended without one.
