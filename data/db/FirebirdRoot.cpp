@@ -28,6 +28,7 @@ const char* const kEngineFiles[] = { "plugins", "firebird.msg", "plugins.conf", 
 
 std::mutex rootMutex;
 QString rootFolder;
+QString idleLockFolder;
 
 [[noreturn]] void folderError(const QString& path, const QString& reason)
 {
@@ -171,8 +172,10 @@ void prepareFirebirdRoot()
         return;
     const QString base = userFolder();
     const QString root = base + QStringLiteral("/root");
+    const QString idle = base + QStringLiteral("/idle-lock");
     ensureOwnFolder(base);
     ensureOwnFolder(root);
+    ensureOwnFolder(idle);
     const QString installed = installedRoot(root);
     for (const char* name : kEngineFiles) {
         const QString target = installed + QLatin1Char('/') + QLatin1String(name);
@@ -189,12 +192,19 @@ void prepareFirebirdRoot()
     // The lock folder is not the user's: each attach sets the one of its database file (LockFolder.h).
     qputenv("FIREBIRD", QFile::encodeName(root));
     rootFolder = root;
+    idleLockFolder = idle;
 }
 
 QString firebirdRootFolder()
 {
     std::lock_guard<std::mutex> lock(rootMutex);
     return rootFolder;
+}
+
+QString firebirdIdleLockFolder()
+{
+    std::lock_guard<std::mutex> lock(rootMutex);
+    return idleLockFolder;
 }
 
 } // namespace db

@@ -25,4 +25,10 @@ void prepareFirebirdRoot();
 // The root that prepareFirebirdRoot set (empty before it ran).
 QString firebirdRootFolder();
 
+// The engine's lock folder between attaches: a folder of the user's own beside the root. The engine makes
+// some shared files outside an attach too (trace and user-mapping notices of the process, or while it tears
+// a database down); they must not land in a database's lock folder that may be gone by then. No lock table
+// is ever made here: every attach sets its database's folder first.
+QString firebirdIdleLockFolder();
+
 } // namespace db

@@ -51,6 +51,8 @@ QString lastFolder;
 QSet<QString> claimedFolders;
 // The folders whose guard this thread holds: a scope inside another on the same folder does not take it again.
 thread_local QStringList heldFolders;
+// The lock folders this thread's scopes set, innermost last.
+thread_local QStringList prefixes;
 
 QString systemError(int code)
 {
@@ -64,6 +66,12 @@ QString systemError(int code)
                                    "o kullanıcıların ortak grubuna verin (chgrp), gruba yazma izni verin (chmod "
                                    "g+rwX) ya da sistem yöneticinize başvurun.")
                         .arg(path, reason));
+}
+
+void setLockPrefix(const QString& folder)
+{
+    if (gds__get_prefix(kLockPrefixType, QFile::encodeName(folder).constData()) != 0)
+        folderError(folder, QStringLiteral("veritabanı motoru bu klasörü kabul etmedi"));
 }
 
 [[noreturn]] void notAnswering(const QString& path, int ms)
@@ -360,8 +368,19 @@ struct FirebirdAttachScope::Turn
     std::unique_lock<std::recursive_timed_mutex> lock { attachMutex, std::defer_lock };
     int guardFd = -1;
 
+    bool prefixSet = false;
+
     ~Turn()
     {
+        if (prefixSet) {
+            // Back to the enclosing scope's folder, or to the folder between attaches.
+            prefixes.removeLast();
+            const QString next = prefixes.isEmpty() ? firebirdIdleLockFolder() : prefixes.last();
+            try {
+                setLockPrefix(next);
+            } catch (const vz::Error&) {
+            }
+        }
         if (guardFd < 0)
             return;
         regroupEngineFiles(folder);
@@ -395,8 +414,9 @@ FirebirdAttachScope::FirebirdAttachScope(const QString& databasePath)
     claimOnce(folder);
     if (QFileInfo::exists(databasePath))
         refuseOtherLockTable(databasePath, folder, deadline);
-    if (gds__get_prefix(kLockPrefixType, QFile::encodeName(folder).constData()) != 0)
-        folderError(folder, QStringLiteral("veritabanı motoru bu klasörü kabul etmedi"));
+    setLockPrefix(folder);
+    prefixes.append(folder);
+    m_turn->prefixSet = true;
     std::lock_guard<std::mutex> lock(stateMutex);
     lastFolder = folder;
 }
