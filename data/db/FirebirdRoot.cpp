@@ -12,9 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The client library's own setter of its root (not in its public header): taken as if given on a tool's
+// command line, before the library reads its configuration.
+extern "C" int gds__get_prefix(short type, const char* prefix);
+
 namespace db {
 
 namespace {
+
+// The client library's type number of the root prefix.
+const short kRootPrefixType = 0;
 
 // SuperClassic lets several embedded processes work on one file; each attachment keeps its own
 // page cache, so it gets the cache a single Super engine would have.
@@ -189,8 +196,12 @@ void prepareFirebirdRoot()
     ensureCopy(intl + QStringLiteral("/libfbintl.so"), installed + QStringLiteral("/intl/libfbintl.so"));
     ensureLink(intl + QStringLiteral("/fbintl.conf"), installed + QStringLiteral("/intl/fbintl.conf"));
     ensureConf(root + QStringLiteral("/firebird.conf"));
-    // The lock folder is not the user's: each attach sets the one of its database file (LockFolder.h).
-    qputenv("FIREBIRD", QFile::encodeName(root));
+    // Given to the client library itself, not through the environment: a child program (isql-fb, a batch
+    // file) started from here keeps the system's engine, which cannot open a file a program of the suite
+    // has open, rather than sharing the file through a lock table of its own. The lock folder is not the
+    // user's either: each attach sets the one of its database file (LockFolder.h).
+    if (gds__get_prefix(kRootPrefixType, QFile::encodeName(root).constData()) != 0)
+        folderError(root, QStringLiteral("veritabanı motoru bu klasörü kabul etmedi"));
     rootFolder = root;
     idleLockFolder = idle;
 }

@@ -73,7 +73,8 @@ TEST(FirebirdRoot, OwnRootSharesFilesBetweenProcesses)
 {
     db::prepareFirebirdRoot();
     const QString root = db::firebirdRootFolder();
-    EXPECT_EQ(qEnvironmentVariable("FIREBIRD"), root);
+    // Not handed down to children: a tool started from a program keeps the system's engine.
+    EXPECT_NE(qEnvironmentVariable("FIREBIRD"), root);
     QFile conf(root + "/firebird.conf");
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(conf.readAll().contains("\nServerMode = SuperClassic\n"));

@@ -385,3 +385,21 @@ TEST(LockFolder, AFileInUseThroughAnotherLockFolderIsRefusedAndNothingIsWritten)
     fb.conn().Open();
     EXPECT_EQ(countOf(fb.conn()), 1);
 }
+
+// The suite's root and lock folder are not handed down: a tool a program starts (its environment inherited)
+// gets the system's engine, which cannot open the file beside the program, instead of a lock table of its own.
+TEST(LockFolder, AToolStartedFromAProgramDoesNotOpenTheFileBesideIt)
+{
+    FirebirdDb fb;
+    fb.conn().ExecSQL("CREATE TABLE T (WRITER VARCHAR(10), N INTEGER)");
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", { "-q", "-user", "SYSDBA", "-password", "masterkey", fb.path() });
+    ASSERT_TRUE(isql.waitForStarted(10000)) << "isql-fb is not installed";
+    isql.write("INSERT INTO T (WRITER, N) VALUES ('tool', 1);\nCOMMIT;\nQUIT;\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(isql.readAll());
+    EXPECT_TRUE(said.contains("already opened")) << said.toStdString();
+    EXPECT_EQ(countOf(fb.conn()), 0);
+}
