@@ -58,43 +58,48 @@ public:
                 *why = p + QStringLiteral(" cannot be entered by another user");
                 return std::nullopt;
             }
-        const QString name = QStringLiteral("vzkilit");
+        // A name of this run's own: runs side by side do not take each other's user away.
+        const QString name = QStringLiteral("vzkilit%1").arg(::getpid());
+        const QByteArray login = name.toLatin1();
         bool made = false;
-        if (!::getpwnam("vzkilit")) {
+        if (!::getpwnam(login.constData())) {
             const int code = QProcess::execute(QStringLiteral("useradd"),
                 { QStringLiteral("-M"), QStringLiteral("-U"), QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"),
                     name });
             made = code == 0;
         }
-        const passwd* user = ::getpwnam("vzkilit");
+        const passwd* user = ::getpwnam(login.constData());
         if (!user) {
             *why = QStringLiteral("useradd could not make a user");
             return std::nullopt;
         }
-        return OtherUser(user->pw_uid, user->pw_gid, made);
+        return OtherUser(name, user->pw_uid, user->pw_gid, made);
     }
     OtherUser(OtherUser&& other) noexcept
         : uid(other.uid)
         , gid(other.gid)
+        , m_name(other.m_name)
         , m_made(std::exchange(other.m_made, false))
     {
     }
     ~OtherUser()
     {
         if (m_made)
-            QProcess::execute(QStringLiteral("userdel"), { QStringLiteral("vzkilit") });
+            QProcess::execute(QStringLiteral("userdel"), { m_name });
     }
 
     uid_t uid;
     gid_t gid;
 
 private:
-    OtherUser(uid_t u, gid_t g, bool made)
+    OtherUser(const QString& name, uid_t u, gid_t g, bool made)
         : uid(u)
         , gid(g)
+        , m_name(name)
         , m_made(made)
     {
     }
+    QString m_name;
     bool m_made;
 };
 
