@@ -343,6 +343,11 @@ QString firebirdFileId(const QString& path)
 QString prepareFirebirdLockFolder(const QString& databasePath)
 {
     const QString folder = firebirdLockFolderFor(databasePath);
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QFileInfo(parent).isDir())
+        throw vz::Error(QStringLiteral("Veritabanının klasörü bulunamadı (%1). Klasörün var olduğunu ve "
+                                       "ayarlardaki veritabanı yolunun doğru olduğunu kontrol edin.")
+                            .arg(parent));
     ensureFolder(folder, databasePath);
     return folder;
 }

@@ -243,6 +243,15 @@ TEST(LockFolder, IsMadeForTheFilesGroupAndNamesTheFilesTheEngineMakes)
         EXPECT_TRUE(e.Message().contains("kilit klasörü")) << e.Message().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(other.file("VESKORA.FDB")));
+
+    // A database folder that is not there is named as such, not as a lock folder that cannot be made.
+    try {
+        db::createFirebirdDatabase(other.file("yok/VESKORA.FDB"), "SYSDBA", "masterkey");
+        ADD_FAILURE() << "a database was made in a folder that is not there";
+    } catch (const vz::Error& e) {
+        EXPECT_TRUE(e.Message().contains(other.file("yok"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("klasörü bulunamadı")) << e.Message().toStdString();
+    }
 }
 
 // Three programs write into one file at once: one with a runtime folder, one without and with another
