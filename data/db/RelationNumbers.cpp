@@ -19,6 +19,7 @@ const char kProbe[] = "VESKORA_NUMARA_YOKLAMA";
 constexpr int kMaxSteps = 64;
 
 QAtomicInt probesMade;
+QAtomicInt looksMade;
 
 // A transaction of the steps' own, beside whatever transaction the caller has open: it sees what others
 // committed, and a definition in it waits a bounded time for a record another transaction holds.
@@ -209,6 +210,7 @@ bool stepPastDeadRelations(unsigned int handle, QSet<int>& passed)
 {
     if (handle == 0)
         return false;
+    looksMade.fetchAndAddRelaxed(1);
     const QString probe = QLatin1String(kProbe);
     const QString drop = QStringLiteral("DROP TABLE ") + probe;
     // A probe left by a program killed in the moment it lived goes first: it is no table of the shop's.
@@ -308,6 +310,11 @@ QString createAlone(unsigned int handle, const QString& sql)
 int probeCreations()
 {
     return probesMade.loadRelaxed();
+}
+
+int deadNumberLooks()
+{
+    return looksMade.loadRelaxed();
 }
 
 } // namespace db

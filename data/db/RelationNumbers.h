@@ -45,7 +45,8 @@ bool dropLandedRelation(unsigned int handle, const QString& name);
 // it stepped past), empty when it committed.
 QString createAlone(unsigned int handle, const QString& sql);
 
-// How many throwaway tables this process has made (for tests).
+// How many throwaway tables this process has made, and how many times it looked for dead numbers (for tests).
 int probeCreations();
+int deadNumberLooks();
 
 } // namespace db

@@ -67,11 +67,13 @@ struct CreatorRun
     int failed = -1;
     qint64 slowest = -1;
     qint64 total = -1;
+    int looks = -1;
 };
 
 CreatorRun creatorRun(const QByteArray& line)
 {
-    static const QRegularExpression words(QStringLiteral("^probes (\\d+) failed (\\d+) slowest (\\d+) total (\\d+)"));
+    static const QRegularExpression words(
+        QStringLiteral("^probes (\\d+) failed (\\d+) slowest (\\d+) total (\\d+) looks (\\d+)"));
     const QRegularExpressionMatch m = words.match(QString::fromLatin1(line.trimmed()));
     CreatorRun run;
     if (m.hasMatch()) {
@@ -79,6 +81,7 @@ CreatorRun creatorRun(const QByteArray& line)
         run.failed = m.captured(2).toInt();
         run.slowest = m.captured(3).toLongLong();
         run.total = m.captured(4).toLongLong();
+        run.looks = m.captured(5).toInt();
     }
     return run;
 }
@@ -126,8 +129,33 @@ VZ_CHILD_MAIN(relationCreator)
             }
             slowest = std::max(slowest, one.elapsed());
         }
-        std::printf(
-            "probes %d failed %d slowest %lld total %lld\n", db::probeCreations(), failed, slowest, all.elapsed());
+        std::printf("probes %d failed %d slowest %lld total %lld looks %d\n", db::probeCreations(), failed, slowest,
+            all.elapsed(), db::deadNumberLooks());
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+// A program attached before another was killed in its creation's commit, so that it never read the dead page
+// rows: on "go" it makes a keyed table and one without a key and puts a row in each.
+VZ_CHILD_MAIN(earlyCreator)
+{
+    try {
+        db::Connection conn(FirebirdDb::params(args.value(0)));
+        conn.Open();
+        std::printf("attached\n");
+        std::fflush(stdout);
+        char go[8];
+        if (!std::fgets(go, sizeof go, stdin))
+            return 3;
+        conn.ExecSQL("CREATE TABLE EARLY_KEYED (ID INTEGER NOT NULL PRIMARY KEY)");
+        conn.ExecSQL("CREATE TABLE EARLY_PLAIN (ADI VARCHAR(20))");
+        conn.ExecSQL("INSERT INTO EARLY_KEYED (ID) VALUES (1)");
+        conn.ExecSQL("INSERT INTO EARLY_PLAIN (ADI) VALUES ('Ayşe')");
+        std::printf("made, %d throwaway tables\n", db::probeCreations());
         std::fflush(stdout);
         return 0;
     } catch (const std::exception& e) {
@@ -319,6 +347,9 @@ TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
             c->waitForFinished(60000);
             const CreatorRun run = creatorRun(line);
             ASSERT_GE(run.probes, 0) << line.constData();
+            // A look for dead numbers before each view, and after each refused creation; none for the others.
+            if (mode == QLatin1String("guarded"))
+                EXPECT_LE(run.looks, count / 20 + run.failed) << line.constData();
             both.probes += run.probes;
             both.failed += run.failed;
             both.slowest = std::max(both.slowest, run.slowest);
@@ -341,4 +372,38 @@ TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
     // Generous bounds, as ratios to the baseline on the same busy machine.
     EXPECT_LE(worst["guarded"].total, 2 * worst["raw"].total + 2000);
     EXPECT_LE(worst["guarded"].slowest, 3 * worst["raw"].slowest + 500);
+}
+
+// A program attached before the kill does not see the dead rows and so is not refused: what it makes must still
+// not share its number with them, where a later program could take the dead pages for the table's own.
+TEST(RelationNumbers, AProgramAttachedBeforeTheKillMakesNoTableOnTheDeadNumber)
+{
+    PrivateEngine engine;
+    TempFolder folder;
+    const QString path = folder.file("VESKORA.FDB");
+    ASSERT_TRUE(makeFile(engine, path));
+    auto early = startChild("earlyCreator", { path }, true, engine.env());
+    ASSERT_TRUE(waitForLine(*early, "attached", 60000));
+    const int dead = leaveDeadRelationNumber(path, engine);
+    ASSERT_GT(dead, 0) << "the killed creation left no pages behind";
+    early->write("go\n");
+    early->waitForBytesWritten(1000);
+    QByteArray made;
+    EXPECT_TRUE(waitForLine(*early, "made", 120000, &made));
+    ASSERT_TRUE(early->waitForFinished(60000));
+    EXPECT_EQ(early->exitCode(), 0);
+    std::printf("attached before a killed creation (%d dead rows): %s\n", dead, made.constData());
+
+    // No relation's page of a kind and sequence is listed twice, and a later program finds every row.
+    EXPECT_EQ(countIn(engine, path,
+                  "SELECT COUNT(*) FROM RDB$PAGES P JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                  "WHERE EXISTS (SELECT 1 FROM RDB$PAGES Q WHERE Q.RDB$RELATION_ID = P.RDB$RELATION_ID AND "
+                  "Q.RDB$PAGE_TYPE = P.RDB$PAGE_TYPE AND Q.RDB$PAGE_SEQUENCE = P.RDB$PAGE_SEQUENCE AND "
+                  "Q.RDB$PAGE_NUMBER <> P.RDB$PAGE_NUMBER)"),
+        0);
+    EXPECT_EQ(countIn(engine, path,
+                  "SELECT (SELECT COUNT(*) FROM EARLY_KEYED WHERE ID = 1) + (SELECT COUNT(*) FROM EARLY_PLAIN WHERE "
+                  "ADI = 'Ayşe') FROM RDB$DATABASE"),
+        2);
+    EXPECT_EQ(engine.damage(path).toStdString(), "");
 }
