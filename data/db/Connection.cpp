@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -578,7 +579,7 @@ bool Connection::Connected() const
     return QSqlDatabase::database(m_name, false).isOpen();
 }
 
-void Connection::BeforeStatement(const QString& sql)
+void Connection::BeforeStatement()
 {
     Database();
     checkTransactionLost();
@@ -590,16 +591,66 @@ void Connection::BeforeStatement(const QString& sql)
     }
     if (!m_autoCommit && !m_inTransaction)
         StartTransaction();
-    // The steps run beside the caller's transaction: one that holds records already could make them wait
-    // for it.
-    if (m_qtDriver == QLatin1String("QIBASE") && !(m_inTransaction && m_transactionUsed) && createsRelation(sql)) {
-        if (m_passedGeneration != m_generation) {
-            m_passedRelations.clear();
-            m_passedGeneration = m_generation;
-        }
-        stepPastDeadRelations(firebirdHandle(), m_passedRelations);
+}
+
+bool Connection::stepPastDeadNumbers()
+{
+    if (m_passedGeneration != m_generation) {
+        m_passedRelations.clear();
+        m_passedGeneration = m_generation;
     }
-    m_transactionUsed = m_inTransaction;
+    return stepPastDeadRelations(firebirdHandle(), m_passedRelations);
+}
+
+int Connection::RunStatement(const QString& sql, const std::function<int()>& statement)
+{
+    // Only a creation alone in its transaction can be made again without the caller's other work.
+    if (m_qtDriver != QLatin1String("QIBASE") || !m_autoCommit || m_inTransaction || m_transactionLost
+        || !createsRelation(sql))
+        return statement();
+    const QString name = createdRelationName(sql);
+    // A view made on a number whose dead rows the attachment read gets no columns and cannot be dropped
+    // again, and nothing refuses it: the dead numbers ahead, if any, are stepped past first.
+    if (createsView(sql))
+        stepPastDeadNumbers();
+    int result = -1;
+    for (int attempt = 1;; ++attempt) {
+        // The first try is the caller's statement as it is; a new one runs on the same attachment, where the
+        // numbers stepped past stay marked (a failed commit of the caller's kind ends in a new attachment).
+        std::exception_ptr refused;
+        QString refusal;
+        if (attempt == 1) {
+            try {
+                result = statement();
+            } catch (const vz::ConnectionLost&) {
+                throw;
+            } catch (const vz::Error& e) {
+                refused = std::current_exception();
+                refusal = e.Message();
+            }
+        } else {
+            refusal = createAlone(firebirdHandle(), sql);
+            if (!refusal.isEmpty())
+                refused = std::make_exception_ptr(vz::Error(QStringLiteral("İşlem kaydedilemedi: ") + refusal));
+        }
+        if (refused) {
+            // Refused: worth another try only when dead numbers lie ahead, which the attachment then skips.
+            if (attempt >= kCreationTries || !stepPastDeadNumbers())
+                std::rethrow_exception(refused);
+            continue;
+        }
+        if (!landedOnDeadRelation(firebirdHandle(), name))
+            return result;
+        // Made, but on a dead number: it goes, and is made again on a sound one.
+        if (attempt < kCreationTries && dropLandedRelation(firebirdHandle(), name)) {
+            stepPastDeadNumbers();
+            continue;
+        }
+        throw vz::Error(QStringLiteral("'%1' oluşturuldu, ama daha önce yarıda kesilmiş bir tablo oluşturmanın "
+                                       "bıraktığı numaraya denk geldi ve kaldırılamadı. Veritabanını kullanan bütün "
+                                       "programları kapatıp veritabanını yedekleyin ve geri yükleyin (gbak).")
+                            .arg(name));
+    }
 }
 
 bool Connection::BeginOwnTransaction()
@@ -630,7 +681,12 @@ void Connection::EndOwnTransaction(bool started, bool statementOk)
 
 int Connection::ExecSQL(const QString& sql, const QVariantMap& params)
 {
-    BeforeStatement(sql);
+    return RunStatement(sql, [&] { return execOnce(sql, params); });
+}
+
+int Connection::execOnce(const QString& sql, const QVariantMap& params)
+{
+    BeforeStatement();
     const bool own = BeginOwnTransaction();
     int rows = -1;
     try {
@@ -703,7 +759,6 @@ void Connection::StartTransaction()
         fail(QStringLiteral("İşlem başlatılamadı"), errorText(error));
     }
     m_inTransaction = true;
-    m_transactionUsed = false;
 }
 
 void Connection::Commit()

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -77,10 +78,14 @@ public:
     QSqlDatabase Database() const;
 
     // Called by every statement before it runs: checks the connection and opens the implicit
-    // transaction when autocommit is off. Given the statement's text, a table or view about to be made on
-    // Firebird, alone or as the first statement of its transaction, first steps this attachment past
-    // relation numbers a killed creation left dead (RelationNumbers.h).
-    void BeforeStatement(const QString& sql = QString());
+    // transaction when autocommit is off.
+    void BeforeStatement();
+
+    // Runs `statement`, one whole run of `sql` (BeforeStatement and its own transaction included), and
+    // answers what it answers. A table or view made alone on Firebird that the engine refused, or that landed,
+    // because a killed creation left its relation number dead, is made again past that number
+    // (RelationNumbers.h), a few times at most; otherwise nothing more runs than the statement and one read.
+    int RunStatement(const QString& sql, const std::function<int()>& statement);
 
     // A bound on how long one statement may run on a Firebird connection (0: none). A statement still
     // running after it, in practice one waiting for a record another transaction holds, is cancelled
@@ -152,6 +157,11 @@ private:
     void reopen(bool abort);
     // The engine's handle of a Firebird attachment, 0 for other drivers or when closed.
     unsigned int firebirdHandle() const;
+    int execOnce(const QString& sql, const QVariantMap& params);
+    // Steps the attachment past the dead relation numbers ahead; whether there were new ones.
+    bool stepPastDeadNumbers();
+    // Tries of one creation: each further one follows a dead number stepped past.
+    static constexpr int kCreationTries = 8;
 
     QString m_name;
     QThread* m_thread = nullptr;
@@ -167,8 +177,6 @@ private:
     // tries once more); either way it goes back to the database it had and never creates one.
     bool m_lost = false;
     QSet<Query*> m_queries;
-    // A statement ran in the open transaction.
-    bool m_transactionUsed = false;
     // Relation numbers the attachment of m_passedGeneration skips.
     QSet<int> m_passedRelations;
     quint64 m_passedGeneration = 0;

@@ -214,8 +214,13 @@ int Query::run(bool wantRows)
 {
     if (!m_connection)
         throw vz::Error(QStringLiteral("Sorgunun veritabanı bağlantısı yok."));
+    return m_connection->RunStatement(m_sql, [&] { return runOnce(wantRows); });
+}
+
+int Query::runOnce(bool wantRows)
+{
     Close();
-    m_connection->BeforeStatement(m_sql);
+    m_connection->BeforeStatement();
     const bool own = m_connection->BeginOwnTransaction();
     int result = -1;
     try {

@@ -142,6 +142,7 @@ public:
 private:
     friend class Connection;
     int run(bool wantRows);
+    int runOnce(bool wantRows);
     int runStatement(bool wantRows);
     // Runs the statement on `q` and reads its rows; a failure of the driver is left in `error`.
     int fetch(QSqlQuery& q, bool wantRows, QSqlError& error);

@@ -12,9 +12,12 @@
 #include "support/PrivateEngine.h"
 #include "support/TempFolder.h"
 
+#include <QElapsedTimer>
 #include <QMap>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -26,7 +29,160 @@ qint64 number(db::Connection& conn, const QString& sql)
     return q.Eof() ? -1 : q.Fields(0).AsLargeInt();
 }
 
+// The statements of one creator: keyed tables, a table without a key every seventh, a view every twentieth.
+QStringList creations(const QString& prefix, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1_%2").arg(prefix).arg(i);
+        if (i % 20 == 19)
+            list << QStringLiteral("CREATE VIEW %1 (ID) AS SELECT ID FROM %2_%3").arg(name, prefix).arg(i - 1);
+        else if (i % 7 == 6)
+            list << QStringLiteral("CREATE TABLE %1 (ADI VARCHAR(20))").arg(name);
+        else
+            list << QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, ADI VARCHAR(20))").arg(name);
+    }
+    return list;
+}
+
+bool makeFile(const PrivateEngine& engine, const QString& path)
+{
+    auto child = startChild("relationFile", { QStringLiteral("create"), path }, false, engine.env());
+    return child->waitForFinished(120000) && child->exitCode() == 0;
+}
+
+qint64 countIn(const PrivateEngine& engine, const QString& path, const QString& sql)
+{
+    auto child = startChild("relationFile", { QStringLiteral("count"), path, sql }, true, engine.env());
+    QByteArray line;
+    if (!waitForLine(*child, "n ", 120000, &line))
+        return -2;
+    child->waitForFinished(10000);
+    return line.mid(2).trimmed().toLongLong();
+}
+
+struct CreatorRun
+{
+    int probes = -1;
+    int failed = -1;
+    qint64 slowest = -1;
+    qint64 total = -1;
+    int looks = -1;
+};
+
+CreatorRun creatorRun(const QByteArray& line)
+{
+    static const QRegularExpression words(
+        QStringLiteral("^probes (\\d+) failed (\\d+) slowest (\\d+) total (\\d+) looks (\\d+)"));
+    const QRegularExpressionMatch m = words.match(QString::fromLatin1(line.trimmed()));
+    CreatorRun run;
+    if (m.hasMatch()) {
+        run.probes = m.captured(1).toInt();
+        run.failed = m.captured(2).toInt();
+        run.slowest = m.captured(3).toLongLong();
+        run.total = m.captured(4).toLongLong();
+        run.looks = m.captured(5).toInt();
+    }
+    return run;
+}
+
 } // namespace
+
+// One of two programs making tables and views on one file at once, each alone (`guarded`), or, as the baseline,
+// each in a transaction of the caller's, where nothing is made again. Starts on "go".
+VZ_CHILD_MAIN(relationCreator)
+{
+    try {
+        db::Connection conn(FirebirdDb::params(args.value(0)));
+        conn.Open();
+        const bool guarded = args.value(2) == QLatin1String("guarded");
+        const QStringList list = creations(args.value(1), args.value(3).toInt());
+        std::printf("ready\n");
+        std::fflush(stdout);
+        char go[8];
+        if (!std::fgets(go, sizeof go, stdin))
+            return 3;
+        int failed = 0;
+        qint64 slowest = 0;
+        QElapsedTimer all;
+        all.start();
+        for (const QString& sql : list) {
+            QElapsedTimer one;
+            one.start();
+            if (guarded) {
+                try {
+                    conn.ExecSQL(sql);
+                } catch (const vz::Error& e) {
+                    std::fprintf(stderr, "%s\n", e.what());
+                    ++failed;
+                }
+            } else {
+                // In a transaction of the caller's, where the connection makes nothing again.
+                try {
+                    conn.StartTransaction();
+                    conn.ExecSQL(sql);
+                    conn.Commit();
+                } catch (const vz::Error&) {
+                    conn.Rollback();
+                    ++failed;
+                }
+            }
+            slowest = std::max(slowest, one.elapsed());
+        }
+        std::printf("probes %d failed %d slowest %lld total %lld looks %d\n", db::probeCreations(), failed, slowest,
+            all.elapsed(), db::deadNumberLooks());
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+// A program attached before another was killed in its creation's commit, so that it never read the dead page
+// rows: on "go" it makes a keyed table and one without a key and puts a row in each.
+VZ_CHILD_MAIN(earlyCreator)
+{
+    try {
+        db::Connection conn(FirebirdDb::params(args.value(0)));
+        conn.Open();
+        std::printf("attached\n");
+        std::fflush(stdout);
+        char go[8];
+        if (!std::fgets(go, sizeof go, stdin))
+            return 3;
+        conn.ExecSQL("CREATE TABLE EARLY_KEYED (ID INTEGER NOT NULL PRIMARY KEY)");
+        conn.ExecSQL("CREATE TABLE EARLY_PLAIN (ADI VARCHAR(20))");
+        conn.ExecSQL("INSERT INTO EARLY_KEYED (ID) VALUES (1)");
+        conn.ExecSQL("INSERT INTO EARLY_PLAIN (ADI) VALUES ('Ayşe')");
+        std::printf("made, %d throwaway tables\n", db::probeCreations());
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+// Makes the database file (`create`) or prints the number a SELECT answers (`count`): the parent keeps off the
+// file, whose lock folder is the test's own.
+VZ_CHILD_MAIN(relationFile)
+{
+    try {
+        if (args.value(0) == QLatin1String("create")) {
+            db::createFirebirdDatabase(args.value(1), "SYSDBA", "masterkey");
+            return 0;
+        }
+        db::Connection conn(FirebirdDb::params(args.value(1)));
+        conn.Open();
+        std::printf("n %lld\n", number(conn, args.value(2)));
+        std::fflush(stdout);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
 
 // The next program on the file: a keyed table, a table without a key and a view, made and used on one
 // connection as a structure check does, the one named first made first.
@@ -68,29 +224,36 @@ TEST(RelationNumbers, TheStatementsThatTakeANumberAreKnown)
     struct Case
     {
         const char* sql;
-        bool creates;
+        const char* name; // what it makes; empty when it takes no number
+        bool view;
     };
     const Case cases[] = {
-        { "CREATE TABLE A (ID INTEGER)", true },
-        { "  create\r\n table A (ID INTEGER)", true },
-        { "ReCreate Global Temporary Table TERVOTABLE (ID INTEGER) ON COMMIT PRESERVE ROWS", true },
-        { "Create Global Temporary Table STOKLAR (ID INTEGER)", true },
-        { "CREATE VIEW V AS SELECT 1 FROM RDB$DATABASE", true },
-        { "CREATE OR ALTER VIEW V AS SELECT 1 FROM RDB$DATABASE", true },
-        { "RECREATE VIEW V AS SELECT 1 FROM RDB$DATABASE", true },
-        { "/* eski */ -- not\nCREATE TABLE A (ID INTEGER)", true },
-        { "CREATE INDEX IX ON A (ID)", false },
-        { "CREATE GENERATOR GEN_A", false },
-        { "CREATE TRIGGER A_BI FOR A ACTIVE BEFORE INSERT AS BEGIN END", false },
-        { "ALTER TABLE A ADD B INTEGER", false },
-        { "ALTER VIEW V AS SELECT 1 FROM RDB$DATABASE", false },
-        { "DROP TABLE A", false },
-        { "INSERT INTO A (ID) VALUES (1)", false },
-        { "SELECT 'CREATE TABLE A' FROM RDB$DATABASE", false },
-        { "CREATE TABLESPACE X", false },
+        { "CREATE TABLE A (ID INTEGER)", "A", false },
+        { "  create\r\n table tblAlt(ID INTEGER)", "TBLALT", false },
+        { "ReCreate Global Temporary Table TERVOTABLE (ID INTEGER) ON COMMIT PRESERVE ROWS", "TERVOTABLE", false },
+        { "Create Global Temporary Table STOKLAR (ID INTEGER)", "STOKLAR", false },
+        { "CREATE TABLE \"Küçük \"\"ad\"\"\" (ID INTEGER)", "Küçük \"ad\"", false },
+        { "CREATE VIEW V AS SELECT 1 FROM RDB$DATABASE", "V", true },
+        { "CREATE OR ALTER VIEW V_1 (X) AS SELECT 1 FROM RDB$DATABASE", "V_1", true },
+        { "RECREATE VIEW V AS SELECT 1 FROM RDB$DATABASE", "V", true },
+        { "/* eski */ -- not\nCREATE TABLE A (ID INTEGER)", "A", false },
+        { "CREATE INDEX IX ON A (ID)", "", false },
+        { "CREATE GENERATOR GEN_A", "", false },
+        { "CREATE TRIGGER A_BI FOR A ACTIVE BEFORE INSERT AS BEGIN END", "", false },
+        { "ALTER TABLE A ADD B INTEGER", "", false },
+        { "ALTER VIEW V AS SELECT 1 FROM RDB$DATABASE", "", false },
+        { "DROP TABLE A", "", false },
+        { "INSERT INTO A (ID) VALUES (1)", "", false },
+        { "SELECT 'CREATE TABLE A' FROM RDB$DATABASE", "", false },
+        { "CREATE TABLESPACE X", "", false },
+        { "CREATE VIEWS X", "", false },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(db::createsRelation(QString::fromUtf8(c.sql)), c.creates) << c.sql;
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(db::createsRelation(sql), *c.name != 0) << c.sql;
+        EXPECT_EQ(db::createdRelationName(sql), QString::fromUtf8(c.name)) << c.sql;
+        EXPECT_EQ(db::createsView(sql), c.view) << c.sql;
+    }
 }
 
 // The first creation after the kill fails in its own way without the stepping: a keyed table cannot make its
@@ -151,4 +314,96 @@ TEST(RelationNumbers, AProbeLeftByAKilledProgramGoesWithTheNextCreation)
     conn.ExecSQL("CREATE TABLE TBLSONRAKI (ID INTEGER NOT NULL PRIMARY KEY)");
     EXPECT_EQ(number(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VESKORA_NUMARA_YOKLAMA'"), 0);
     EXPECT_EQ(number(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLSONRAKI'"), 1);
+}
+
+// Two programs make tables and views on one file at once and nobody is killed: no throwaway table is made, every
+// object is there, and no creation takes much longer than the same creations straight through the driver.
+TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
+{
+    PrivateEngine engine;
+    TempFolder folder;
+    const int count = 100;
+    QMap<QString, CreatorRun> worst;
+    for (const QString mode : { QStringLiteral("raw"), QStringLiteral("guarded") }) {
+        SCOPED_TRACE(mode.toStdString());
+        const QString path = folder.file(mode + QStringLiteral(".FDB"));
+        ASSERT_TRUE(makeFile(engine, path));
+        std::unique_ptr<QProcess> creators[2];
+        for (int i = 0; i < 2; ++i) {
+            creators[i] = startChild("relationCreator",
+                { path, QStringLiteral("T%1").arg(i), mode, QString::number(count) }, true, engine.env());
+            ASSERT_TRUE(waitForLine(*creators[i], "ready", 60000));
+        }
+        for (auto& c : creators) {
+            c->write("go\n");
+            c->waitForBytesWritten(1000);
+        }
+        CreatorRun both;
+        both.probes = 0;
+        both.failed = 0;
+        for (auto& c : creators) {
+            QByteArray line;
+            ASSERT_TRUE(waitForLine(*c, "probes", 600000, &line));
+            c->waitForFinished(60000);
+            const CreatorRun run = creatorRun(line);
+            ASSERT_GE(run.probes, 0) << line.constData();
+            // A look for dead numbers before each view, and after each refused creation; none for the others.
+            if (mode == QLatin1String("guarded"))
+                EXPECT_LE(run.looks, count / 20 + run.failed) << line.constData();
+            both.probes += run.probes;
+            both.failed += run.failed;
+            both.slowest = std::max(both.slowest, run.slowest);
+            both.total = std::max(both.total, run.total);
+        }
+        worst.insert(mode, both);
+        std::printf("%s: %d throwaway tables, %d failed, slowest creation %lld ms, %lld ms for %d each\n",
+            qPrintable(mode), both.probes, both.failed, both.slowest, both.total, count);
+        // Two creations that meet at commit: the later one fails ("update conflicts with concurrent update")
+        // with or without the connection's care, and its number is no dead one.
+        if (mode == QLatin1String("guarded")) {
+            EXPECT_EQ(both.probes, 0);
+            EXPECT_EQ(countIn(engine, path, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"),
+                2 * count - both.failed);
+            EXPECT_EQ(countIn(engine, path,
+                          "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VESKORA_NUMARA_YOKLAMA'"),
+                0);
+        }
+    }
+    // Generous bounds, as ratios to the baseline on the same busy machine.
+    EXPECT_LE(worst["guarded"].total, 2 * worst["raw"].total + 2000);
+    EXPECT_LE(worst["guarded"].slowest, 3 * worst["raw"].slowest + 500);
+}
+
+// A program attached before the kill does not see the dead rows and so is not refused: what it makes must still
+// not share its number with them, where a later program could take the dead pages for the table's own.
+TEST(RelationNumbers, AProgramAttachedBeforeTheKillMakesNoTableOnTheDeadNumber)
+{
+    PrivateEngine engine;
+    TempFolder folder;
+    const QString path = folder.file("VESKORA.FDB");
+    ASSERT_TRUE(makeFile(engine, path));
+    auto early = startChild("earlyCreator", { path }, true, engine.env());
+    ASSERT_TRUE(waitForLine(*early, "attached", 60000));
+    const int dead = leaveDeadRelationNumber(path, engine);
+    ASSERT_GT(dead, 0) << "the killed creation left no pages behind";
+    early->write("go\n");
+    early->waitForBytesWritten(1000);
+    QByteArray made;
+    EXPECT_TRUE(waitForLine(*early, "made", 120000, &made));
+    ASSERT_TRUE(early->waitForFinished(60000));
+    EXPECT_EQ(early->exitCode(), 0);
+    std::printf("attached before a killed creation (%d dead rows): %s\n", dead, made.constData());
+
+    // No relation's page of a kind and sequence is listed twice, and a later program finds every row.
+    EXPECT_EQ(countIn(engine, path,
+                  "SELECT COUNT(*) FROM RDB$PAGES P JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                  "WHERE EXISTS (SELECT 1 FROM RDB$PAGES Q WHERE Q.RDB$RELATION_ID = P.RDB$RELATION_ID AND "
+                  "Q.RDB$PAGE_TYPE = P.RDB$PAGE_TYPE AND Q.RDB$PAGE_SEQUENCE = P.RDB$PAGE_SEQUENCE AND "
+                  "Q.RDB$PAGE_NUMBER <> P.RDB$PAGE_NUMBER)"),
+        0);
+    EXPECT_EQ(countIn(engine, path,
+                  "SELECT (SELECT COUNT(*) FROM EARLY_KEYED WHERE ID = 1) + (SELECT COUNT(*) FROM EARLY_PLAIN WHERE "
+                  "ADI = 'Ayşe') FROM RDB$DATABASE"),
+        2);
+    EXPECT_EQ(engine.damage(path).toStdString(), "");
 }
