@@ -2,6 +2,17 @@
 
 set(VZ_WARNINGS -Wall -Wextra)
 
+# A build that finds memory faults and undefined behaviour as they happen, in a folder of its own
+# (scripts/build.sh --sanitize makes build-asan/). A fault ends the program with its stack; the engine
+# and Qt are not instrumented, so only the suite's own code is checked.
+option(VESKORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VESKORA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+    # Tests whose means do not work under the sanitizers (a capped address space) skip themselves.
+    add_compile_definitions(VESKORA_SANITIZE=1)
+endif()
+
 # vz_add_library(<target> [FLAT] [LIBS ...]): a static library of every source below the
 # calling folder (tests excluded), so new files join without editing CMake. FLAT takes the
 # folder's own files only, for a folder whose subfolders are libraries of their own.

@@ -36,7 +36,7 @@ TreadTarihForm::TreadTarihForm(QWidget* parent)
     form->addRow(QStringLiteral("Son Tarih"), Tarih2);
     layout->addLayout(form);
     FLastDate = Tarih1;
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == Tarih1 || now == Tarih2)
             FLastDate = static_cast<QDateEdit*>(now);
     });
@@ -55,6 +55,12 @@ TreadTarihForm::TreadTarihForm(QWidget* parent)
     buttons->addWidget(SecBtn);
     buttons->addWidget(IptalBtn);
     layout->addLayout(buttons);
+}
+
+TreadTarihForm::~TreadTarihForm()
+{
+    // Qt moves the focus while it tears down a shown window, after this part of the object is gone.
+    disconnect(FFocusWatch);
 }
 
 void TreadTarihForm::showEvent(QShowEvent* event)

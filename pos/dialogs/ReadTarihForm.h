@@ -17,6 +17,7 @@ class TreadTarihForm : public QDialog
 
 public:
     explicit TreadTarihForm(QWidget* parent = nullptr);
+    ~TreadTarihForm() override;
 
     QDate FTarih1, FTarih2;
 
@@ -31,6 +32,7 @@ protected:
 
 private:
     QDateEdit* FLastDate = nullptr; // the entry the keypad types into
+    QMetaObject::Connection FFocusWatch;
 };
 
 // Opens the date window; on OK answers true and the two dates.

@@ -297,6 +297,11 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
 
 TtopluStokFrm::~TtopluStokFrm()
 {
+    // The grid's model refers to the rows, which go before Qt frees its children, and hiding a shown window makes
+    // an open cell editor commit: the edit is dropped unwritten (no look-up, no message on the way out) and the
+    // grid lets go of the model before the rows go.
+    grid->closePersistentEditor(grid->currentIndex());
+    grid->setModel(nullptr);
     if (FTablesMade)
         FRows->DropWorkTables();
 }

@@ -285,6 +285,9 @@ VZ_CHILD_MAIN(returningLost)
 // it was. The statement is reported lost, not read on for ever, and the connection goes on.
 TEST(ConnectionFaults, ASingleRowAnswerWhoseAttachmentGoesIsNotReadForEver)
 {
+#ifdef VESKORA_SANITIZE
+    GTEST_SKIP() << "the child caps its address space, which the address sanitizer's shadow memory does not fit";
+#endif
     auto child = startChild("returningLost", {}, true);
     ASSERT_TRUE(child->waitForFinished(60000)) << "the answer was read for ever";
     const QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);

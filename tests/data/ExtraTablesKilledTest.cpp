@@ -224,8 +224,11 @@ TEST(ExtraTablesKilled, AnUpkeepKilledInItsChangesIsCompletedByTheNextRun)
             reader->kill();
             reader->waitForFinished(10000);
         }
-        EXPECT_EQ(last->exitCode(), 0) << "after " << dead.constData();
-        if (last->exitCode() != 0) {
+        // Whether it got as far as "done" tells a crash in its work from one on its way out.
+        EXPECT_TRUE(last->exitStatus() == QProcess::NormalExit && last->exitCode() == 0)
+            << (last->exitStatus() == QProcess::CrashExit ? "killed by signal " : "exit code ") << last->exitCode()
+            << " after " << dead.constData() << ", then: " << last->readAllStandardOutput().constData();
+        if (last->exitStatus() != QProcess::NormalExit || last->exitCode() != 0) {
             ++failedRuns;
             continue;
         }

@@ -6,6 +6,18 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#ifdef VESKORA_SANITIZE
+// Qt and the engine keep memory until the process ends: a leak report at exit would fail every test.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -330,6 +330,45 @@ TEST_F(EtiketYazdirFormTest, TheBulkGridShowsWholeBarcodesAndRefusesWhatTheDatab
     NumberFormat::set(before);
 }
 
+// The bulk window destroyed while shown, with a cell's editor open and typed into (a till closed from outside):
+// the editor commits nothing on the way out, when the window's rows are already gone.
+TEST_F(EtiketYazdirFormTest, TheBulkWindowDestroyedWithACellOpenCommitsNothingOnTheWayOut)
+{
+    auto form = std::make_unique<TtopluStokFrm>(shop.dm, settings);
+    form->ErrorBox = [this](const QString& headline, const QString& text) { errors << headline + ": " + text; };
+    form->Message = [this](const QString& text) { messages << text; };
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->NewRow();
+    form->RefreshGrid();
+    QAbstractItemModel* model = form->grid->model();
+    int cinsi = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == "Cinsi")
+            cinsi = c;
+    ASSERT_GE(cinsi, 0);
+    const QModelIndex cell = model->index(0, cinsi);
+    form->grid->setCurrentIndex(cell);
+    form->grid->edit(cell);
+    QWidget* editor = form->grid->indexWidget(cell);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor) << "the editor must hold the focus, as a cashier typing does";
+    QTest::keyClicks(editor, "Çay");
+
+    bool tearingDown = false;
+    int lateCommits = 0;
+    QObject watcher;
+    QObject::connect(form->grid->itemDelegate(), &QAbstractItemDelegate::commitData, &watcher, [&] {
+        if (tearingDown)
+            ++lateCommits;
+    });
+    tearingDown = true;
+    form.reset();
+    EXPECT_EQ(lateCommits, 0) << "the open editor wrote into the rows of a window being destroyed";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 // One till with its label window open on the shop's folder: waits for "go", then adds the item with
 // `barcode` and prints, `rounds` times, checking each time that its list and its labels are its own.
 VZ_CHILD_MAIN(labelTill)

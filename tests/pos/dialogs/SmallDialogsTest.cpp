@@ -11,11 +11,13 @@
 #include "widgets/TouchKeyboard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vz;
@@ -123,6 +125,24 @@ TEST(SmallDialogs, DateRangeStartsAMonthBack)
 
     whenShown<TreadTarihForm>([](TreadTarihForm& f) { f.IptalBtn->click(); });
     EXPECT_FALSE(ShowReadTarih(nullptr, t1, t2));
+}
+
+// The date window destroyed while shown with a date entry focused (a till closed from outside): the focus moves
+// while Qt tears the window down, and the window's own watch of the focus must be gone by then (the undefined
+// behaviour sanitizer's build checks what it touches).
+TEST(SmallDialogs, DateRangeDestroyedWhileAnEntryHasTheFocus)
+{
+    auto form = std::make_unique<TreadTarihForm>();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Tarih2->setFocus();
+    ASSERT_TRUE(form->Tarih2->hasFocus());
+    int focusChanges = 0;
+    QObject watcher;
+    QObject::connect(qApp, &QApplication::focusChanged, &watcher, [&] { ++focusChanges; });
+    form.reset();
+    EXPECT_GT(focusChanges, 0) << "the fixture must move the focus while the window is torn down";
 }
 
 TEST(SmallDialogs, DesignPickerListsTheDesignsOfTheSettings)
