@@ -9,6 +9,7 @@
 #include "data/db/Query.h"
 #include "schema/CatalogueData.h"
 #include "schema/FireBirdTables.h"
+#include "schema/KasaIslemleri.h"
 #include "schema/Procedures.h"
 #include "setup/FirstRunSettings.h"
 #include "setup/StoredProcedures.h"
@@ -224,6 +225,8 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
         }
         conn.ExecSQL(QStringLiteral("SET GENERATOR %1_GEN TO 1").arg(QString::fromLatin1(row.table)));
     }
+    // The cash desk's kinds of entry, so money taken out is recorded as money out from the first day.
+    schema::addStartingKasaIslemleri(conn);
     if (conn.InTransaction())
         conn.Commit();
     conn.Close();
