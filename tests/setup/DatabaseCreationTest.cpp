@@ -218,6 +218,18 @@ TEST_F(DatabaseCreation, FirstRowsAndTheirGenerators)
         EXPECT_EQ(intValue(*conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 1").arg(table)), 1) << table;
         EXPECT_EQ(intValue(*conn, QStringLiteral("SELECT GEN_ID(%1_GEN, 0) FROM RDB$DATABASE").arg(table)), 1) << table;
     }
+    // The cash desk's kinds: money in (TIP 0), money out and an expense (TIP 1), numbered by their generator.
+    db::Query kinds(conn);
+    kinds.Open("SELECT ID, TIP, ISLEMADI, DELETED FROM TBLKASAISLEMLER ORDER BY ID");
+    QStringList kindRows;
+    for (kinds.First(); !kinds.Eof(); kinds.Next())
+        kindRows << QStringList({ kinds.Fields(0).AsString(), kinds.Fields(1).AsString(), kinds.Fields(2).AsString(),
+                                    kinds.Fields(3).AsString() })
+                        .join('|');
+    EXPECT_EQ(kindRows,
+        QStringList({ QString::fromUtf8("1|0|KASAYA PARA GİRİŞİ|0"), QString::fromUtf8("2|1|KASADAN PARA ÇIKIŞI|0"),
+            QString::fromUtf8("3|1|GİDER / HARCAMA|0") }));
+
     // The next row without a key is numbered 2.
     conn->ExecSQL("INSERT INTO TBLKASALAR (KASAADI) VALUES ('İKİNCİ')");
     EXPECT_EQ(intValue(*conn, "SELECT ID FROM TBLKASALAR WHERE KASAADI = 'İKİNCİ'"), 2);
