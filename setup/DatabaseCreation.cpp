@@ -257,6 +257,31 @@ void DatabaseCreation::checkExistingDatabase(const QString& path) const
     }
 }
 
+void DatabaseCreation::addMissingFirstRows(const QString& path) const
+{
+    try {
+        TDM dm(m_folder);
+        db::Connection conn({ QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"),
+            QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + path,
+            QStringLiteral("user_Name=") + vz::firebirdAdminUser(), QStringLiteral("password=") + dm.adminPassword() });
+        conn.Open();
+        db::Query q(&conn);
+        q.Open(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLKASAISLEMLER'"));
+        const bool hasTable = !q.IsEmpty() && q.Fields(0).AsInteger() > 0;
+        q.Close();
+        if (hasTable)
+            schema::addStartingKasaIslemleri(conn);
+        if (conn.InTransaction())
+            conn.Commit();
+        conn.Close();
+    } catch (const vz::Error& e) {
+        throw vz::Error(QStringLiteral("Program klasöründeki %1 veritabanına kasa işlem türleri yazılamadı; ayarlar "
+                                       "yazılmadı. Veritabanını kullanan programları kapatıp kurulumu yeniden "
+                                       "başlatın.\n\n%2")
+                            .arg(path, e.Message()));
+    }
+}
+
 void DatabaseCreation::buildDatabase(const QString& userName, const QString& password)
 {
     const bool exists = QFileInfo::exists(databaseFile());
@@ -286,6 +311,7 @@ void DatabaseCreation::buildDatabase(const QString& userName, const QString& pas
         syncPath(m_folder, true);
     } else {
         checkExistingDatabase(databaseFile());
+        addMissingFirstRows(databaseFile());
     }
     writeFirstRunSettings(m_folder);
 }

@@ -336,6 +336,43 @@ TEST(DatabaseCreationRerun, WithADatabasePresentOnlyTheSettingsAreWritten)
     }
 }
 
+// A shop set up before new shops got the cash desk's kinds gets them by running the setup again; a shop
+// with kinds of its own, deleted ones too, keeps its own.
+TEST(DatabaseCreationRerun, AnOlderDatabaseGetsTheStartingCashDeskKinds)
+{
+    TempFolder folder;
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    const auto kinds = [&] {
+        db::Connection conn(fbParams(folder.file("VESKORA.FDB")));
+        conn.Open();
+        db::Query q(&conn);
+        q.Open("SELECT TIP, ISLEMADI, DELETED FROM TBLKASAISLEMLER ORDER BY ID");
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows << q.Fields(0).AsString() + "|" + q.Fields(1).AsString() + "|" + q.Fields(2).AsString();
+        return rows;
+    };
+    const auto exec = [&](const QString& sql) {
+        db::Connection conn(fbParams(folder.file("VESKORA.FDB")));
+        conn.Open();
+        conn.ExecSQL(sql);
+        if (conn.InTransaction())
+            conn.Commit();
+    };
+    const QStringList starting = { QString::fromUtf8("0|KASAYA PARA GİRİŞİ|0"),
+        QString::fromUtf8("1|KASADAN PARA ÇIKIŞI|0"), QString::fromUtf8("1|GİDER / HARCAMA|0") };
+    exec("DELETE FROM TBLKASAISLEMLER");
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    EXPECT_EQ(kinds(), starting);
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    EXPECT_EQ(kinds(), starting);
+
+    exec("DELETE FROM TBLKASAISLEMLER");
+    exec("INSERT INTO TBLKASAISLEMLER (TIP, ISLEMADI, DELETED) VALUES (1, 'KİRA', 1)");
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    EXPECT_EQ(kinds(), QStringList({ QString::fromUtf8("1|KİRA|1") }));
+}
+
 TEST(DatabaseCreationRerun, AFileInPlaceThatIsNoDatabaseStopsBeforeTheSettings)
 {
     TempFolder source;
