@@ -48,14 +48,26 @@ QString TvzVeskoraDataMod::concatOperator() const
 void TvzVeskoraDataMod::XZRaporuSQL(
     QString& SatQ, QString& TahsilQ, QString&, QString&, QString&, QString& islemYokQ, QString& FaturaIptalQ)
 {
+    // A line's amounts as the back office reads a document: its net after its own discount
+    // (ISKONTOTOPLAMI), then the document's discount percentages of the header, then its VAT. So the list's
+    // amounts add up to the documents' totals, the document discount included. Worked in double precision:
+    // Firebird divides scaled decimals at their scale and would cut a rate of 5.6373 to 0.0563.
+    const QString net = QStringLiteral("CAST(H.MIKTARI * H.FIYATI - COALESCE(H.ISKONTOTOPLAMI, 0) AS DOUBLE PRECISION)"
+                                       " * (1 - COALESCE(CAST(B.ALTISKONTO1Y AS DOUBLE PRECISION), 0) / 100)"
+                                       " * (1 - COALESCE(CAST(B.ALTISKONTO2Y AS DOUBLE PRECISION), 0) / 100)");
+    const QString amount = QStringLiteral("(") + net + QStringLiteral(" + COALESCE(H.KDVTUTARI, 0))");
+    // A line without a cost is counted at its price before discounts, as the summary's profit counts it: it
+    // earns nothing and its discounts are lost.
+    const QString cost = QStringLiteral("CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN H.FIYATI ELSE H.MALIYET END");
     // A line of quantity 0 has no unit price: NULLIF keeps its division from failing the whole list.
-    const QString net = QStringLiteral("((H.MIKTARI * H.FIYATI) - H.ISKONTOTOPLAMI) / NULLIF(H.MIKTARI, 0)");
     SatQ = QStringList { QStringLiteral("SELECT COALESCE(C.FIRMAADI, 'PEŞİN') AS FIRMA, B.KAYITTARIHI, B.TARIH, "
                                         "CAST(B.KAYITTARIHI AS TIME) AS SAAT, B.BELGENO, S.CINSI, H.MIKTARI, "
                                         "H.FIYATI, H.KDVTUTARI,"),
-        QStringLiteral("  COALESCE(H.MALIYET, ") + net + QStringLiteral(") AS MALIYET,"),
-        QStringLiteral("  ") + net + QStringLiteral(" AS NETFIYAT,"),
-        QStringLiteral("  (H.MIKTARI * H.FIYATI) + H.KDVTUTARI - H.ISKONTOTOPLAMI AS TUTARI"),
+        QStringLiteral("  ") + cost + QStringLiteral(" AS MALIYET,"),
+        QStringLiteral("  ") + net + QStringLiteral(" / NULLIF(H.MIKTARI, 0) AS NETFIYAT,"),
+        QStringLiteral("  ") + amount + QStringLiteral(" / NULLIF(H.MIKTARI, 0) AS KDVDAHILFIYAT,"),
+        QStringLiteral("  ") + amount + QStringLiteral(" AS TUTARI,"),
+        QStringLiteral("  ") + net + QStringLiteral(" - ") + cost + QStringLiteral(" * H.MIKTARI AS KAR"),
         QStringLiteral("FROM TBLSATFATHAREKET H"),
         QStringLiteral("LEFT JOIN TBLSATFATBASLIK B ON B.KARTNO = H.FATURAID"),
         QStringLiteral("LEFT JOIN TBLCARI C ON C.KARTNO = B.CARIID"),
@@ -98,18 +110,24 @@ QString TvzVeskoraDataMod::hourSQL(const QString& column)
     return QStringLiteral("DATEPART(Hour, ") + column + QLatin1Char(')');
 }
 
+QString TvzVeskoraDataMod::satisLines()
+{
+    QString satis, unused;
+    XZRaporuSQL(satis, unused, unused, unused, unused, unused, unused);
+    return satis;
+}
+
 QString TvzVeskoraDataMod::TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2)
 {
+    // The profit box is the sum of the sales list's profit column over the same documents.
     const QString head = reportRangeSQL(QStringLiteral("KAYITTARIHI"), T1, T2);
     QString sql;
     if (DriverName() == QLatin1String("MSSQL"))
         sql = QStringLiteral("SET DATEFORMAT DMY") + kCrLf;
     sql += QStringLiteral("SELECT (SELECT SUM(TUTARI) FROM TBLSATFATBASLIK WHERE ") + head
-        + QStringLiteral(") AS SATIS,") + kCrLf
-        + QStringLiteral(" (SELECT SUM((COALESCE(H.FIYATI, 0) - CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN H.FIYATI "
-                         "ELSE H.MALIYET END) * H.MIKTARI - H.ISKONTOTOPLAMI) FROM TBLSATFATHAREKET H WHERE "
-                         "H.FATURAID IN (SELECT KARTNO FROM TBLSATFATBASLIK WHERE ")
-        + head + QStringLiteral(")) AS KAR,") + kCrLf
+        + QStringLiteral(") AS SATIS,") + kCrLf + QStringLiteral(" (SELECT SUM(A.KAR) FROM (") + kCrLf + satisLines()
+        + kCrLf + QStringLiteral(") A WHERE ") + reportRangeSQL(QStringLiteral("A.KAYITTARIHI"), T1, T2)
+        + QStringLiteral(") AS KAR,") + kCrLf
         + QStringLiteral(" (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN "
                          "(SELECT KARTNO FROM TBLCARIGIRIS WHERE ")
         + head + QStringLiteral(")) AS NAKIT,") + kCrLf

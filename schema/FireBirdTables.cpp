@@ -2,6 +2,7 @@
 
 #include "data/WorkingTables.h"
 
+#include "schema/KasaIslemleri.h"
 #include "schema/SqlExec.h"
 
 #include "data/Error.h"
@@ -232,6 +233,13 @@ void TFireBirdTables::CreateWorkingTables(db::Connection& Conn)
 {
     if (FTablePrefix.isEmpty())
         vz::workingtables::EnsureFirebird(Conn);
+}
+
+void TFireBirdTables::TablesChecked(db::Connection& Conn)
+{
+    CreateWorkingTables(Conn);
+    if (FTablePrefix.isEmpty())
+        addStartingKasaIslemleri(Conn);
 }
 
 } // namespace schema

@@ -121,7 +121,9 @@ public:
 protected:
     // A table the structure check creates gets its generator and trigger, as in a new database.
     void TableCreated(db::Connection& Conn, const QString& TName) override { CreateGenerator(Conn, TName); }
-    void TablesChecked(db::Connection& Conn) override { CreateWorkingTables(Conn); }
+    // A database set up before it had cash-desk kinds gets the starting ones here, with its other missing
+    // parts: the structure check runs only when asked for, never on a till's everyday path.
+    void TablesChecked(db::Connection& Conn) override;
 };
 
 } // namespace schema

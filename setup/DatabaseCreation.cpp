@@ -9,6 +9,7 @@
 #include "data/db/Query.h"
 #include "schema/CatalogueData.h"
 #include "schema/FireBirdTables.h"
+#include "schema/KasaIslemleri.h"
 #include "schema/Procedures.h"
 #include "setup/FirstRunSettings.h"
 #include "setup/StoredProcedures.h"
@@ -224,6 +225,8 @@ void DatabaseCreation::createDatabase(const QString& path, const QString& userNa
         }
         conn.ExecSQL(QStringLiteral("SET GENERATOR %1_GEN TO 1").arg(QString::fromLatin1(row.table)));
     }
+    // The cash desk's kinds of entry, so money taken out is recorded as money out from the first day.
+    schema::addStartingKasaIslemleri(conn);
     if (conn.InTransaction())
         conn.Commit();
     conn.Close();
@@ -250,6 +253,31 @@ void DatabaseCreation::checkExistingDatabase(const QString& path) const
                                        "durduruldu ve ayarlar yazılmadı. Dosya bozuk ya da yarım kalmış olabilir: "
                                        "dosyayı yedekleyip klasörden kaldırın ve kurulumu yeniden başlatın; kurulum "
                                        "yeni bir veritabanı oluşturur.\n\n%2")
+                            .arg(path, e.Message()));
+    }
+}
+
+void DatabaseCreation::addMissingFirstRows(const QString& path) const
+{
+    try {
+        TDM dm(m_folder);
+        db::Connection conn({ QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"),
+            QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + path,
+            QStringLiteral("user_Name=") + vz::firebirdAdminUser(), QStringLiteral("password=") + dm.adminPassword() });
+        conn.Open();
+        db::Query q(&conn);
+        q.Open(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLKASAISLEMLER'"));
+        const bool hasTable = !q.IsEmpty() && q.Fields(0).AsInteger() > 0;
+        q.Close();
+        if (hasTable)
+            schema::addStartingKasaIslemleri(conn);
+        if (conn.InTransaction())
+            conn.Commit();
+        conn.Close();
+    } catch (const vz::Error& e) {
+        throw vz::Error(QStringLiteral("Program klasöründeki %1 veritabanına kasa işlem türleri yazılamadı; ayarlar "
+                                       "yazılmadı. Veritabanını kullanan programları kapatıp kurulumu yeniden "
+                                       "başlatın.\n\n%2")
                             .arg(path, e.Message()));
     }
 }
@@ -283,6 +311,7 @@ void DatabaseCreation::buildDatabase(const QString& userName, const QString& pas
         syncPath(m_folder, true);
     } else {
         checkExistingDatabase(databaseFile());
+        addMissingFirstRows(databaseFile());
     }
     writeFirstRunSettings(m_folder);
 }

@@ -35,6 +35,9 @@ private:
     void checkFirstUser(const QString& userName, const QString& password) const;
     // Raises a Turkish error when the file in place cannot be opened as a database.
     void checkExistingDatabase(const QString& path) const;
+    // A database set up before new shops got the cash desk's kinds of entry gets the starting ones when its
+    // table holds none: rows only, no structure change, so tills may keep working meanwhile.
+    void addMissingFirstRows(const QString& path) const;
     void createDatabase(const QString& path, const QString& userName, const QString& password);
 
     QString m_folder;

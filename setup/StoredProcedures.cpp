@@ -17,6 +17,10 @@ QString faaliyetProcedure()
         = QStringLiteral("  WHERE COALESCE(B.DELETED, 0) = 0 AND B.DEPOID = :DEPOID AND B.PERSONELID = :PERSONELID\n"
                          "    AND B.TARIH BETWEEN :TARIH1 AND :TARIH2\n");
 
+    // A cash-desk entry signed as money into the desk: an entry of an expense kind (TIP 1) takes its
+    // amount out; an entry without a kind, as a shop without kinds wrote them, goes by its sign.
+    const QString kasaHareketi = QStringLiteral("(CASE WHEN I.TIP = 1 THEN -H.TUTAR ELSE H.TUTAR END)");
+
     return QStringLiteral(
         "CREATE OR ALTER PROCEDURE FAALIYET (\n"
         "  TARIH1 TIMESTAMP, TARIH2 TIMESTAMP, DEPOID INTEGER, PERSONELID INTEGER, KASAID INTEGER)\n"
@@ -60,13 +64,13 @@ QString faaliyetProcedure()
         "    WHERE B.KASA = :KASAID AND B.PERSONELID = :PERSONELID AND COALESCE(B.DELETED, 0) = 0\n"
         "      AND D.ISLEM = 3 AND B.TARIH BETWEEN :TARIH1 AND :TARIH2\n"
         "    INTO :VISA;\n"
-        "  SELECT SUM(H.TUTAR) FROM TBLKASAHAREKET H\n"
+        "  SELECT SUM(-%4) FROM TBLKASAHAREKET H\n"
         "    LEFT JOIN TBLKASAISLEMLER I ON H.ISLEM = I.ID\n"
-        "    WHERE H.KASA = :KASAID AND I.TIP = 1 AND H.TARIH BETWEEN :TARIH1 AND :TARIH2\n"
+        "    WHERE H.KASA = :KASAID AND %4 < 0 AND H.TARIH BETWEEN :TARIH1 AND :TARIH2\n"
         "    INTO :HARCAMA;\n"
         "  SUSPEND;\n"
         "END")
-        .arg(lastPurchasePrice, soldLines, soldLinesWhere);
+        .arg(lastPurchasePrice, soldLines, soldLinesWhere, kasaHareketi);
 }
 
 } // namespace setup

@@ -44,10 +44,11 @@ TXZAnalysis XZAnalysis(
     a.BottomAxis = QStringLiteral("Saat");
     switch (kind) {
     case xzSatislar:
-        a.SQL = head + QStringLiteral("SELECT A.*, (A.FIYATI - A.MALIYET) * A.MIKTARI AS KAR FROM ")
-            + derived(base.SatisQ) + range;
+        // The lines carry their profit after every discount, the one the "Kar" box sums; the price shown
+        // beside an amount with VAT is the unit price with VAT that makes it.
+        a.SQL = head + QStringLiteral("SELECT A.* FROM ") + derived(base.SatisQ) + range;
         a.ColumnCaptions = QStringLiteral("Firma;Tarih;Saat;Belge No;Cinsi;Miktarı;Fiyatı;Tutarı;Kar");
-        a.ColumnFields = QStringLiteral("FIRMA:0;TARIH:0;SAAT;BELGENO:0;CINSI;MIKTARI;NETFIYAT;TUTARI;KAR");
+        a.ColumnFields = QStringLiteral("FIRMA:0;TARIH:0;SAAT;BELGENO:0;CINSI;MIKTARI;KDVDAHILFIYAT;TUTARI;KAR");
         a.Summaries = { { QStringLiteral("TUTARI"), 0 }, { QStringLiteral("KAR"), 0 }, { QStringLiteral("CINSI"), 1 } };
         a.Chart = TXZAnalysis::chartStatement;
         a.ChartSQL = dm.TERVOSatisChartSQL(start, end);
@@ -77,8 +78,7 @@ TXZAnalysis XZAnalysis(
     case xzAzSatan10: {
         const bool top = driver.compare(QLatin1String("MSSQL"), Qt::CaseInsensitive) == 0;
         a.SQL = head + QStringLiteral("SELECT ") + (top ? QStringLiteral("TOP") : QStringLiteral("FIRST"))
-            + QStringLiteral(" 10 A.CINSI, SUM(A.MIKTARI) AS MIKTARI, SUM(A.TUTARI) AS TUTARI, SUM((A.FIYATI - "
-                             "A.MALIYET) * A.MIKTARI) AS KAR FROM ")
+            + QStringLiteral(" 10 A.CINSI, SUM(A.MIKTARI) AS MIKTARI, SUM(A.TUTARI) AS TUTARI, SUM(A.KAR) AS KAR FROM ")
             + derived(base.SatisQ) + range + QStringLiteral(" GROUP BY A.CINSI ORDER BY SUM(A.MIKTARI) ")
             + (kind == xzCokSatan10 ? QStringLiteral("DESC") : QStringLiteral("ASC"));
         a.ColumnCaptions = QStringLiteral("Cinsi;Miktarı;Tutarı;Kar");

@@ -1,5 +1,7 @@
 #include "AccountEntries.h"
 
+#include "TillMath.h"
+
 #include "data/Helpers.h"
 #include "data/NumberFormat.h"
 #include "data/TableModel.h"
@@ -33,9 +35,10 @@ stream::CariGirisStream OdemeAlStream(const TOdemeAlGirdisi& g)
     const QDateTime bugun(g.Zaman.date(), QTime(0, 0));
     const double gun = DateTimeToDays(bugun);
     const double simdi = DateTimeToDays(g.Zaman);
-    const double nakit = static_cast<double>(g.Nakit);
-    const double visa = static_cast<double>(g.Visa);
-    const int n = (g.Nakit > 0 ? 1 : 0) + (g.Visa > 0 ? 1 : 0);
+    // Money is kept to the kuruş: a typed 12,505 is the 12,51 the receipt and the drawer know.
+    const double nakit = static_cast<double>(RoundToKurus(g.Nakit));
+    const double visa = static_cast<double>(RoundToKurus(g.Visa));
+    const int n = (nakit > 0 ? 1 : 0) + (visa > 0 ? 1 : 0);
 
     stream::CariGirisStream c;
     stream::TCariGirisBaslik& h = c.Baslik;
@@ -65,9 +68,9 @@ stream::CariGirisStream OdemeAlStream(const TOdemeAlGirdisi& g)
         d.ISLEM = islem;
         c.Detaylar << d;
     };
-    if (g.Nakit > 0)
+    if (nakit > 0)
         detail(nakit, 1, stream::islemNakit);
-    if (g.Visa > 0) {
+    if (visa > 0) {
         detail(visa, n, stream::islemKart);
         stream::TVisaGiris v;
         v.BANKAKODU = g.BankaKodu;
@@ -90,7 +93,7 @@ QByteArray KasaIslemRecord(const QDateTime& tarih, int kasa, int islem, const QS
     k.KASA = kasa;
     k.ISLEM = islem;
     k.PARABIRIMI = 0;
-    k.TUTAR = tutar;
+    k.TUTAR = static_cast<double>(RoundToKurus(tutar));
     QByteArray bytes = stream::encodeRecord(k);
 
     // The slot holds 64 units and a closing zero; the shared converter would drop a text of 64 units.

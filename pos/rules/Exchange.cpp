@@ -1,5 +1,7 @@
 #include "Exchange.h"
 
+#include <QMap>
+
 #include "SaleClosing.h"
 #include "TillDb.h"
 #include "TillMath.h"
@@ -149,16 +151,23 @@ void TExchangeList::Clear()
 
 long double TExchangeList::Calculate()
 {
+    // As a sale: each line's amount with VAT to the kuruş, the total their sum, the VAT each rate's VAT to the
+    // kuruş, so what the customer gets back or pays is the kuruş the window shows.
     FFaturaTutari = 0;
     FKDVTutari = 0;
     long double gross = 0;
+    QMap<int, long double> grossByRate;
     for (TExchangeLine& l : FLines) {
         l.NETFIYATI = l.FIYATI;
-        l.KDVTUTARI = l.NETFIYATI * l.MIKTARI * l.KDV / 100;
-        FFaturaTutari += l.NETFIYATI * l.MIKTARI;
-        FKDVTutari += l.KDVTUTARI;
-        gross += RoundToDigits(4, l.KDVDAHILFIYATI * l.MIKTARI);
+        l.KDVDAHILTUTARI = RoundToKurus(l.KDVDAHILFIYATI * l.MIKTARI);
+        l.KDVTUTARI = RoundHalfAway(l.KDVDAHILTUTARI * l.KDV / (100 + l.KDV), 4);
+        gross += l.KDVDAHILTUTARI;
+        grossByRate[l.KDV] += l.KDVDAHILTUTARI;
     }
+    for (auto it = grossByRate.cbegin(); it != grossByRate.cend(); ++it)
+        FKDVTutari += RoundToKurus(it.value() * it.key() / (100 + it.key()));
+    FKDVTutari = RoundToKurus(FKDVTutari);
+    FFaturaTutari = RoundToKurus(gross - FKDVTutari);
     if (OnTutarChange)
         OnTutarChange(gross);
     return gross;
@@ -194,7 +203,10 @@ stream::FaturaStream TExchangeList::FaturaStream(const QString& belgeNo, int sir
         r.BIRIMID = l.BIRIMID;
         r.MIKTARI = static_cast<double>(l.MIKTARI);
         r.KDV = l.KDV;
-        r.KDVTUTARI = static_cast<double>(l.KDVTUTARI);
+        // The line's VAT is what is left of its amount after its net as posted (four decimals each), so the
+        // lines read back to the document's total.
+        r.KDVTUTARI = static_cast<double>(
+            RoundHalfAway(l.KDVDAHILTUTARI - RoundHalfAway(l.MIKTARI, 4) * RoundHalfAway(l.FIYATI, 4), 4));
         r.FIYATI = static_cast<double>(l.FIYATI);
         r.DOVIZID = 0;
         r.KUR = 1.0;

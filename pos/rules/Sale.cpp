@@ -228,6 +228,7 @@ int TSale::addRow(const QVariantMap& row, int birimKartNo, int stokID, long doub
             const TTotals totals = Calculate(withLine, Discounts);
             line.NETFIYATI = withLine.last().NETFIYATI;
             line.KDVTUTARI = withLine.last().KDVTUTARI;
+            line.KDVDAHILTUTARI = withLine.last().KDVDAHILTUTARI;
             FTable.Append(line);
             index = FTable.Count() - 1;
             for (int i = 0; i < index; ++i)

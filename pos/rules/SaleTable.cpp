@@ -225,17 +225,20 @@ void TSaleTable::Post(int index)
 void TSaleTable::PostComputed(const TSaleLines& before, int skip)
 {
     const QString sql = QStringLiteral("UPDATE ") + TableName()
-        + QStringLiteral(" SET NETFIYATI = :NETFIYATI, KDVTUTARI = :KDVTUTARI WHERE ID = :ID");
+        + QStringLiteral(" SET NETFIYATI = :NETFIYATI, KDVTUTARI = :KDVTUTARI, KDVDAHILTUTARI = :KDVDAHILTUTARI "
+                         "WHERE ID = :ID");
     for (int i = 0; i < FLines.size(); ++i) {
         const TSaleLine& l = FLines.at(i);
         if (i == skip)
             continue;
         if (i < before.size() && before.at(i).ID == l.ID && before.at(i).NETFIYATI == l.NETFIYATI
-            && before.at(i).KDVTUTARI == l.KDVTUTARI)
+            && before.at(i).KDVTUTARI == l.KDVTUTARI && before.at(i).KDVDAHILTUTARI == l.KDVDAHILTUTARI)
             continue;
         FDb.exec(sql,
             { { QStringLiteral("NETFIYATI"), static_cast<double>(l.NETFIYATI) },
-                { QStringLiteral("KDVTUTARI"), static_cast<double>(l.KDVTUTARI) }, { QStringLiteral("ID"), l.ID } });
+                { QStringLiteral("KDVTUTARI"), static_cast<double>(l.KDVTUTARI) },
+                { QStringLiteral("KDVDAHILTUTARI"), static_cast<double>(l.KDVDAHILTUTARI) },
+                { QStringLiteral("ID"), l.ID } });
     }
 }
 

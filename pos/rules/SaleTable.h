@@ -43,7 +43,7 @@ public:
     void Append(TSaleLine& line);
     // Writes every column of the line at `index`.
     void Post(int index);
-    // Writes NETFIYATI and KDVTUTARI of lines whose values differ from `before` (the recalculation),
+    // Writes NETFIYATI, KDVTUTARI and KDVDAHILTUTARI of lines whose values differ from `before` (the recalculation),
     // except the line `skip`, which the caller writes whole.
     void PostComputed(const TSaleLines& before, int skip = -1);
     void Delete(int index);

@@ -2,6 +2,9 @@
 
 #include "TillMath.h"
 
+#include <QMap>
+#include <algorithm>
+
 namespace vz {
 
 long double GrossSum(const TSaleLines& lines)
@@ -41,9 +44,22 @@ long double LineNetPrice(const TSaleLine& line, const TDiscounts& discounts, lon
     return documentDiscounted(line.FIYATI, discounts, gross);
 }
 
+long double DocumentFactor(const TDiscounts& discounts, long double gross)
+{
+    return documentDiscounted(1, discounts, gross);
+}
+
+long double LineFactor(const TSaleLine& line)
+{
+    long double f = 1;
+    if (line.HasIskonto)
+        ApplyPercent(f, line.ISKONTO);
+    return f;
+}
+
 TTotals Calculate(TSaleLines& lines, const TDiscounts& discounts)
 {
-    long double g = GrossSum(lines);
+    const long double g = GrossSum(lines);
     for (TSaleLine& line : lines) {
         long double p = documentDiscounted(line.FIYATI, discounts, g);
         if (line.HasIskonto)
@@ -52,26 +68,50 @@ TTotals Calculate(TSaleLines& lines, const TDiscounts& discounts)
     }
 
     TTotals t;
-    g = 0;
-    long double d = 0; // VAT share of the line discounts
-    for (TSaleLine& line : lines) {
-        const long double l = RoundToDigits(4, line.NETFIYATI) * line.MIKTARI;
-        const long double v = RoundToDigits(4, l * line.KDV / 100);
-        line.KDVTUTARI = v;
-        t.FaturaTutari += l;
-        t.KDVTutari += v;
-        if (line.HasIskonto && line.ISKONTO > 0) {
-            const long double lineDiscount = line.TUTARI * line.ISKONTO / 100;
-            t.SatirIskontosu = RoundToDigits(4, t.SatirIskontosu + lineDiscount);
-            d = RoundToDigits(6, d + lineDiscount * line.KDV / 100);
-        }
-        t.IskT = RoundToDigits(4, t.IskT + v + line.NETFIYATI * line.MIKTARI);
-        g = RoundToDigits(4, g + line.KDVDAHILFIYATI * line.MIKTARI);
+    if (discounts.Isk1 + discounts.Isk2 > 0) {
+        t.AltIskonto1Y = discounts.Isk1;
+        t.AltIskonto2Y = discounts.Isk2;
+    } else if (discounts.Isk > 0 && g > 0) {
+        t.AltIskonto1Y = discounts.Isk * 100 / g;
     }
-    t.IskontoToplami = RoundToDigits(4, g - t.IskT - t.SatirIskontosu - d);
-    if (t.IskontoToplami < 0.00001L)
-        t.IskontoToplami = 0;
-    t.IskT = RoundToDigits(4, t.IskT);
+    const long double docFactor = DocumentFactor(discounts, g);
+
+    // Every line's amount is what the receipt prints for it; the total is the kuruş of what the lines
+    // come to after the document discount, so the screen, the payment and the document read the same.
+    long double before = 0; // after the line discounts, before the document discount
+    long double after = 0;
+    QMap<int, long double> grossByRate; // VAT rate -> its lines' amount after every discount
+    QMap<int, int> lastOfRate;
+    for (int i = 0; i < lines.size(); ++i) {
+        TSaleLine& line = lines[i];
+        if (line.HasIskonto && line.ISKONTO > 0)
+            t.SatirIskontosu = RoundToDigits(4, t.SatirIskontosu + line.TUTARI * line.ISKONTO / 100);
+        line.KDVDAHILTUTARI = RoundToKurus(line.KDVDAHILFIYATI * line.MIKTARI * LineFactor(line));
+        before += line.KDVDAHILTUTARI;
+        const long double lineAfter = line.KDVDAHILTUTARI * docFactor;
+        after += lineAfter;
+        grossByRate[line.KDV] += lineAfter;
+        lastOfRate[line.KDV] = i;
+        line.KDVTUTARI = RoundHalfAway(lineAfter * line.KDV / (100 + line.KDV), 4);
+    }
+    t.IskT = RoundToKurus(after);
+    t.IskontoToplami = std::max(0.0L, RoundToKurus(before - t.IskT));
+
+    // The VAT of each rate to the kuruş, as a receipt's VAT lines show it; the rounding goes to the rate's
+    // last line, so the lines add up to it.
+    for (auto it = grossByRate.cbegin(); it != grossByRate.cend(); ++it) {
+        const int rate = it.key();
+        const long double vat = RoundToKurus(it.value() * rate / (100 + rate));
+        long double shares = 0;
+        for (const TSaleLine& line : lines)
+            if (line.KDV == rate)
+                shares += line.KDVTUTARI;
+        TSaleLine& last = lines[lastOfRate.value(rate)];
+        last.KDVTUTARI = RoundHalfAway(last.KDVTUTARI + vat - shares, 4);
+        t.KDVTutari += vat;
+    }
+    t.KDVTutari = RoundToKurus(t.KDVTutari);
+    t.FaturaTutari = RoundToKurus(t.IskT - t.KDVTutari);
     return t;
 }
 

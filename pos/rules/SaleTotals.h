@@ -42,13 +42,20 @@ struct TDiscounts
     long double Isk = 0;
 };
 
+// The totals of a sale. The total, its VAT, its net and the document discount are amounts to the kuruş:
+// the total is what the screen shows and the customer pays, so the document and its payment keep exactly
+// that. Line prices keep their four decimals.
 struct TTotals
 {
     long double IskT = 0; // total to pay, VAT included, after every discount
-    long double FaturaTutari = 0; // net total without VAT
-    long double KDVTutari = 0; // VAT total
+    long double FaturaTutari = 0; // net total without VAT: IskT - KDVTutari
+    long double KDVTutari = 0; // VAT total: per VAT rate, the VAT in that rate's share of IskT
     long double IskontoToplami = 0; // document-level discount, VAT included, never below 0
     long double SatirIskontosu = 0; // sum of the line discounts without VAT
+    // The document discount as the back office keeps it: percentages taken one after the other from
+    // each line's net amount after its own discount (the customer's two rates, or the amount as a rate).
+    long double AltIskonto1Y = 0;
+    long double AltIskonto2Y = 0;
 };
 
 // Sum over the lines of KDVDAHILFIYATI x MIKTARI.
@@ -58,9 +65,16 @@ long double GrossSum(const TSaleLines& lines);
 // `gross` is GrossSum of the sale.
 long double LineNetPrice(const TSaleLine& line, const TDiscounts& discounts, long double gross);
 
-// The recalculation after every change: stores each line's NETFIYATI (document and line discounts)
-// and KDVTUTARI, and answers the totals.
+// The recalculation after every change: stores each line's NETFIYATI (document and line discounts),
+// KDVDAHILTUTARI (the line's amount with VAT after its own discount, to the kuruş, as a receipt prints it)
+// and KDVTUTARI (the line's share of the VAT after every discount; the lines of one VAT rate add up to
+// that rate's VAT exactly), and answers the totals.
 TTotals Calculate(TSaleLines& lines, const TDiscounts& discounts);
+
+// The document discount's part of a sale's gross amount: 1 without one.
+long double DocumentFactor(const TDiscounts& discounts, long double gross);
+// The line's own discount's part of its amount: 1 without one.
+long double LineFactor(const TSaleLine& line);
 
 // Line changes. Each keeps TUTARI = FIYATI x MIKTARI and the VAT amounts.
 namespace SaleLineRules {

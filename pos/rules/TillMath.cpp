@@ -42,6 +42,27 @@ long double RoundToDigits(int n, long double x)
     return whole + e / scale;
 }
 
+long double RoundHalfAway(long double x, int digits)
+{
+    digits = std::clamp(digits, 0, 8);
+    // Nine decimals hold every stored amount exactly; beyond them a double carries only noise. The
+    // rounding itself is done on whole numbers, where a half is a half.
+    if (!std::isfinite(x) || std::fabs(x) >= 9e9L)
+        return x;
+    const long long n = std::llround(x * 1e9L);
+    const long long unit = static_cast<long long>(powerOfTen(9 - digits));
+    long long q = n / unit;
+    const long long r = n % unit;
+    if (2 * std::llabs(r) >= unit)
+        q += n < 0 ? -1 : 1;
+    return static_cast<long double>(q) / powerOfTen(digits);
+}
+
+long double RoundToKurus(long double x)
+{
+    return RoundHalfAway(x, 2);
+}
+
 void ApplyPercent(long double& v, long double rate)
 {
     if (rate * v != 0)
@@ -143,7 +164,7 @@ TLinePrices LinePrices(long double fiyati, bool kdvDahil, int kdv)
         p = p / ((kdv + 100) / 100.0L);
     TLinePrices prices;
     prices.Net = RoundToDigits(4, p);
-    prices.Gross = RoundToDigits(4, prices.Net * (kdv + 100) / 100);
+    prices.Gross = kdvDahil ? RoundHalfAway(fiyati, 4) : RoundToDigits(4, prices.Net * (kdv + 100) / 100);
     prices.UnitVAT = RoundToDigits(4, prices.Net * kdv / 100);
     return prices;
 }

@@ -11,6 +11,12 @@ namespace vz {
 // and with n <= 1 every value is cut toward zero.
 long double RoundToDigits(int n, long double x);
 
+// `x` rounded half away from zero to `digits` decimals (0 to 8), the way a printed amount reads: the
+// binary noise of a stored double (1.005 held as 1.00499999...) is taken off first.
+long double RoundHalfAway(long double x, int digits);
+// An amount to the kuruş: what the cashier sees, the customer pays and the documents keep.
+long double RoundToKurus(long double x);
+
 // v := v - rate * v / 100, unless rate * v is 0.
 void ApplyPercent(long double& v, long double rate);
 
@@ -53,7 +59,8 @@ TBarcodeEntry ParseBarcodeEntry(const QString& text);
 long double ListQuantity(const QString& box);
 
 // Unit prices of a new line from the item's price: net without VAT, gross with VAT and the VAT of
-// one unit, each rounded to 4 decimals.
+// one unit, each rounded to 4 decimals. A price that includes VAT stays the gross price as it is: the
+// shelf's 12,50 is sold for 12,50, not for the net price rounded and raised again (12,5001).
 struct TLinePrices
 {
     long double Net = 0;

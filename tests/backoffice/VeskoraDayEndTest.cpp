@@ -37,19 +37,23 @@ TEST(VeskoraDayEnd, DayEndDatesAskTheDayEndTable)
 TEST(VeskoraDayEnd, SummaryAndHourlyTextsOnSqlServer)
 {
     VeskoraFixture f;
+    // The profit box sums the profit column of the sales list over the same documents.
+    QString sat, unused;
+    f.dm->XZRaporuSQL(sat, unused, unused, unused, unused, unused, unused);
     EXPECT_EQ(f.dm->TERVOOzetSQL(kT1, kT2),
         "SET DATEFORMAT DMY\r\n"
         "SELECT (SELECT SUM(TUTARI) FROM TBLSATFATBASLIK WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= "
         "'16.12.2026 14:00:00') AS SATIS,\r\n"
-        " (SELECT SUM((COALESCE(H.FIYATI, 0) - CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN H.FIYATI ELSE H.MALIYET END) "
-        "* H.MIKTARI - H.ISKONTOTOPLAMI) FROM TBLSATFATHAREKET H WHERE H.FATURAID IN (SELECT KARTNO FROM "
-        "TBLSATFATBASLIK WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= '16.12.2026 14:00:00')) AS "
-        "KAR,\r\n"
-        " (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN (SELECT KARTNO FROM "
-        "TBLCARIGIRIS WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= '16.12.2026 14:00:00')) AS "
-        "NAKIT,\r\n"
-        " (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 3 AND D.BASLIKID IN (SELECT KARTNO FROM "
-        "TBLCARIGIRIS WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= '16.12.2026 14:00:00')) AS VISA");
+        " (SELECT SUM(A.KAR) FROM (\r\n"
+            + sat
+            + "\r\n) A WHERE A.KAYITTARIHI > '16.12.2026 08:00:00' AND A.KAYITTARIHI <= '16.12.2026 14:00:00') AS "
+              "KAR,\r\n"
+              " (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN (SELECT KARTNO FROM "
+              "TBLCARIGIRIS WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= '16.12.2026 14:00:00')) AS "
+              "NAKIT,\r\n"
+              " (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 3 AND D.BASLIKID IN (SELECT KARTNO FROM "
+              "TBLCARIGIRIS WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= '16.12.2026 14:00:00')) AS "
+              "VISA");
     EXPECT_EQ(f.dm->TERVOSatisChartSQL(kT1, kT2),
         "SELECT DATEPART(Hour, KAYITTARIHI) AS SAAT, SUM(TUTARI) AS TUTAR FROM TBLSATFATBASLIK WHERE KAYITTARIHI > "
         "'16.12.2026 08:00:00' AND KAYITTARIHI <= '16.12.2026 14:00:00' GROUP BY DATEPART(Hour, KAYITTARIHI)");
@@ -87,7 +91,12 @@ TEST(VeskoraDayEnd, BaseStatementsByDriver)
     EXPECT_EQ(yok,
         "SELECT DISTINCT(COALESCE(STOKID, 0)) from TBLSATFATHAREKET H\r\n"
         "LEFT JOIN TBLSATFATBASLIK B ON B.KARTNO = H.FATURAID");
-    EXPECT_TRUE(sat.contains("((H.MIKTARI * H.FIYATI) - H.ISKONTOTOPLAMI) / NULLIF(H.MIKTARI, 0) AS NETFIYAT"));
+    // A line is read as the back office reads it: its own discount, the header's discount rates, its VAT.
+    const QString net = "CAST(H.MIKTARI * H.FIYATI - COALESCE(H.ISKONTOTOPLAMI, 0) AS DOUBLE PRECISION) * (1 - "
+                        "COALESCE(CAST(B.ALTISKONTO1Y AS DOUBLE PRECISION), 0) / 100) * (1 - "
+                        "COALESCE(CAST(B.ALTISKONTO2Y AS DOUBLE PRECISION), 0) / 100)";
+    EXPECT_TRUE(sat.contains(net + " / NULLIF(H.MIKTARI, 0) AS NETFIYAT")) << qPrintable(sat);
+    EXPECT_TRUE(sat.contains("(" + net + " + COALESCE(H.KDVTUTARI, 0)) AS TUTARI")) << qPrintable(sat);
 }
 
 // ---- On the small edition's database ----

@@ -278,6 +278,35 @@ QString declaration(QSqlDatabase db, const QString& table, const QString& column
 
 // Each column of an older table, its stored value, and what the check must leave: the declaration it ends with and
 // the value read back, which never changes.
+// A database set up before a new shop got its cash-desk kinds gets them from the check; a shop whose table
+// holds rows of its own, deleted ones too, keeps its own.
+TEST(StructureCheck, AddsTheStartingCashDeskKindsOnlyToAnEmptyTable)
+{
+    FirebirdFile file;
+    QSqlDatabase db = file.db();
+    db::Connection& conn = file.conn();
+    for (const QString& procedure : schema::procedures::Utility())
+        conn.ExecSQL(procedure);
+    schema::TFireBirdTables catalogue;
+    catalogue.FSubeTableName = "TBLSUBELER";
+    TFireBirdTable table;
+    ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
+    const QList<QStringList> starting
+        = { { "0", "KASAYA PARA GİRİŞİ", "0" }, { "1", "KASADAN PARA ÇIKIŞI", "0" }, { "1", "GİDER / HARCAMA", "0" } };
+    EXPECT_EQ(sqlRows(db, "SELECT TIP, ISLEMADI, DELETED FROM TBLKASAISLEMLER ORDER BY ID"), starting);
+    EXPECT_EQ(
+        sqlRows(db, "SELECT COUNT(DISTINCT ID), MIN(ID) FROM TBLKASAISLEMLER"), QList<QStringList>({ { "3", "1" } }));
+
+    ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
+    EXPECT_EQ(sqlRows(db, "SELECT TIP, ISLEMADI, DELETED FROM TBLKASAISLEMLER ORDER BY ID"), starting);
+
+    conn.ExecSQL("DELETE FROM TBLKASAISLEMLER");
+    conn.ExecSQL("INSERT INTO TBLKASAISLEMLER (TIP, ISLEMADI, DELETED) VALUES (1, 'KİRA', 1)");
+    ASSERT_NO_THROW(catalogue.CheckTables(conn, table));
+    EXPECT_EQ(sqlRows(db, "SELECT TIP, ISLEMADI, DELETED FROM TBLKASAISLEMLER"),
+        QList<QStringList>({ { "1", "KİRA", "1" } }));
+}
+
 TEST(StructureCheck, RedeclaresAColumnOnlyWhereNoValueChanges)
 {
     struct Case

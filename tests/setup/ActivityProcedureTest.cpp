@@ -65,6 +65,9 @@ TEST(ActivityProcedure, EveryOutputOfOneDay)
         "INSERT INTO TBLKASAISLEMLER (ID, TIP) VALUES (2, 0)",
         "INSERT INTO TBLKASAHAREKET (ID, KASA, ISLEM, TUTAR, TARIH) VALUES (1, 1, 1, 45, '2024-03-05 15:00')",
         "INSERT INTO TBLKASAHAREKET (ID, KASA, ISLEM, TUTAR, TARIH) VALUES (2, 1, 2, 70, '2024-03-05 16:00')",
+        // Written before the shop had kinds: 20 taken out as a negative amount, 5 put in.
+        "INSERT INTO TBLKASAHAREKET (ID, KASA, ISLEM, TUTAR, TARIH) VALUES (3, 1, 0, -20, '2024-03-05 17:00')",
+        "INSERT INTO TBLKASAHAREKET (ID, KASA, ISLEM, TUTAR, TARIH) VALUES (4, 1, 0, 5, '2024-03-05 17:30')",
     };
     for (const QString& row : rows)
         conn.ExecSQL(row);
@@ -89,7 +92,7 @@ TEST(ActivityProcedure, EveryOutputOfOneDay)
         { "KAR", 76 },
         // 3 × (50 − 25, the unit's purchase price) + 2 × (20 − 0)
         { "ALISKAR", 115 },
-        { "HARCAMA", 45 },
+        { "HARCAMA", 45 + 20 },
     };
     for (const auto& sum : sums)
         EXPECT_DOUBLE_EQ(q.FieldByName(sum.column).AsFloat(), sum.value) << sum.column;

@@ -218,6 +218,18 @@ TEST_F(DatabaseCreation, FirstRowsAndTheirGenerators)
         EXPECT_EQ(intValue(*conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = 1").arg(table)), 1) << table;
         EXPECT_EQ(intValue(*conn, QStringLiteral("SELECT GEN_ID(%1_GEN, 0) FROM RDB$DATABASE").arg(table)), 1) << table;
     }
+    // The cash desk's kinds: money in (TIP 0), money out and an expense (TIP 1), numbered by their generator.
+    db::Query kinds(conn);
+    kinds.Open("SELECT ID, TIP, ISLEMADI, DELETED FROM TBLKASAISLEMLER ORDER BY ID");
+    QStringList kindRows;
+    for (kinds.First(); !kinds.Eof(); kinds.Next())
+        kindRows << QStringList({ kinds.Fields(0).AsString(), kinds.Fields(1).AsString(), kinds.Fields(2).AsString(),
+                                    kinds.Fields(3).AsString() })
+                        .join('|');
+    EXPECT_EQ(kindRows,
+        QStringList({ QString::fromUtf8("1|0|KASAYA PARA GİRİŞİ|0"), QString::fromUtf8("2|1|KASADAN PARA ÇIKIŞI|0"),
+            QString::fromUtf8("3|1|GİDER / HARCAMA|0") }));
+
     // The next row without a key is numbered 2.
     conn->ExecSQL("INSERT INTO TBLKASALAR (KASAADI) VALUES ('İKİNCİ')");
     EXPECT_EQ(intValue(*conn, "SELECT ID FROM TBLKASALAR WHERE KASAADI = 'İKİNCİ'"), 2);
@@ -322,6 +334,43 @@ TEST(DatabaseCreationRerun, WithADatabasePresentOnlyTheSettingsAreWritten)
         EXPECT_EQ(vz::IniFile(folder.file("VESKORA.DAT")).readString("GENEL", "STYLE", ""), "Auric") << name;
         EXPECT_FALSE(QFileInfo::exists(folder.file("VESKORA.FDB.kurulum.kilit")));
     }
+}
+
+// A shop set up before new shops got the cash desk's kinds gets them by running the setup again; a shop
+// with kinds of its own, deleted ones too, keeps its own.
+TEST(DatabaseCreationRerun, AnOlderDatabaseGetsTheStartingCashDeskKinds)
+{
+    TempFolder folder;
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    const auto kinds = [&] {
+        db::Connection conn(fbParams(folder.file("VESKORA.FDB")));
+        conn.Open();
+        db::Query q(&conn);
+        q.Open("SELECT TIP, ISLEMADI, DELETED FROM TBLKASAISLEMLER ORDER BY ID");
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows << q.Fields(0).AsString() + "|" + q.Fields(1).AsString() + "|" + q.Fields(2).AsString();
+        return rows;
+    };
+    const auto exec = [&](const QString& sql) {
+        db::Connection conn(fbParams(folder.file("VESKORA.FDB")));
+        conn.Open();
+        conn.ExecSQL(sql);
+        if (conn.InTransaction())
+            conn.Commit();
+    };
+    const QStringList starting = { QString::fromUtf8("0|KASAYA PARA GİRİŞİ|0"),
+        QString::fromUtf8("1|KASADAN PARA ÇIKIŞI|0"), QString::fromUtf8("1|GİDER / HARCAMA|0") };
+    exec("DELETE FROM TBLKASAISLEMLER");
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    EXPECT_EQ(kinds(), starting);
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    EXPECT_EQ(kinds(), starting);
+
+    exec("DELETE FROM TBLKASAISLEMLER");
+    exec("INSERT INTO TBLKASAISLEMLER (TIP, ISLEMADI, DELETED) VALUES (1, 'KİRA', 1)");
+    setup::DatabaseCreation(folder.path()).buildDatabase("KASIYER", "");
+    EXPECT_EQ(kinds(), QStringList({ QString::fromUtf8("1|KİRA|1") }));
 }
 
 TEST(DatabaseCreationRerun, AFileInPlaceThatIsNoDatabaseStopsBeforeTheSettings)

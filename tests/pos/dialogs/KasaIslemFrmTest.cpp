@@ -44,6 +44,8 @@ protected:
     void addDesksAndOperations()
     {
         shop.exec("INSERT INTO TBLKASALAR(ID, KASAADI, ACIKLAMA, DELETED) VALUES(2, 'ŞUBE', 'ŞUBE KASA', 0)");
+        // The shop's own kinds in place of the ones a new shop starts with.
+        shop.exec("DELETE FROM TBLKASAISLEMLER");
         shop.exec("INSERT INTO TBLKASAISLEMLER(ID, ISLEMADI, DELETED) VALUES(4, 'Para Girişi', 0)");
         shop.exec("INSERT INTO TBLKASAISLEMLER(ID, ISLEMADI, DELETED) VALUES(9, 'Para Çıkışı', 0)");
     }
@@ -177,6 +179,7 @@ TEST_F(KasaIslemFrmTest, AmountTakesEitherSeparatorAndANonNumberPostsNothing)
 TEST_F(KasaIslemFrmTest, WithoutDesksOrOperationsTheEntryCarriesZero)
 {
     shop.exec("UPDATE TBLKASALAR SET DELETED = 1");
+    shop.exec("UPDATE TBLKASAISLEMLER SET DELETED = 1");
     auto form = open();
     EXPECT_EQ(form->kasa->count(), 0);
     EXPECT_EQ(form->islem->count(), 0);

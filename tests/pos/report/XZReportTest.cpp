@@ -13,6 +13,8 @@
 #include "pos/report/XZReportFrm.h"
 #include "pos/report/XZReportQueries.h"
 #include "pos/rules/AccountEntries.h"
+#include "pos/rules/SaleStreams.h"
+#include "pos/rules/TillMath.h"
 #include "widgets/GR32WGBox.h"
 
 #include <QBarCategoryAxis>
@@ -109,6 +111,164 @@ TEST(XZAnalyses, RunOnTheDayOfSales)
     // The cancellations' chart: their hours and amounts in the same range.
     const TXZAnalysis iptal = XZAnalysis(xzIptaller, base, *day.dm, b, farEnd);
     EXPECT_NEAR(sumOf(day.dm->OpenRows(iptal.ChartSQL), "TUTAR"), 35, 1e-6);
+}
+
+namespace {
+
+// A till's day on the small edition: each sale worked out by the till's own rules from item prices with
+// VAT, posted as the till posts it, paid in cash, by card or both.
+struct TillDay : LindovaFixture
+{
+    struct Item
+    {
+        int kartNo;
+        long double price; // with VAT
+        int kdv;
+    };
+    static constexpr Item cay { 1, 12.50L, 20 }, simit { 2, 7.90L, 10 }, su { 3, 5.25L, 1 }, kek { 4, 89.99L, 20 };
+
+    TillDay()
+    {
+        dm->FCheckBelge = false;
+        dm->FPrimType = 0;
+        // Çay and Su have no cost: they count at their price, as the summary counts them.
+        for (const char* item :
+            { "1, 'S1', 'Çay', 0", "2, 'S2', 'Simit', 5", "3, 'S3', 'Su', 0", "4, 'S4', 'Kek', 60" })
+            exec(QStringLiteral("INSERT INTO TBLSTOKLAR(KARTNO, STOKKODU, CINSI, MALIYET) VALUES(%1)")
+                     .arg(QString::fromUtf8(item)));
+    }
+
+    // Answers the total the screen showed.
+    long double sell(const QString& belgeNo, int hour, const QList<QPair<Item, long double>>& items,
+        const vz::TDiscounts& discounts, long double cash, bool card)
+    {
+        vz::TSaleLines lines;
+        for (const auto& [item, quantity] : items) {
+            const vz::TLinePrices p = vz::LinePrices(item.price, true, item.kdv);
+            vz::TSaleLine l;
+            l.STOKID = item.kartNo;
+            l.BIRIMID = item.kartNo;
+            l.KDV = item.kdv;
+            l.FIYATI = p.Net;
+            l.KDVDAHILFIYATI = p.Gross;
+            l.MIKTARI = quantity;
+            l.TUTARI = p.Net * quantity;
+            lines << l;
+        }
+        const vz::TTotals totals = vz::Calculate(lines, discounts);
+        const QDateTime now(QDate::currentDate(), QTime(hour, 0));
+        vz::TSaleDocument doc;
+        doc.CariID = -1;
+        doc.BelgeNo = belgeNo;
+        doc.Depo = 1;
+        doc.PersonelID = 1;
+        doc.Now = now;
+        post(vz::stream::writeFaturaStream(vz::BuildSaleStream(lines, totals, doc)),
+            [&](QIODevice& s) { dm->ReadFatura(vz::ftSatis, s); });
+        vz::TOdeme o;
+        o.Nakit = std::min(cash, totals.IskT);
+        if (card) {
+            o.VISA = totals.IskT - o.Nakit;
+            o.VISASayisi = 1;
+            o.BankaID = 1;
+            o.FVISA[0] = { 1, o.VISA };
+        }
+        vz::TPaymentDocument pay;
+        pay.CariID = -1;
+        pay.BelgeNo = belgeNo;
+        pay.PersonelID = 1;
+        pay.Kasa = 1;
+        pay.Now = now;
+        post(vz::stream::writeCariGirisStream(vz::BuildPaymentStream(o, pay)),
+            [&](QIODevice& s) { dm->ReadCariIslem(0, s); });
+        return totals.IskT;
+    }
+
+    static void post(const QByteArray& bytes, const std::function<void(QIODevice&)>& run)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        run(buffer);
+    }
+};
+
+QString kurus(double amount)
+{
+    return vz::FormatFloat(QStringLiteral("#,#0.#0"), amount);
+}
+
+} // namespace
+
+// Money to the kuruş from the till to the report: what the screen showed is the document's total and the
+// sum of its payments, and every box of the X/Z window is the sum of its own list.
+TEST(XZAnalyses, BoxesAreTheSumsOfTheirListsOnATillsDay)
+{
+    TillDay day;
+    using Day = TillDay;
+    const QList<long double> shown = {
+        day.sell("K1", 9, { { Day::cay, 8 } }, {}, 200, false), // 100,00, not 100,0008
+        day.sell("K2", 10, { { Day::simit, 3 }, { Day::su, 1 } }, {}, 0, true),
+        day.sell("K3", 11, { { Day::kek, 1 }, { Day::cay, 1 } }, {}, 50, true), // 50 cash, the rest by card
+        day.sell("K4", 12, { { Day::cay, 1 }, { Day::simit, 1 } }, { 0, 0, 1.15L }, 100, false),
+        day.sell("K5", 13, { { Day::kek, 1 } }, { 10, 5, 0 }, 100, false),
+    };
+    const QList<double> screen = { 100.00, 28.95, 102.49, 19.25, 76.94 };
+    for (int i = 0; i < screen.size(); ++i)
+        EXPECT_NEAR(double(shown.at(i)), screen.at(i), 1e-9) << i;
+
+    // Read back from the file: each document holds the shown total, its payments add up to it.
+    const vz::TSqlRows docs = day.dm->OpenRows(
+        "SELECT B.BELGENO, B.TUTARI, B.KDV, (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D JOIN TBLCARIGIRIS G ON "
+        "G.KARTNO = D.BASLIKID WHERE G.BELGENO = B.BELGENO) AS ODENEN FROM TBLSATFATBASLIK B ORDER BY B.BELGENO");
+    ASSERT_EQ(docs.size(), screen.size());
+    const QList<double> vat = { 16.67, 2.20, 17.08, 2.65, 12.82 };
+    for (int i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(docs.value(i, "BELGENO").toString().toStdString());
+        EXPECT_DOUBLE_EQ(docs.value(i, "TUTARI").toDouble(), screen.at(i));
+        EXPECT_DOUBLE_EQ(docs.value(i, "ODENEN").toDouble(), screen.at(i));
+        EXPECT_DOUBLE_EQ(docs.value(i, "KDV").toDouble(), vat.at(i));
+    }
+    EXPECT_EQ(
+        day.value("SELECT COUNT(*) FROM TBLCARIGIRISDETAY WHERE TUTAR * 100 <> CAST(TUTAR * 100 AS INTEGER)").toInt(),
+        0);
+
+    const QDateTime start = vz::NoDayEnd(), end(QDate::currentDate().addDays(1), QTime(0, 0));
+    const vz::TSqlRows box = day.dm->OpenRows(day.dm->TERVOOzetSQL(start, end));
+    ASSERT_EQ(box.size(), 1);
+    const double satis = box.value(0, "SATIS").toDouble(), kar = box.value(0, "KAR").toDouble();
+    const double nakit = box.value(0, "NAKIT").toDouble(), visa = box.value(0, "VISA").toDouble();
+    EXPECT_DOUBLE_EQ(satis, 327.63);
+    EXPECT_DOUBLE_EQ(nakit, 100 + 50 + 19.25 + 76.94);
+    EXPECT_DOUBLE_EQ(visa, 28.95 + 52.49);
+
+    const TXZBaseStatements base = baseOf(*day.dm);
+    const vz::TSqlRows sales = day.dm->OpenRows(XZAnalysis(xzSatislar, base, *day.dm, start, end).SQL);
+    ASSERT_EQ(sales.size(), 8);
+    // The list's amounts carry the document discount: they add up to the box to the kuruş.
+    EXPECT_NEAR(sumOf(sales, "TUTARI"), satis, 0.001);
+    EXPECT_EQ(kurus(sumOf(sales, "TUTARI")), kurus(satis));
+    // Profit after every discount, a line without cost counted at its price: 26,85 in the box and the list.
+    EXPECT_NEAR(kar, 26.8451, 1e-3);
+    EXPECT_NEAR(sumOf(sales, "KAR"), kar, 1e-6);
+    for (int r = 0; r < sales.size(); ++r) {
+        // The price shown beside an amount with VAT is the unit price with VAT that makes it.
+        EXPECT_NEAR(sales.value(r, "KDVDAHILFIYAT").toDouble() * sales.value(r, "MIKTARI").toDouble(),
+            sales.value(r, "TUTARI").toDouble(), 1e-6);
+    }
+    for (int r = 0; r < sales.size(); ++r)
+        if (sales.value(r, "BELGENO").toString() == "K1")
+            EXPECT_NEAR(sales.value(r, "KDVDAHILFIYAT").toDouble(), 12.50, 1e-4); // Çay, not its net 10,42
+
+    const vz::TSqlRows collections = day.dm->OpenRows(XZAnalysis(xzTahsilatlar, base, *day.dm, start, end).SQL);
+    EXPECT_DOUBLE_EQ(sumOf(collections, "NAKIT"), nakit);
+    EXPECT_DOUBLE_EQ(sumOf(collections, "VISA"), visa);
+    EXPECT_DOUBLE_EQ(sumOf(collections, "TOPLAM"), satis);
+
+    // The ten best sellers count the same amounts and profit.
+    const vz::TSqlRows best = day.dm->OpenRows(XZAnalysis(xzCokSatan10, base, *day.dm, start, end).SQL);
+    EXPECT_NEAR(sumOf(best, "TUTARI"), sumOf(sales, "TUTARI"), 1e-6);
+    EXPECT_NEAR(sumOf(best, "KAR"), kar, 1e-6);
 }
 
 TEST(XZAnalyses, SqlServerFormsByDriver)
@@ -445,6 +605,8 @@ TEST(ReportTiles, EveryDesignTileOpensOnAFreshFolder)
     // 10 % off two teas and 5 off the document, to a customer card; three coffees by card, no customer.
     day.postSale("H1", QDateTime(today, QTime(10, 0)), { { 1, 2, 10, 0, 10 }, { 2, 1, 25 } }, false, 77, 5);
     day.postSale("H2", QDateTime(today, QTime(11, 0)), { { 2, 3, 25 } }, true);
+    // The shop's own kinds in place of the ones a new shop starts with.
+    day.exec("DELETE FROM TBLKASAISLEMLER");
     day.exec("INSERT INTO TBLKASAISLEMLER(ID, TIP, ISLEMADI, DELETED) VALUES(1, 1, 'Elektrik', 0)");
     day.exec("INSERT INTO TBLKASAISLEMLER(ID, TIP, ISLEMADI, DELETED) VALUES(2, 0, 'Kasaya Giriş', 0)");
     const auto kasa = [&](const QDate& d, int box, int islem, const QString& text, double amount) {
@@ -456,6 +618,9 @@ TEST(ReportTiles, EveryDesignTileOpensOnAFreshFolder)
     kasa(today, 1, 1, "Fatura", 100);
     kasa(today, 2, 1, "Öbür kasa", 50);
     kasa(today, 1, 2, "Bozuk para", 30);
+    // Entries written before the shop had kinds: money in and money out by their sign.
+    kasa(today, 1, 0, "Türsüz giriş", 50);
+    kasa(today, 1, 0, "Türsüz çıkış", -20);
     kasa(DayOfSales::kDay, 1, 1, "Dünkü", 70);
 
     TrapolarForm form;
@@ -501,8 +666,8 @@ TEST(ReportTiles, EveryDesignTileOpensOnAFreshFolder)
         { 3, "GÜNLÜK FAALİYET", "satisQ", 2, "TUTARI", 54 + 90 },
         { 3, "GÜNLÜK FAALİYET", "tahsilatQ", 2, "NAKIT", 54 },
         { 3, "GÜNLÜK FAALİYET", "tahsilatQ", 2, "VISA", 90 },
-        { 3, "GÜNLÜK FAALİYET", "kasaQ", 2, "CIKIS", 100 }, // the till's own cash box only
-        { 3, "GÜNLÜK FAALİYET", "kasaQ", 2, "GIRIS", 30 },
+        { 3, "GÜNLÜK FAALİYET", "kasaQ", 4, "CIKIS", 100 + 20 }, // the till's own cash box only
+        { 3, "GÜNLÜK FAALİYET", "kasaQ", 4, "GIRIS", 30 + 50 },
         { 4, "CARİYE SATIŞLAR", "cariSatisQ", 1, "TUTARI", 54 },
         { 5, "ÜRÜN SATIŞLARI", "satisQ", 2, "MIKTARI", 2 + 4 },
         { 5, "ÜRÜN SATIŞLARI", "satisQ", 2, "TUTARI", (20 - 2 + 4) + (100 + 20) },
@@ -510,7 +675,7 @@ TEST(ReportTiles, EveryDesignTileOpensOnAFreshFolder)
         { 6, "İNDİRİMLER", "indirimQ", 1, "BELGEINDIRIMI", 5 },
         { 6, "İNDİRİMLER", "indirimQ", 1, "TOPLAMINDIRIM", 7 },
         { 7, "ÜRÜN İNDİRİMLERİ", "urunIndirimQ", 1, "INDIRIM", 2 },
-        { 8, "HARCAMALAR", "harcamaQ", 1, "TUTAR", 100 },
+        { 8, "HARCAMALAR", "harcamaQ", 2, "TUTAR", 100 + 20 },
     };
     for (int tag = 3; tag <= 8; ++tag)
         box.findChild<QPushButton*>("REPORTBUTTON" + QString::number(tag))->click();
@@ -529,7 +694,7 @@ TEST(ReportTiles, EveryDesignTileOpensOnAFreshFolder)
     box.FKasaID = 0;
     sums.clear();
     box.findChild<QPushButton*>("REPORTBUTTON8")->click();
-    EXPECT_NEAR(sums.value("HARCAMALAR harcamaQ.TUTAR"), 150, 1e-6);
+    EXPECT_NEAR(sums.value("HARCAMALAR harcamaQ.TUTAR"), 150 + 20, 1e-6);
 
     // A design the user deleted still answers that it is missing, and nothing runs.
     ASSERT_TRUE(QFile::remove(day.place.folder.file("Rapor/Faaliyet.fr3")));

@@ -23,7 +23,8 @@ int count(TTillDb& db, const QString& table)
     return one(db, QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
 
-// A shop with two items: code "1" at 10 without VAT (20 %), "8690002" at 23.60 with VAT (18 %).
+// A shop with three items: code "1" at 10 without VAT (20 %), "8690002" at 23.60 with VAT (18 %) and
+// "8690012" at 12.50 with VAT (20 %), whose net price has no end in four decimals.
 struct Shop : FbTill
 {
     Shop()
@@ -31,6 +32,7 @@ struct Shop : FbTill
         dm->FCheckBelge = false; // as the till sets it
         addItem(1, QStringLiteral("1"), QStringLiteral("Defter"), QStringLiteral("ADET"), 10, 20, false, 50);
         addItem(2, QStringLiteral("8690002"), QStringLiteral("Kalem"), QStringLiteral("ADET"), 23.6, 18, true, 50);
+        addItem(3, QStringLiteral("8690012"), QStringLiteral("Silgi"), QStringLiteral("ADET"), 12.5, 20, true, 50);
     }
     TModuleTillDb db { dm };
 };
@@ -91,6 +93,9 @@ TEST(ExchangeList, ScansMergeAndTotal)
         { { "1", "8690002" }, 0, 1, 1, 23.6, 20, 3.6 },
         { { "999", "   " }, -1, 0, 0, 0, 0, 0 },
         { { "-2*1", "0*1" }, -1, 0, 0, 0, 0, 0 },
+        // To the kuruş the window shows: 100,00, not 100,0008 built up from the net price.
+        { { "8x8690012" }, -1, 1, 8, 100, 83.33, 16.67 },
+        { { "3x8690012", "1" }, -1, 2, 3, 49.5, 41.25, 8.25 },
     };
     Shop f;
     for (const Case& c : cases) {

@@ -39,8 +39,8 @@ private:
         return { { "ID", id }, { "STOKID", stok }, { "BIRIMID", birim }, { "CINSI", QString::fromUtf8(cinsi) },
             { "BIRIMADI", "ADET" }, { "KDV", kdv }, { "MIKTARI", miktar }, { "FIYATI", fiyati },
             { "KDVDAHILFIYATI", fiyati * (100 + kdv) / 100 }, { "NETFIYATI", fiyati }, { "TUTARI", fiyati * miktar },
-            { "KDVTUTARI", fiyati * miktar * kdv / 100 }, { "ISKONTO", 0.0 }, { "CARPAN", 1.0 }, { "RENKID", -1 },
-            { "BEDENID", -1 } };
+            { "KDVTUTARI", fiyati * miktar * kdv / 100 }, { "KDVDAHILTUTARI", fiyati * miktar * (100 + kdv) / 100 },
+            { "ISKONTO", 0.0 }, { "CARPAN", 1.0 }, { "RENKID", -1 }, { "BEDENID", -1 } };
     }
 };
 

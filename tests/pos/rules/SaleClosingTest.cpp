@@ -264,6 +264,40 @@ TEST_F(Closing, CashPostsTheSaleAndItsPaymentAndPrintsOnTheDevice)
     EXPECT_EQ(drawer, 1);
 }
 
+// Shelf prices with VAT whose net price has no end in four decimals (12,50 at 20 %, 7,90 at 10 %), with a
+// document discount: the document, its VAT, its payment and the receipt are the kuruş the screen showed.
+TEST_F(Closing, PricesWithVATArePostedToTheKurusTheScreenShowed)
+{
+    open("[TERVOGENEL]\r\nYAZICI=1\r\nKASA=3\r\n");
+    attachDevice();
+    exec("INSERT INTO TBLSTOKLAR(KARTNO, STOKKODU, CINSI, KDV, KDVDAHIL, MALIYET, ANABIRIM, GIREN) "
+         "VALUES(5, 'S5', 'Demlik Çay', 20, 1, 0, 50, 100)");
+    exec("INSERT INTO TBLSTOKLAR(KARTNO, STOKKODU, CINSI, KDV, KDVDAHIL, MALIYET, ANABIRIM, GIREN) "
+         "VALUES(6, 'S6', 'Simit', 10, 1, 0, 60, 100)");
+    exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI, CARPAN, SATISFIYATI1) "
+         "VALUES(50, 5, '8690005', 'ADET', 1, 12.50)");
+    exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI, CARPAN, SATISFIYATI1) "
+         "VALUES(60, 6, '8690006', 'ADET', 1, 7.90)");
+
+    scan(QStringLiteral("8x8690005"));
+    scan(QStringLiteral("8690006"));
+    EXPECT_NEAR(double(window->Sale().Totals().IskT), 107.90, 1e-9); // not 107,9011
+    ASSERT_TRUE(window->Sale().ApplyDocumentDiscount(1.15L));
+    EXPECT_NEAR(double(window->Sale().Totals().IskT), 106.75, 1e-9);
+    window->cmdNakitKapat->click();
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+    // VAT per rate to the kuruş: 16,49 at 20 % and 0,71 at 10 %.
+    EXPECT_EQ(rows("SELECT TUTARI, KDV FROM TBLSATFATBASLIK"), QStringLiteral("106.75/17.2"));
+    EXPECT_EQ(rows("SELECT ISLEM, TUTAR FROM TBLCARIGIRISDETAY"), QStringLiteral("0/106.75"));
+    EXPECT_TRUE(shared.json.contains(QStringLiteral("\"PaidTotal\": 106.75"))) << qPrintable(shared.json);
+
+    // The next sale by card: the card row is the shelf price.
+    scan(QStringLiteral("8690005"));
+    window->cmdVISAKapat->click();
+    EXPECT_EQ(rows("SELECT TUTARI FROM TBLSATFATBASLIK ORDER BY KARTNO"), QStringLiteral("106.75;12.5"));
+    EXPECT_EQ(rows("SELECT ISLEM, TUTAR FROM TBLCARIGIRISDETAY ORDER BY ID"), QStringLiteral("0/106.75;3/12.5"));
+}
+
 // One day's sequence runs through the till's held and closed sales alike: each takes the next number.
 TEST_F(Closing, HeldAndClosedSalesOfTheDayNumberOnFromOneAnother)
 {

@@ -265,11 +265,13 @@ TEST_F(SaleOnFirebird, ChangeQuantityPriceDiscountsDeleteAndClear)
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskontoToplami), 18.44, 1e-9);
     sale.SetCustomerRates(10, 5);
     EXPECT_NEAR(stored(0, "NETFIYATI"), 17.1, 1e-9);
-    EXPECT_NEAR(stored(0, "KDVTUTARI"), 12.312, 1e-9);
+    // The line's VAT is its rate's VAT to the kuruş (12.312 on 73.872 with VAT), as the receipt shows it.
+    EXPECT_NEAR(stored(0, "KDVTUTARI"), 12.31, 1e-9);
 
     EXPECT_TRUE(sale.DeleteLine(1, 7));
     EXPECT_EQ(till.storedLines().size(), 1);
-    EXPECT_EQ(till.deleteLog(), QStringList({ QStringLiteral("7/0/100") }));
+    // The deleted line is logged at what it came to: 100 less its own 10 percent.
+    EXPECT_EQ(till.deleteLog(), QStringList({ QStringLiteral("7/0/90") }));
     EXPECT_FALSE(sale.DeleteLine(0, 7)); // the only line: cancel the document instead
     EXPECT_EQ(messages.last(), QStringLiteral("Hatalı Kullanım"));
 
@@ -383,7 +385,7 @@ TEST_F(SaleOnFirebird, DocumentDiscountFollowsNewLinesAndEndsWithItsSale)
     sale.EnterBarcode(QStringLiteral("8690003")); // 100, no VAT
     const double share = 1 - 1.18 / 111.8;
     EXPECT_NEAR(stored(0, "NETFIYATI"), 10 * share, 1e-4);
-    EXPECT_NEAR(stored(0, "KDVTUTARI"), 10 * share * 0.18, 1e-4);
+    EXPECT_NEAR(stored(0, "KDVTUTARI"), 1.78, 1e-9); // 11.80 * share * 18 / 118 = 1.7810, to the kuruş
     EXPECT_NEAR(stored(1, "NETFIYATI"), 100 * share, 1e-4);
     EXPECT_NEAR(static_cast<double>(sale.Totals().IskT), 111.8 - 1.18, 1e-3);
 

@@ -82,32 +82,49 @@ TEST(SaleStreams, HeaderAndLinesOfASale)
     EXPECT_EQ(second.KUR, 1.0);
 }
 
-TEST(SaleStreams, DocumentDiscountWithoutVATInSinglePrecision)
+// The document discount as the back office keeps it: the rates the till took from every line, and the
+// net amounts they took. Read back the way the back office's lists read a line (its net after its own
+// discount, the header's rates, its VAT), the lines come to what the customer paid.
+TEST(SaleStreams, DocumentDiscountAsTheBackOfficeReadsIt)
 {
     struct Case
     {
         const char* name;
-        long double fatura, kdv, iskonto;
-        double altIskonto1, altIskonto1Y;
+        TSaleLines lines;
+        TDiscounts discounts;
+        double tutari, alt1Y, alt2Y, alt1, satirIskontosu;
     };
-    const float tenOn118 = float(10.0L / ((100 + float(18)) / 100.0L));
     const Case cases[] = {
-        // 10 off a sale of 100 net with 18 % VAT: the discount without VAT, in 32-bit precision.
-        { "a tenth", 100, 18, 10, tenOn118, double((long double)tenOn118 * 100 / (100.0L + tenOn118)) },
-        // Discounted to nothing: no net total to take the VAT rate from; all of it is the discount.
-        { "the whole sale", 0, 0, 51.5, 51.5, 100 },
+        // 10 off a gross of 118: every line loses 10/118 of its amount.
+        { "an amount", { line(1, 10, 1, 100, 18) }, { 0, 0, 10 }, 108, 8.4746, 0, 8.4746, 0 },
+        // 12,50 with VAT and 7,90 with VAT, 1,15 off: 19,25 paid.
+        { "prices with VAT", { line(1, 10, 1, 12.5L / 1.2L, 20), line(2, 20, 1, 7.9L / 1.1L, 10) }, { 0, 0, 1.15L },
+            19.25, 5.6373, 0, 0.9921, 0 },
+        { "the customer's rates", { line(1, 10, 2, 10, 20, 50) }, { 10, 5, 0 }, 10.26, 10, 5, 1, 10 },
+        // Discounted to nothing: all of it is the discount.
+        { "the whole sale", { line(1, 10, 1, 10, 18) }, { 0, 0, 11.8L }, 0, 100, 0, 10, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TTotals t;
-        t.FaturaTutari = c.fatura;
-        t.KDVTutari = c.kdv;
-        t.IskontoToplami = c.iskonto;
-        const stream::TFaturaBaslik h = BuildSaleStream({ line(1, 10, 1, 10, 18) }, t, document()).Baslik;
+        TSaleLines lines = c.lines;
+        const TTotals t = Calculate(lines, c.discounts);
+        const stream::FaturaStream s = BuildSaleStream(lines, t, document());
+        const stream::TFaturaBaslik& h = s.Baslik;
         EXPECT_EQ(h.ISKONTOTIP, 1);
-        EXPECT_FALSE(std::isnan(h.ALTISKONTO1));
-        EXPECT_DOUBLE_EQ(h.ALTISKONTO1, c.altIskonto1);
-        EXPECT_DOUBLE_EQ(h.ALTISKONTO1Y, c.altIskonto1Y);
+        EXPECT_NEAR(h.TUTARI, c.tutari, 1e-9);
+        EXPECT_NEAR(h.ALTISKONTO1Y, c.alt1Y, 1e-9);
+        EXPECT_NEAR(h.ALTISKONTO2Y, c.alt2Y, 1e-9);
+        EXPECT_NEAR(h.ALTISKONTO1, c.alt1, 1e-9);
+        EXPECT_NEAR(h.SATIRISKONTOSU, c.satirIskontosu, 1e-9);
+        double readBack = 0, lineDiscounts = 0;
+        for (const stream::TFaturaHareket& r : s.Hareketler) {
+            readBack
+                += (r.MIKTARI * r.FIYATI - r.ISKONTOTOPLAMI) * (1 - h.ALTISKONTO1Y / 100) * (1 - h.ALTISKONTO2Y / 100)
+                + r.KDVTUTARI;
+            lineDiscounts += r.ISKONTOTOPLAMI;
+        }
+        EXPECT_NEAR(readBack, h.TUTARI, 1e-4);
+        EXPECT_NEAR(lineDiscounts, h.SATIRISKONTOSU, 1e-9);
     }
 }
 
