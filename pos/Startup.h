@@ -89,4 +89,10 @@ int RunTervo(QApplication& app, const QStringList& arguments, const TStartupHook
 // by itself with a picture of what it showed.
 void ArmWindowGrab();
 
+// SIGTERM (a system shutdown) or SIGINT ends the program as its user would end it: every dialog
+// cancelled, every window closed (the till's as its "Çıkış" closes it, so the open sale goes with the
+// working tables, never half posted), on working connections. A key's work under way finishes first:
+// the signal is taken up by the event loop. Answers false when the signals could not be taken.
+bool EndOnTerminationSignals();
+
 } // namespace pos

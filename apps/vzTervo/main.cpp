@@ -1,5 +1,6 @@
 // vzTervo: the touch-screen till. Start-up, login and the settings-only mode ("-r") run through
 // pos::RunTervo over the till's own hooks.
+#include "data/db/TerminationSignals.h"
 #include "pos/Startup.h"
 #include "pos/TervoStartup.h"
 #include "pos/dialogs/TayarlarForm.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    // SIGTERM and SIGINT are blocked before any thread starts, so that none of them, the engine's neither,
+    // is interrupted by them; the till reads them in its event loop (pos::EndOnTerminationSignals).
+    db::InstallTerminationSignals();
     // An error a window lets through is shown in the error box; the program goes on.
     vz::TApplication app(argc, argv);
     // Qt's own texts (edit box menus and the like) in Turkish.
@@ -25,6 +29,8 @@ int main(int argc, char** argv)
     vz::ControlText::Register();
 
     pos::ArmWindowGrab();
+    // A system shutdown ends the till as "Çıkış" does, before the engine shuts its connections.
+    pos::EndOnTerminationSignals();
     pos::TTervoStart start;
     start.Arguments = app.arguments();
     // The till's "Ayarlar" has checked the administrator already; the window belongs to the till.
