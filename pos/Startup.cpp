@@ -142,6 +142,11 @@ bool IsSettingsOnly(const QStringList& arguments)
     return firstArgumentIs(arguments, QStringLiteral("-r"));
 }
 
+bool ChangesAdminLogin(const QStringList& arguments)
+{
+    return firstArgumentIs(arguments, QStringLiteral("-y"));
+}
+
 bool ShowsConnection(const QStringList& arguments)
 {
     return firstArgumentIs(arguments, QStringLiteral("-B"));

@@ -50,6 +50,8 @@ bool ApplyIniStyle(vz::TBaseReaderWriter* settings = nullptr, const QString& pro
 // only as the first argument and in any letter case.
 bool IsSettingsOnly(const QStringList& arguments);
 bool ShowsConnection(const QStringList& arguments);
+// "-y": the administrator's name and password are changed (vz::ChangeAdminLogin), nothing else runs.
+bool ChangesAdminLogin(const QStringList& arguments);
 // The connection definition one parameter per line, the password's value replaced by asterisks.
 QString ConnectionText(const QStringList& params);
 

@@ -3,6 +3,7 @@
 #include "data/db/TerminationSignals.h"
 #include "pos/Startup.h"
 #include "pos/TervoStartup.h"
+#include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/TayarlarForm.h"
 #include "pos/report/TervoDM.h"
 #include "widgets/Application.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
     // The own grid, filter and date controls' texts, before any window is made.
     vz::ControlText::Register();
+
+    if (pos::ChangesAdminLogin(app.arguments()))
+        return vz::ChangeAdminLogin() ? 0 : 1;
 
     pos::ArmWindowGrab();
     // A system shutdown ends the till as "Çıkış" does, before the engine shuts its connections.
