@@ -262,6 +262,7 @@ VZ_CHILD_MAIN(screenFit)
         std::unique_ptr<QWidget> window(c.Make());
         window->show();
         QCoreApplication::processEvents();
+        grabIfAsked(window.get(), QString::fromUtf8(c.Name).replace(QLatin1Char('/'), QLatin1Char('-')));
         for (const QString& line : misfits(window.get()))
             sayToParent(QByteArray("misfit ") + c.Name + ": " + line.toUtf8());
         window->hide();
@@ -276,6 +277,7 @@ VZ_CHILD_MAIN(screenFit)
     QTimer::singleShot(0, [&box, &checked] {
         if (QDialog* form = box.TaskDialogForm()) {
             QCoreApplication::processEvents();
+            grabIfAsked(form, QStringLiteral("Hata kutusu"));
             for (const QString& line : misfits(form))
                 sayToParent(QByteArray("misfit Hata kutusu: ") + line.toUtf8());
             ++checked;
