@@ -29,12 +29,12 @@ int main(int argc, char** argv)
     // The own grid, filter and date controls' texts, before any window is made.
     vz::ControlText::Register();
 
+    // A system shutdown ends the till as "Çıkış" does, before the engine shuts its connections.
+    pos::EndOnTerminationSignals();
     if (pos::ChangesAdminLogin(app.arguments()))
         return vz::ChangeAdminLogin() ? 0 : 1;
 
     pos::ArmWindowGrab();
-    // A system shutdown ends the till as "Çıkış" does, before the engine shuts its connections.
-    pos::EndOnTerminationSignals();
     pos::TTervoStart start;
     start.Arguments = app.arguments();
     // The till's "Ayarlar" has checked the administrator already; the window belongs to the till.
