@@ -3,6 +3,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
+#include "data/db/TerminationSignals.h"
 #include "pos/dialogs/DialogSupport.h"
 #include "pos/dialogs/LoginForm.h"
 
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -138,6 +140,11 @@ bool ApplyIniStyle(vz::TBaseReaderWriter* settings, const QString& programFolder
 bool IsSettingsOnly(const QStringList& arguments)
 {
     return firstArgumentIs(arguments, QStringLiteral("-r"));
+}
+
+bool ChangesAdminLogin(const QStringList& arguments)
+{
+    return firstArgumentIs(arguments, QStringLiteral("-y"));
 }
 
 bool ShowsConnection(const QStringList& arguments)
@@ -270,6 +277,56 @@ void ArmWindowGrab()
         });
         closer->start(200);
     });
+}
+
+bool EndOnTerminationSignals()
+{
+    const int fd = db::InstallTerminationSignals();
+    if (fd < 0)
+        return false;
+    static QSocketNotifier* notifier = nullptr;
+    if (notifier)
+        return true;
+    notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        static bool ending = false;
+        const int number = db::TakeTerminationSignal();
+        if (!number)
+            return;
+        // Asked again while the closing has not ended the program (a key's work that hangs): at once.
+        if (ending)
+            db::EndAtOnce(number);
+        ending = true;
+        std::fprintf(stderr, "Sonlandırma isteği alındı: program kapatılıyor.\n");
+        // Cancel the front dialog, then the next, and close every window, until nothing is shown and the
+        // event loop ends. What a cancelled dialog's caller opens next is cancelled on a later round.
+        const auto closeRound = [] {
+            if (QWidget* front = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(front))
+                    dialog->reject();
+                else
+                    front->close();
+                return;
+            }
+            bool shown = false;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                shown = true;
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+            if (!shown)
+                QCoreApplication::quit();
+        };
+        auto* closer = new QTimer(qApp);
+        QObject::connect(closer, &QTimer::timeout, qApp, closeRound);
+        closer->start(50);
+        closeRound();
+    });
+    return true;
 }
 
 } // namespace pos

@@ -50,6 +50,8 @@ bool ApplyIniStyle(vz::TBaseReaderWriter* settings = nullptr, const QString& pro
 // only as the first argument and in any letter case.
 bool IsSettingsOnly(const QStringList& arguments);
 bool ShowsConnection(const QStringList& arguments);
+// "-y": the administrator's name and password are changed (vz::ChangeAdminLogin), nothing else runs.
+bool ChangesAdminLogin(const QStringList& arguments);
 // The connection definition one parameter per line, the password's value replaced by asterisks.
 QString ConnectionText(const QStringList& params);
 
@@ -88,5 +90,11 @@ int RunTervo(QApplication& app, const QStringList& arguments, const TStartupHook
 // program's front window is saved there and every window is closed, so a run without a screen ends
 // by itself with a picture of what it showed.
 void ArmWindowGrab();
+
+// SIGTERM (a system shutdown) or SIGINT ends the program as its user would end it: every dialog
+// cancelled, every window closed (the till's as its "Çıkış" closes it, so the open sale goes with the
+// working tables, never half posted), on working connections. A key's work under way finishes first:
+// the signal is taken up by the event loop. Answers false when the signals could not be taken.
+bool EndOnTerminationSignals();
 
 } // namespace pos

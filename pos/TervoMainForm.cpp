@@ -677,18 +677,25 @@ void TTervoMainForm::IadeAlKey()
 
 namespace vz {
 
-void TTervoMainForm::AyarlarKey()
+bool TTervoMainForm::adminConfirmed()
 {
     QString name;
     QString password;
     if (!AskAdminPassword || !AskAdminPassword(name, password))
-        return;
+        return false;
     if (!pos::IsAdminLogin(name, password, FSettings)) {
         ShowMessageBox(QStringLiteral("Hatalı Giriş"), QStringLiteral("Yanlış Kullanıcı Adı/Şİfresi"),
             QStringLiteral(
                 "Girmiş Olduğunuz\r\r\nKullanıcı Adı / Şifresi Yanlıştır\r\n\r\nKontrol Edip Tekrar Deneyin"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TTervoMainForm::AyarlarKey()
+{
+    if (!adminConfirmed())
+        return;
     if (!ShowSettings)
         return;
     // The designer opened from the settings works on the invoice design with sample values and the

@@ -78,7 +78,7 @@ public:
         MessageHook;
     // The amount dialog of the quantity, price and discount keys: true with the value.
     std::function<bool(const QString& caption, long double& value)> AskAmount;
-    // The administrator's name and password for "Ayarlar": true with both when confirmed.
+    // The administrator's name and password for "Ayarlar" and "Yön. Ekr.": true with both when confirmed.
     std::function<bool(QString& name, QString& password)> AskAdminPassword;
     // The settings window over the module, shown modally; "Ayarlar" opens it after the administrator check.
     std::function<void(TvzUniversalDataMod* module)> ShowSettings;
@@ -179,7 +179,8 @@ public:
     void CikisKey();
     void GunSonuKey();
     void BelgeNotuKey();
-    // "Yön. Ekr.": the admin tables over the module.
+    // "Yön. Ekr.": the administrator check, then the admin tables over the module (they hold the staff's
+    // passwords and the cash boxes, which no cashier may change).
     void AdminKey();
     // Company and period change (not in the small edition).
     void FirmaDegisKey();
@@ -256,6 +257,8 @@ private:
     void guarded(const std::function<void()>& step);
     void logLine(const QString& text);
     void closeSale(bool print, bool cash, bool card);
+    // Asks the administrator's name and password; a wrong pair is told to the cashier. True when they match.
+    bool adminConfirmed();
 
     TvzUniversalDataMod* FDataMod = nullptr;
     int FBackOfficeKind = 0;

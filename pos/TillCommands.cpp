@@ -220,6 +220,8 @@ void TTervoMainForm::BelgeNotuKey()
 
 void TTervoMainForm::AdminKey()
 {
+    if (!adminConfirmed())
+        return;
     if (ShowAdmin) {
         ShowAdmin(FDataMod);
         return;

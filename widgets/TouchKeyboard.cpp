@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace vz {
 
@@ -14,10 +15,30 @@ TTouchKeyButton::TTouchKeyButton(const TTouchKey& key, QWidget* parent)
 {
     setText(key.Caption);
     setFocusPolicy(Qt::NoFocus);
+    fitCaption();
+}
+
+void TTouchKeyButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    fitCaption();
+}
+
+void TTouchKeyButton::fitCaption()
+{
     QFont f = font();
-    f.setPointSize(14);
     f.setBold(true);
-    setFont(f);
+    // A word key ("Boşluk") on a narrow keyboard: the caption stays whole, in a smaller size.
+    const QSize room = size() - QSize(6, 2);
+    for (int points = 14;; --points) {
+        f.setPointSize(points);
+        const QFontMetrics fm(f);
+        if (points <= 7 || width() <= 1
+            || (fm.horizontalAdvance(text()) <= room.width() && fm.height() <= room.height()))
+            break;
+    }
+    if (f != font())
+        setFont(f);
 }
 
 void TTouchKeyButton::paintEvent(QPaintEvent*)

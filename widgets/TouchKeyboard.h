@@ -29,8 +29,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The caption in the key's own size (14 points, bold), smaller where the key is too small for it.
+    void fitCaption();
+
     TTouchKey FKey;
 };
 

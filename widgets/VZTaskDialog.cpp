@@ -30,6 +30,28 @@ QWidget* ownerWindow(QObject* owner)
     return QApplication::activeWindow();
 }
 
+// Breaks each line that is wider than `room` at its spaces (a word wider than that, a path say, at its
+// characters), so that a long message is read whole inside a window that fits the screen.
+QStringList wrappedLines(const QStringList& lines, const QFontMetrics& fm, int room)
+{
+    QStringList wrapped;
+    for (const QString& line : lines) {
+        QString rest = line;
+        while (fm.horizontalAdvance(rest) > room) {
+            int cut = 1;
+            while (cut < rest.size() && fm.horizontalAdvance(rest.left(cut + 1)) <= room)
+                ++cut;
+            const int space = rest.lastIndexOf(QLatin1Char(' '), cut);
+            if (space > 0)
+                cut = space;
+            wrapped << rest.left(cut);
+            rest = rest.mid(cut).trimmed();
+        }
+        wrapped << rest;
+    }
+    return wrapped;
+}
+
 } // namespace
 
 TVZTaskDialog::TVZTaskDialog(QObject* owner)
@@ -45,7 +67,13 @@ int TVZTaskDialog::Execute()
     // Every measurement of the layout uses this font, whatever the controls are drawn in.
     const QFont measureFont(QStringLiteral("Tahoma"), 9);
     const QFontMetrics fm(measureFont);
-    const QStringList contentLines = TextLines(FContent);
+    QWidget* owner = ownerWindow(parent());
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    // The box is never wider than its screen (less a frame's room): a longer line wraps.
+    const int widest = screen ? std::max(350, screen->availableGeometry().width() - 40) : 100000;
+    const QStringList givenLines = TextLines(FContent);
+    const QStringList contentLines = wrappedLines(givenLines, fm, widest - 150);
+    const QString content = contentLines == givenLines ? FContent : contentLines.join(QStringLiteral("\r\n"));
     const QStringList buttonLines = TextLines(FButtons);
     const QStringList radioLines = TextLines(FRadios);
     const QStringList checkLines = TextLines(FCheckBoxes);
@@ -55,7 +83,6 @@ int TVZTaskDialog::Execute()
     FLaidOut = false;
 
     int y = 90;
-    QWidget* owner = ownerWindow(parent());
     auto* form = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     FTaskDialogForm = form;
     form->setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -75,6 +102,7 @@ int TVZTaskDialog::Execute()
     else
         width = std::max(width, fm.horizontalAdvance(FInst));
     width = std::max({ width, fm.horizontalAdvance(FRemark), fm.horizontalAdvance(FVerify), 350 });
+    width = std::min(width, widest);
 
     form->setWindowTitle(QGuiApplication::applicationDisplayName());
 
@@ -85,7 +113,7 @@ int TVZTaskDialog::Execute()
     panel->SetButtonPanelHeight((hasFooter ? 60 : 40) + (hasVerify ? (FSetupLayout ? 40 : 25) : 0));
     panel->SetHeader(FInst);
     panel->SetRemark(FRemark);
-    panel->SetContent(FContent);
+    panel->SetContent(content);
     panel->SetFooter(FFooter);
     panel->SetVerify(FVerify);
     panel->SetGlyph(FGlyph);
@@ -144,7 +172,6 @@ int TVZTaskDialog::Execute()
         right -= buttonWidth + 10;
     }
 
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = FSetupLayout ? screen->virtualGeometry() : screen->geometry();
         form->move(area.center() - QPoint(width / 2, height / 2));

@@ -1,7 +1,9 @@
 // vzTervo: the touch-screen till. Start-up, login and the settings-only mode ("-r") run through
 // pos::RunTervo over the till's own hooks.
+#include "data/db/TerminationSignals.h"
 #include "pos/Startup.h"
 #include "pos/TervoStartup.h"
+#include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/TayarlarForm.h"
 #include "pos/report/TervoDM.h"
 #include "widgets/Application.h"
@@ -14,6 +16,9 @@
 
 int main(int argc, char** argv)
 {
+    // SIGTERM and SIGINT are blocked before any thread starts, so that none of them, the engine's neither,
+    // is interrupted by them; the till reads them in its event loop (pos::EndOnTerminationSignals).
+    db::InstallTerminationSignals();
     // An error a window lets through is shown in the error box; the program goes on.
     vz::TApplication app(argc, argv);
     // Qt's own texts (edit box menus and the like) in Turkish.
@@ -23,6 +28,11 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
     // The own grid, filter and date controls' texts, before any window is made.
     vz::ControlText::Register();
+
+    // A system shutdown ends the till as "Çıkış" does, before the engine shuts its connections.
+    pos::EndOnTerminationSignals();
+    if (pos::ChangesAdminLogin(app.arguments()))
+        return vz::ChangeAdminLogin() ? 0 : 1;
 
     pos::ArmWindowGrab();
     pos::TTervoStart start;

@@ -1,4 +1,5 @@
 #include "data/db/Connection.h"
+#include "data/db/TerminationSignals.h"
 
 #include "data/DiskFull.h"
 #include "data/Error.h"
@@ -437,6 +438,12 @@ void Connection::Open()
         return;
     if (m_thread && QThread::currentThread() != m_thread)
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı yalnızca onu açan iş parçacığında kullanılabilir."));
+    // The engine's first call installs its own handlers of the signals that ask a program to end: the
+    // program takes them back, whether the attach succeeds or not.
+    struct KeepSignals
+    {
+        ~KeepSignals() { KeepTerminationSignals(); }
+    } keepSignals;
     const QString driver = QtDriverName();
     // The Qt connection is made here, so it belongs to the thread that opens it first.
     m_thread = QThread::currentThread();

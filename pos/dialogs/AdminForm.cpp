@@ -27,6 +27,9 @@ namespace vz {
 
 namespace {
 
+// What a password cell shows, whatever the password's length.
+const char16_t kPasswordMask[] = u"••••••";
+
 // The document-title page's "İşlem" column: the module numbers it stands for.
 const QList<QPair<int, QString>>& modulEntries()
 {
@@ -263,12 +266,19 @@ QVariant TAdminTableModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const QString field = FColumns.at(index.column());
     const QVariant value = FRows.at(index.row()).value(field);
+    // A password never leaves the model, not even as its length: the cell shows a fixed mask where there
+    // is one, and its editor starts empty.
+    if (field == QLatin1String("PASSWORD")) {
+        if (role == Qt::EditRole)
+            return QString();
+        if (role == Qt::DisplayRole)
+            return value.toString().isEmpty() ? QString() : QString::fromUtf16(kPasswordMask);
+        return QVariant();
+    }
     if (role == Qt::EditRole)
         return value;
     if (role != Qt::DisplayRole)
         return QVariant();
-    if (field == QLatin1String("PASSWORD"))
-        return QString(value.toString().size(), QLatin1Char('*'));
     if (field == QLatin1String("MODULID"))
         for (const auto& [number, text] : modulEntries())
             if (!value.isNull() && value.toInt() == number)
@@ -289,6 +299,9 @@ bool TAdminTableModel::setData(const QModelIndex& index, const QVariant& value, 
     const QString field = FColumns.at(index.column());
     const QVariant old = FRows.at(row).value(field);
     if (old == value)
+        return false;
+    // The password's editor starts empty: leaving it empty keeps the password there was.
+    if (field == QLatin1String("PASSWORD") && value.toString().isEmpty())
         return false;
     // A grid cell is saved inside the view's event handling: nothing may escape from here.
     try {

@@ -1,7 +1,9 @@
 #include "pos/dialogs/AdminPassForm.h"
 
 #include "pos/dialogs/DialogSupport.h"
+#include "pos/rules/AdminLogin.h"
 #include "widgets/TouchKeyboard.h"
+#include "widgets/VZTaskDialog.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -68,6 +70,63 @@ bool AskAdminPassword(QString& name, QString& password, QWidget* owner)
         return false;
     name = form.FName;
     password = form.FPass;
+    return true;
+}
+
+bool ChangeAdminLogin(TBaseReaderWriter* settings, const TAskLogin& ask, const TErrorBox& errorBox,
+    const std::function<void(const QString& text)>& told)
+{
+    const TAskLogin askLogin = ask ? ask : [](const QString& caption, QString& name, QString& password) {
+        TadminPassForm form;
+        form.setWindowTitle(caption);
+        form.move(form.screen()->geometry().center() - form.rect().center());
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        name = form.FName;
+        password = form.FPass;
+        return true;
+    };
+    QString name;
+    QString password;
+    if (!askLogin(QStringLiteral("Kullanıcı Şifresi"), name, password))
+        return false;
+    if (!pos::IsAdminLogin(name, password, settings)) {
+        ShowErrorBox(errorBox, QStringLiteral("Yanlış Kullanıcı Adı/Şİfresi"),
+            QStringLiteral(
+                "Girmiş Olduğunuz\r\r\nKullanıcı Adı / Şifresi Yanlıştır\r\n\r\nKontrol Edip Tekrar Deneyin"));
+        return false;
+    }
+    QString newName;
+    QString newPassword;
+    if (!askLogin(QStringLiteral("Yeni Yönetici Adı ve Şifresi"), newName, newPassword))
+        return false;
+    newName = newName.trimmed();
+    if (newName.isEmpty() || newPassword.isEmpty()) {
+        ShowErrorBox(errorBox, QStringLiteral("Yönetici Bilgileri Kaydedilmedi"),
+            QStringLiteral("Yönetici adı ve şifresi boş olamaz.\r\nİkisini de yazıp tekrar deneyin."));
+        return false;
+    }
+    QString againName;
+    QString againPassword;
+    if (!askLogin(QStringLiteral("Yeni Yönetici Adı ve Şifresi (Tekrar)"), againName, againPassword))
+        return false;
+    if (againName.trimmed().compare(newName, Qt::CaseInsensitive) != 0
+        || againPassword.compare(newPassword, Qt::CaseInsensitive) != 0) {
+        ShowErrorBox(errorBox, QStringLiteral("Yönetici Bilgileri Kaydedilmedi"),
+            QStringLiteral("İki kez yazılan yönetici adı veya şifresi aynı değil.\r\nTekrar deneyin."));
+        return false;
+    }
+    pos::SetAdminLogin(newName, newPassword, settings);
+    const QString text = QStringLiteral("Yeni yönetici adı ve şifresi kaydedildi.");
+    if (told) {
+        told(text);
+    } else {
+        TVZTaskDialog dialog;
+        dialog.SetInst(QStringLiteral("Bilgi"));
+        dialog.SetContent(text);
+        dialog.SetButtons(QStringLiteral("Tamam"));
+        dialog.Execute();
+    }
     return true;
 }
 

@@ -115,6 +115,11 @@ void TodemeForm::buildWidgets()
     digerBtn = makeButton(QStringLiteral("Diğer Ödeme"), 58);
     digerKapatBtn = makeButton(QStringLiteral("Diğer Ödeme İle Kapat"), 50);
     digerKapatBtn->setEnabled(false);
+    // Three keys share the row beside the keypad: a point smaller, "Diğer Ödeme" is read whole.
+    QFont rowFont = buttonFont;
+    rowFont.setPointSize(buttonFont.pointSize() - 1);
+    for (QPushButton* button : { nakitBtn, visaBtn, digerBtn })
+        button->setFont(rowFont);
     // The closing button spans a row of its own: it carries the other payment's name.
     payments->addWidget(nakitBtn, 0, 0, 1, 2);
     payments->addWidget(visaBtn, 0, 2, 1, 2);

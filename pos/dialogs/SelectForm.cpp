@@ -174,6 +174,11 @@ void TselectFrm::formShow()
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->geometry().height() : 768;
     resize(FSelectType == slStok ? 700 : 900, screenHeight - screenHeight / 6);
+    // The window was placed for its size before this one: centred again, it stays on the screen.
+    if (screen && !parentWidget())
+        move(screen->availableGeometry().center() - rect().center());
+    else if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
 
     const bool newCari = FSelectType == slCari && FDM->haveNewCari();
     YeniCariBtn->setVisible(newCari);

@@ -8,6 +8,7 @@
 #include "pos/dialogs/SelectForm.h"
 #include "pos/rules/LabelTables.h"
 #include "widgets/ControlTexts.h"
+#include "widgets/ScreenSize.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -153,7 +154,8 @@ TtopluStokFrm::TtopluStokFrm(TvzUniversalDataMod* dm, TBaseReaderWriter& setting
 {
     setWindowTitle(QStringLiteral("Toplu Stok Girişi"));
     setObjectName(QStringLiteral("topluStokFrm"));
-    resize(1200, 700);
+    // Maximised when shown; where nothing maximises it (a till without a window manager) it keeps this size.
+    resize(SizeOnScreen(this, QSize(1200, 700)));
 
     auto edit = [this](const char* name, const QString& text) {
         auto* e = new QLineEdit(text, this);

@@ -3,6 +3,7 @@
 #include "data/Error.h"
 #include "data/report/Report.h"
 #include "pos/report/ReportPreview.h"
+#include "widgets/ScreenSize.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -140,7 +141,7 @@ TReportDesignerForm::TReportDesignerForm(report::TReport& report, QWidget* paren
     , m_report(report)
 {
     setWindowTitle(QStringLiteral("Rapor Dizayn"));
-    resize(1200, 760);
+    resize(vz::SizeOnScreen(this, QSize(1200, 760)));
     auto* layout = new QVBoxLayout(this);
 
     auto* bar = new QHBoxLayout;

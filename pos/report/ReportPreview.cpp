@@ -45,7 +45,10 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
     m_pages = new QLabel(this);
     m_scroll = new QScrollArea(this);
     auto* layout = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
+    // Two rows of keys, the file keys and "Kapat" over the view keys: one row outgrows a 1024 screen.
+    auto* fileBar = new QHBoxLayout;
+    auto* viewBar = new QHBoxLayout;
+    QHBoxLayout* bar = fileBar;
     auto addButton = [&](const QString& name, const QString& text, auto slot) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
@@ -81,6 +84,9 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
     QPushButton* outlineButton = addButton(QStringLiteral("btnAnaHat"), QStringLiteral("Ana Hat"), [] {});
     outlineButton->setCheckable(true);
     addButton(QStringLiteral("btnSayfaYapisi"), QStringLiteral("Sayfa Yapısı"), [this] { pageSetup(); });
+    fileBar->addStretch();
+    addButton(QStringLiteral("btnKapat"), QStringLiteral("Kapat"), [this] { accept(); });
+    bar = viewBar;
     addButton(QStringLiteral("btnBuyut"), QStringLiteral("Yakınlaştır"), [this] { setZoom(m_zoom * 1.25); });
     addButton(QStringLiteral("btnKucult"), QStringLiteral("Uzaklaştır"), [this] { setZoom(m_zoom / 1.25); });
     addButton(QStringLiteral("btnIlk"), QStringLiteral("|<"), [this] { goToPage(0); });
@@ -97,9 +103,9 @@ TReportPreviewForm::TReportPreviewForm(report::TReport& report, QWidget* parent)
         if (OnEdit)
             OnEdit();
     });
-    bar->addStretch();
-    addButton(QStringLiteral("btnKapat"), QStringLiteral("Kapat"), [this] { accept(); });
-    layout->addLayout(bar);
+    viewBar->addStretch();
+    layout->addLayout(fileBar);
+    layout->addLayout(viewBar);
 
     m_pages->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setWidget(m_pages);

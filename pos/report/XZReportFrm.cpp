@@ -114,7 +114,10 @@ TxzReportFrm::TxzReportFrm(QWidget* parent)
     tf.setPointSize(18);
     tf.setBold(true);
     titleLabel->setFont(tf);
-    top->addWidget(titleLabel, 1);
+    // The title on a row of its own: beside the choices and keys it made the window wider than a
+    // 1024 screen, and "KAPAT" and the last box went off it.
+    root->addWidget(titleLabel);
+    top->addStretch(1);
     zPanel = new QWidget(this);
     auto* zl = new QHBoxLayout(zPanel);
     zl->setContentsMargins(0, 0, 0, 0);

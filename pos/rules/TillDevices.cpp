@@ -4,6 +4,7 @@
 #include "data/Helpers.h"
 #include "data/Settings.h"
 #include "data/Win1254.h"
+#include "data/db/TerminationSignals.h"
 #include "fiscal/COMPortPrinter.h"
 #include "fiscal/HuginFP300.h"
 #include "fiscal/INPOS.h"
@@ -247,7 +248,12 @@ void TTillDevices::startDrawerFile()
                     .arg(path));
         return;
     }
-    if (!QProcess::startDetached(path, {}, file.absolutePath()) && Error)
+    QProcess drawer;
+    drawer.setProgram(path);
+    drawer.setWorkingDirectory(file.absolutePath());
+    // The till reads its ending signals itself; the drawer's program gets them as any program does.
+    drawer.setChildProcessModifier([] { db::UnblockTerminationSignals(); });
+    if (!drawer.startDetached() && Error)
         Error(QStringLiteral("Para Çekmecesi"),
             QStringLiteral("Para çekmecesi dosyası çalıştırılamadı:\r\n%1\r\nDosyanın çalıştırılabilir olduğunu "
                            "kontrol edin.")

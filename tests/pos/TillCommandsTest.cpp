@@ -165,10 +165,43 @@ TEST_F(TillCommands, NoteAdminAndNewStockKeys)
     window->cmdBelgeNotu->click();
     EXPECT_EQ(window->Closing().BelgeNotu, "Kapıya teslim");
 
+    // The admin tables hold the staff's passwords and the cash boxes: only the administrator opens them,
+    // asked as "Ayarlar" asks. A cancelled question says nothing, a wrong pair says so.
     TvzUniversalDataMod* adminModule = nullptr;
-    window->ShowAdmin = [&](TvzUniversalDataMod* m) { adminModule = m; };
-    window->cmdAdmin->click();
-    EXPECT_EQ(adminModule, window->DataMod());
+    int adminShown = 0;
+    window->ShowAdmin = [&](TvzUniversalDataMod* m) {
+        adminModule = m;
+        ++adminShown;
+    };
+    const struct
+    {
+        bool given;
+        const char* name;
+        const char* password;
+        bool opens;
+    } logins[] = { { false, "", "", false }, { true, "KORYS", "", false }, { true, "kasiyer", "QWZ708", false },
+        { true, "KORYS", "QWZ709", false }, { true, "korys", "qwz708", true } };
+    for (const auto& login : logins) {
+        SCOPED_TRACE(std::string(login.name) + "/" + login.password);
+        shown.clear();
+        adminShown = 0;
+        int asked = 0;
+        window->AskAdminPassword = [&](QString& name, QString& password) {
+            ++asked;
+            name = login.name;
+            password = login.password;
+            return login.given;
+        };
+        window->cmdAdmin->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(adminShown, login.opens ? 1 : 0);
+        if (login.opens)
+            EXPECT_EQ(adminModule, window->DataMod());
+        EXPECT_EQ(shown.size(), login.given && !login.opens ? 1 : 0) << shown.join("\n").toStdString();
+        if (!shown.isEmpty())
+            EXPECT_TRUE(shown.first().contains("Yanlış Kullanıcı Adı")) << shown.first().toStdString();
+    }
+    shown.clear();
 
     // The small edition keeps one company: no change key.
     EXPECT_TRUE(window->cmdFirmaDegis->isHidden());

@@ -81,7 +81,8 @@ TEST(TaskDialogLayoutTest, SizesFollowTheContents)
 {
     const QFontMetrics& fm = measure();
     const int lineHeight = fm.height() + 2;
-    const QString wideLine = QString(60, u'W');
+    // Wide, yet narrower than the test's screen with the box's margins.
+    const QString wideLine = QString(40, u'W');
     QPixmap footerGlyph(16, 16);
     footerGlyph.fill(Qt::blue);
 
@@ -132,6 +133,36 @@ TEST(TaskDialogLayoutTest, SizesFollowTheContents)
             EXPECT_EQ(panel->Content(), c.content);
         });
     }
+}
+
+// A message longer than its screen is wide: the box keeps to the screen and wraps the text at its words
+// (a word wider than that, a path, at its characters); every word is still there, in order.
+TEST(TaskDialogLayoutTest, ALongMessageWrapsInsideTheScreen)
+{
+    const QFontMetrics& fm = measure();
+    const QString sentence = QStringLiteral("Veritabanı bağlantısı kesildi; bağlantıyı kontrol edip yeniden deneyin.");
+    const QString path = QStringLiteral("/home/kasa/") + QString(150, u'x') + QStringLiteral("/VESKORA.FDB");
+    const QString content = sentence + ' ' + sentence + ' ' + sentence + "\r\n" + path;
+    TVZTaskDialog dialog;
+    dialog.SetInst(QStringLiteral("Hata"));
+    dialog.SetContent(content);
+    dialog.SetButtons(QStringLiteral("Kapat"));
+    runDialog(dialog, [&](QDialog* form) {
+        const QRect screen = form->screen()->availableGeometry();
+        EXPECT_LE(form->width(), screen.width());
+        EXPECT_LE(form->height(), screen.height());
+        auto* panel = form->findChild<TTaskPanelEx*>(QStringLiteral("TASKPANELEX"));
+        ASSERT_NE(panel, nullptr);
+        const QStringList lines = TextLines(panel->Content());
+        EXPECT_GT(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line) + 150, form->width()) << line.toStdString();
+        QString joined = lines.join(' ');
+        EXPECT_EQ(joined.remove(' '), QString(content).remove(' ').remove('\r').remove('\n'));
+        // The key stays inside the box.
+        for (QPushButton* key : form->findChildren<QPushButton*>())
+            EXPECT_TRUE(form->rect().contains(key->geometry()));
+    });
 }
 
 TEST(TaskDialogLayoutTest, ButtonsLineUpFromTheRightWithTheLastFocused)

@@ -67,7 +67,7 @@ TEST(AdminForm, StaffEditsOneRowByItsKey)
     const int ayse = a.rowWhere("ID", 50);
     ASSERT_GE(ayse, 0);
     // The password column shows masked, the value stays as stored.
-    EXPECT_EQ(a.form.mQ->data(a.form.mQ->index(ayse, a.column("PASSWORD"))).toString(), "*");
+    EXPECT_EQ(a.form.mQ->data(a.form.mQ->index(ayse, a.column("PASSWORD"))).toString(), QString::fromUtf8("••••••"));
     // A value with a quote is stored as typed: it is bound, not pasted into the statement.
     EXPECT_TRUE(a.edit(ayse, "SOYAD", QStringLiteral("O'NEIL")));
     EXPECT_TRUE(a.errors.isEmpty()) << a.errors.join("\n").toStdString();
@@ -305,4 +305,47 @@ TEST(AdminForm, TheDatabaseRefusingACellLeavesTheWindowAndTheRows)
     EXPECT_EQ(a.shop.value("SELECT COUNT(*) FROM TBLBANKALAR").toInt(), 2);
     EXPECT_EQ(a.errors.size(), 1);
     EXPECT_TRUE(a.form.isVisible());
+}
+
+// The staff page never hands a password out: no role of the cell, no editor, no header tells it or its
+// length; a new password is still typed in, and an editor left empty keeps the one there was.
+TEST(AdminForm, PasswordsAreNeverShownYetCanBeChanged)
+{
+    AdminShop a;
+    a.shop.exec("INSERT INTO TBLPERSONEL (ID, KARTNO, AD, SOYAD, KULLANICIADI, PASSWORD, DELETED) "
+                "VALUES (60, 60, 'AYŞE', 'KAYA', 'AYSE', 'Gizli4711', 0)");
+    a.shop.exec("INSERT INTO TBLPERSONEL (ID, KARTNO, AD, SOYAD, KULLANICIADI, PASSWORD, DELETED) "
+                "VALUES (61, 61, 'ALİ', 'KAYA', 'ALI', '1', 0)");
+    a.form.Buttons.at(0)->click();
+    const int ayse = a.rowWhere("ID", 60);
+    const int ali = a.rowWhere("ID", 61);
+    ASSERT_GE(ayse, 0);
+    ASSERT_GE(ali, 0);
+    const QModelIndex cell = a.form.mQ->index(ayse, a.column("PASSWORD"));
+    for (int role = 0; role < Qt::UserRole + 8; ++role) {
+        SCOPED_TRACE(role);
+        const QString shown = a.form.mQ->data(cell, role).toString();
+        EXPECT_FALSE(shown.contains("Gizli")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("4711")) << shown.toStdString();
+    }
+    // Both passwords, of 9 and of 1 characters, look the same.
+    EXPECT_EQ(
+        a.form.mQ->data(cell).toString(), a.form.mQ->data(a.form.mQ->index(ali, a.column("PASSWORD"))).toString());
+    EXPECT_FALSE(a.form.mQ->data(cell).toString().isEmpty());
+
+    QLineEdit* editor = openEditor(a, ayse, "PASSWORD");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "");
+    EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+    commit(editor);
+    EXPECT_EQ(a.shop.value("SELECT PASSWORD FROM TBLPERSONEL WHERE ID = 60").toString(), "Gizli4711");
+
+    editor = openEditor(a, ayse, "PASSWORD");
+    ASSERT_TRUE(editor);
+    typeText(editor, "Yeni99");
+    commit(editor);
+    EXPECT_TRUE(a.errors.isEmpty()) << a.errors.join("\n").toStdString();
+    EXPECT_EQ(a.shop.value("SELECT PASSWORD FROM TBLPERSONEL WHERE ID = 60").toString(), "Yeni99");
+    EXPECT_EQ(a.shop.value("SELECT PASSWORD FROM TBLPERSONEL WHERE ID = 61").toString(), "1");
+    EXPECT_FALSE(a.form.mQ->data(cell).toString().contains("Yeni"));
 }

@@ -4,6 +4,7 @@
 #include "data/Settings.h"
 #include "pos/dialogs/AdminPassForm.h"
 #include "pos/dialogs/ComPortSettingsFrm.h"
+#include "pos/rules/AdminLogin.h"
 #include "support/TempFolder.h"
 #include "widgets/TouchKeyboard.h"
 
@@ -81,6 +82,71 @@ TEST(AdminPassword, TamamGivesBothTextsAndCancelGivesNone)
         EXPECT_FALSE(AskAdminPassword(name, password));
         EXPECT_TRUE(name.isEmpty());
         EXPECT_TRUE(password.isEmpty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "vzTervo -y": the present administrator pair, then the new one twice. Only a whole, matching answer
+// changes what opens the settings; the old pair then no longer does, and the file never holds the
+// password itself.
+TEST(AdminLoginChange, OnlyTheAdministratorSetsANewPairTypedTwice)
+{
+    struct Login
+    {
+        bool given;
+        const char* name;
+        const char* password;
+    };
+    const Login present = { true, "korys", "qwz708" };
+    const Login fresh = { true, "Patron", "Yeni Şifre 9" };
+    const struct
+    {
+        const char* label;
+        QList<Login> answers;
+        bool stored;
+        const char* told; // part of the error text, empty when none
+    } cases[] = {
+        { "the new pair typed twice", { present, fresh, { true, "PATRON", "yeni şifre 9" } }, true, "" },
+        { "a wrong present password", { { true, "KORYS", "QWZ709" }, fresh, fresh }, false, "Yanlıştır" },
+        { "the present pair cancelled", { { false, "", "" }, fresh, fresh }, false, "" },
+        { "an empty new password", { present, { true, "Patron", "" }, fresh }, false, "boş olamaz" },
+        { "an empty new name", { present, { true, "  ", "x" }, fresh }, false, "boş olamaz" },
+        { "the second typing differs", { present, fresh, { true, "Patron", "Yeni Şifre 8" } }, false, "aynı değil" },
+        { "the second typing cancelled", { present, fresh, { false, "", "" } }, false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        TIniReaderWriter settings(folder.file("VESKORA.DAT"));
+        int asked = 0;
+        QStringList captions;
+        const TAskLogin ask = [&](const QString& caption, QString& name, QString& password) {
+            captions << caption;
+            const Login& l = c.answers.at(asked++);
+            name = QString::fromUtf8(l.name);
+            password = QString::fromUtf8(l.password);
+            return l.given;
+        };
+        QStringList errors;
+        QStringList told;
+        const bool stored = ChangeAdminLogin(
+            &settings, ask, [&](const QString& h, const QString& t) { errors << h + ": " + t; },
+            [&](const QString& t) { told << t; });
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(told.size(), c.stored ? 1 : 0);
+        EXPECT_EQ(captions.value(0), "Kullanıcı Şifresi");
+        if (*c.told) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.told))) << errors.first().toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        }
+        EXPECT_EQ(pos::IsAdminLogin("KORYS", "QWZ708", &settings), !c.stored);
+        EXPECT_EQ(pos::IsAdminLogin("patron", "yeni şifre 9", &settings), c.stored);
+        EXPECT_FALSE(QString::fromUtf8(folder.read("VESKORA.DAT")).contains("Şifre 9", Qt::CaseInsensitive));
     }
 }
 
