@@ -9,10 +9,12 @@
 //
 //   bench_till_scan [items] [scans]      (defaults 1000000 and 10000)
 //   TILL_SCAN_SLOWEST=1 also lists the 30 slowest scans with their place in the sale.
+//   TILL_SCAN_ENGINE_WAIT_MS=<ms> lets the engine answer later than the programs allow (under valgrind).
 #include "backoffice/LindovaDM.h"
 #include "data/Error.h"
 #include "data/Settings.h"
 #include "data/db/Connection.h"
+#include "data/db/EngineLocks.h"
 #include "pos/TervoMainForm.h"
 #include "pos/rules/BackOfficeModules.h"
 #include "pos/rules/Sale.h"
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TILL_SCAN_ENGINE_WAIT_MS"))
+        db::setFirebirdResponseBound(qEnvironmentVariableIntValue("TILL_SCAN_ENGINE_WAIT_MS"));
     const int items = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int scans = argc > 2 ? std::atoi(argv[2]) : 10000;
 

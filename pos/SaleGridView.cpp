@@ -4,8 +4,11 @@
 #include "pos/CommandArea.h"
 #include "pos/SaleModel.h"
 
+#include <QBitArray>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
 #include <functional>
 
 namespace vz {
@@ -36,6 +39,23 @@ public:
     std::function<void()> FontChanged;
 
 protected:
+    // A header that does not highlight the selection draws a section differently only where its whole
+    // column is selected (next to such a column, for a style that marks it). A line selected among others
+    // selects no whole column: the header is not repainted for it.
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
+    {
+        if (!highlightSections()) {
+            QBitArray whole(count());
+            if (selectionModel() && model())
+                for (int section = 0; section < count(); ++section)
+                    whole.setBit(section, selectionModel()->isColumnSelected(section, rootIndex()));
+            if (whole == FWholeColumns)
+                return;
+            FWholeColumns = whole;
+        }
+        QHeaderView::selectionChanged(selected, deselected);
+    }
+
     void changeEvent(QEvent* event) override
     {
         QHeaderView::changeEvent(event);
@@ -48,6 +68,50 @@ protected:
 
 private:
     mutable QSize FHint;
+    QBitArray FWholeColumns;
+};
+
+// Qt's scroll area lays its scroll bars out after every change of a range (at once and once more from
+// the event loop) and raises both bars each time. With both shown, each raise puts one over the other
+// and repaints it with the frame beneath: after every scan, though a raise changes no pixel. While a
+// guard lives the bars' boxes take no repaint (the attribute is set directly: turning updates back on
+// through setUpdatesEnabled would repaint them); a box moved or resized meanwhile is repainted after.
+// The bars themselves repaint as their ranges and values change.
+class TScrollBarRaiseGuard
+{
+public:
+    explicit TScrollBarRaiseGuard(const QAbstractScrollArea* area)
+    {
+        const QScrollBar* bars[] = { area->horizontalScrollBar(), area->verticalScrollBar() };
+        for (int i = 0; i < 2; ++i) {
+            QWidget* box = bars[i] ? bars[i]->parentWidget() : nullptr;
+            // A bar that is the area's own child is laid out without a raise of its own.
+            if (!box || box == area || !box->isVisible() || !box->updatesEnabled())
+                return;
+            FBoxes[i] = box;
+            FPlaces[i] = box->geometry();
+        }
+        for (QWidget* box : FBoxes)
+            box->setAttribute(Qt::WA_UpdatesDisabled, true);
+        FActive = true;
+    }
+    ~TScrollBarRaiseGuard()
+    {
+        if (!FActive)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            FBoxes[i]->setAttribute(Qt::WA_UpdatesDisabled, false);
+            if (FBoxes[i]->isVisible() && FBoxes[i]->geometry() != FPlaces[i])
+                FBoxes[i]->update();
+        }
+    }
+    TScrollBarRaiseGuard(const TScrollBarRaiseGuard&) = delete;
+    TScrollBarRaiseGuard& operator=(const TScrollBarRaiseGuard&) = delete;
+
+private:
+    QWidget* FBoxes[2] = { nullptr, nullptr };
+    QRect FPlaces[2];
+    bool FActive = false;
 };
 
 } // namespace
@@ -137,7 +201,10 @@ void TSaleGridView::doItemsLayout()
         QTableView::doItemsLayout();
         return;
     }
-    updateGeometries();
+    {
+        const TScrollBarRaiseGuard guard(this);
+        updateGeometries();
+    }
     const int y = qMax(0, rowViewportPosition(from));
     if (y < viewport()->height())
         viewport()->update(QRect(0, y, viewport()->width(), viewport()->height() - y));
@@ -237,6 +304,16 @@ void TSaleGridView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     FitColumns();
+}
+
+bool TSaleGridView::event(QEvent* event)
+{
+    // The scroll area's second layout of its bars comes as a queued call.
+    if (event->type() == QEvent::MetaCall) {
+        const TScrollBarRaiseGuard guard(this);
+        return QTableView::event(event);
+    }
+    return QTableView::event(event);
 }
 
 void TSaleGridView::changeEvent(QEvent* event)

@@ -22,7 +22,8 @@ QList<int> SaleColumnWidths(int available, int nameNeed, const QList<int>& wante
 //
 // A table view lays its rows out again after rows are inserted and then repaints its whole area; a scan
 // only appends a line at the end, so after such a layout only the rows from the first new one down are
-// repainted. Any other change of the rows (taken out, moved, a new sale) repaints all.
+// repainted. Any other change of the rows (taken out, moved, a new sale) repaints all. The column captions
+// and a scroll bar are repainted when they change, not for every new line.
 class TSaleGridView : public QTableView
 {
 public:
@@ -42,6 +43,7 @@ public:
     int ColumnNeed(int column) const;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -249,6 +249,106 @@ TEST_F(TillWindow, TheScreenShowsEveryScanAsAFreshDrawingWould)
     EXPECT_EQ(checked, 31);
 }
 
+namespace {
+
+// What the widgets of one window paint and lay out while it is installed: each painted region in the
+// window's coordinates, and the widgets that were asked to lay out, resized or moved.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* window)
+        : FWindow(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    struct Paint
+    {
+        QWidget* Widget;
+        QRegion Region; // in the window's coordinates
+    };
+    QList<Paint> Paints;
+    QStringList Layouts;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || widget->window() != FWindow)
+            return false;
+        if (event->type() == QEvent::Paint)
+            Paints.append(
+                { widget, static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(FWindow, QPoint())) });
+        else if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize
+            || event->type() == QEvent::Move)
+            Layouts << QStringLiteral("%1 \"%2\" (event %3)")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                           .arg(int(event->type()));
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+QRegion areaOf(const QWidget* widget)
+{
+    return QRegion(QRect(widget->mapTo(widget->window(), QPoint()), widget->size()));
+}
+
+} // namespace
+
+// A scan changes one line, the total and the barcode box, and moves the grid's vertical scroll bar:
+// nothing else of the window is laid out or painted, not the bottom area's keys, not the column
+// captions, not the other scroll bar. The grid here is narrower than its columns need, so it shows
+// both scroll bars, as at 1280x800 with the program's own settings.
+TEST_F(TillWindow, AScanPaintsOnlyWhatItChanged)
+{
+    for (int i = 0; i < 40; ++i)
+        till.addItem(100 + i, QStringLiteral("86910%1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Ürün %1").arg(i), QStringLiteral("ADET"), 5 + i, 18, true, 10);
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlash = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+    open();
+    QCoreApplication::processEvents();
+    QTableView* grid = window->urunlerView;
+    int checked = 0;
+    for (int i = 0; i < 40; ++i) {
+        const bool scrolled = grid->verticalScrollBar()->isVisible();
+        PaintRecorder recorder(window);
+        window->barkod->setText(QStringLiteral("86910%1").arg(i, 2, 10, QLatin1Char('0')));
+        window->BarcodeEnter();
+        // What the scan's events post in turn, and the repaint they ask for, are the scan's too.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        // The first two lines change what the header shows of the selection (a line alone is its whole
+        // column); the scan that brings the vertical scroll bar narrows the rows and the columns are
+        // fitted again.
+        if (i < 2 || scrolled != grid->verticalScrollBar()->isVisible())
+            continue;
+        SCOPED_TRACE(QStringLiteral("scan %1").arg(i).toStdString());
+        EXPECT_TRUE(recorder.Layouts.isEmpty()) << qPrintable(recorder.Layouts.join(QStringLiteral(", ")));
+        QRegion changed = areaOf(window->barkod) | areaOf(window->tutarGauge) | areaOf(grid->viewport());
+        if (scrolled)
+            changed |= areaOf(grid->verticalScrollBar());
+        for (const PaintRecorder::Paint& paint : recorder.Paints) {
+            const QRect outside = (paint.Region - changed).boundingRect();
+            EXPECT_TRUE(outside.isEmpty()) << paint.Widget->metaObject()->className() << " \""
+                                           << qPrintable(paint.Widget->objectName()) << "\" painted "
+                                           << qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                                             .arg(outside.width())
+                                                             .arg(outside.height())
+                                                             .arg(outside.x())
+                                                             .arg(outside.y()));
+        }
+        ++checked;
+    }
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(grid->horizontalScrollBar()->isVisible()) << "the columns fit: the test shows one scroll bar only";
+    EXPECT_GE(checked, 30);
+}
+
 TEST_F(TillWindow, SettingsLockColumnsAndHideKeys)
 {
     open("[TERVOYETKILER]\nSATIRDUZELT=0\nFIYATDEGISTIR=1\nSATIRSIL=0\nSHOWPLUSMINUS=0\nINDIRIM=0\n");
