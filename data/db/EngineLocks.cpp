@@ -334,8 +334,11 @@ bool processesOfLockTable(const std::string& path, std::vector<pid_t>* pids, str
 class Census
 {
 public:
-    explicit Census(const std::string& lockFolder)
+    // `table`, when given, is the lock table whose own mutexes are judged: only a process attached to it
+    // takes them, so only its processes need be known. Otherwise every lock table of the folder counts.
+    explicit Census(const std::string& lockFolder, const std::string& table = std::string())
         : m_folder(lockFolder)
+        , m_table(table)
     {
     }
 
@@ -396,7 +399,7 @@ private:
         const std::string prefix = "fb_lock_";
         int tables = 0;
         for (const std::string& path : engineFiles(m_folder)) {
-            if (path.compare(m_folder.size() + 1, prefix.size(), prefix) != 0)
+            if (path.compare(m_folder.size() + 1, prefix.size(), prefix) != 0 || (!m_table.empty() && path != m_table))
                 continue;
             std::vector<pid_t> pids;
             struct stat st = {};
@@ -416,6 +419,7 @@ private:
     }
 
     std::string m_folder;
+    std::string m_table;
     std::string m_namespace;
     bool m_looked = false;
     bool m_grounds = false;
@@ -656,7 +660,8 @@ int releaseIfDead(const std::string& lockFolder, const std::string& path)
             }
             // A signal's condition is left taken by a process that died while it signalled (holding the
             // signal's mutex) or while it waited on its own signal; at no other time is it taken for long.
-            Census firstLook(lockFolder);
+            const std::string table = isFirebirdLockTable(base, size) ? path : std::string();
+            Census firstLook(lockFolder, table);
             auto signalProcessDead
                 = [](Census& census, const SharedMutex& m) { return census.processDead(m.signalProcess); };
             bool suspect = false;
@@ -667,7 +672,7 @@ int releaseIfDead(const std::string& lockFolder, const std::string& path)
             }
             // The holder's id is cleared before the mutex is let go: a dead id means it never was.
             // Looked at twice a moment apart, so that nothing passing is taken for it.
-            Census secondLook(lockFolder);
+            Census secondLook(lockFolder, table);
             if (suspect) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 const SharedMutex* deadHead = nullptr;
