@@ -285,6 +285,39 @@ Liveness livenessOf(const std::string& path)
     return taken ? Liveness::Dead : Liveness::Alive;
 }
 
+// The process a living thread of this namespace belongs to; 0 when it cannot be read.
+pid_t processOf(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(tid));
+    bool found = false;
+    const std::string status = readAll(path, &found);
+    const size_t tgid = status.find("\nTgid:");
+    return tgid == std::string::npos ? 0 : pid_t(std::strtol(status.c_str() + tgid + 6, nullptr, 10));
+}
+
+bool holdsFileOpen(pid_t process, const struct stat& file);
+
+// Whether the process `process` of this namespace has the file open or mapped, so that it may hold a mutex
+// inside it. The maps are matched by the inode alone: their device numbers differ from stat's on some file
+// systems (btrfs). Anything that cannot be read counts as having it.
+bool mayHoldFile(pid_t process, const struct stat& file)
+{
+    if (process <= 0 || holdsFileOpen(process, file))
+        return true;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/maps", int(process));
+    bool found = false;
+    const std::string maps = readAll(path, &found);
+    if (!found)
+        return false;
+    if (maps.empty())
+        return true;
+    // A line of the maps: address, permissions, offset, device, inode, path.
+    const std::string inode = ' ' + std::to_string(static_cast<unsigned long long>(file.st_ino)) + ' ';
+    return maps.find(inode) != std::string::npos;
+}
+
 bool holdsFileOpen(pid_t process, const struct stat& file)
 {
     char path[64];
@@ -345,9 +378,11 @@ public:
     // Whether the mutex holder `tid` is certainly dead: no living thread of this namespace, and every user
     // of the folder one of this namespace (a program of the suite, living or dead, or a living process that
     // has the lock table open). Any doubt counts as alive.
-    bool holderDead(pid_t tid)
+    bool holderDead(pid_t tid, const struct stat& file)
     {
-        if (threadLives(tid))
+        // A living thread here is the holder, unless its process has nothing of the file: then its id was
+        // given out again after the holder's thread ended, or it is another namespace's number.
+        if (threadLives(tid) && mayHoldFile(processOf(tid), file))
             return false;
         return groundsKnown() && m_everyUserKnown;
     }
@@ -469,11 +504,11 @@ void addSignals(char* base, size_t size, const SignalBlock& kind, const char* wh
     }
 }
 
-pid_t deadHolderOf(const SharedMutex& m, Census& census)
+pid_t deadHolderOf(const SharedMutex& m, Census& census, const struct stat& st)
 {
     const int taken = __atomic_load_n(&m.mutex->__data.__lock, __ATOMIC_ACQUIRE);
     const pid_t holder = __atomic_load_n(&m.mutex->__data.__owner, __ATOMIC_ACQUIRE);
-    return taken != 0 && holder > 0 && census.holderDead(holder) ? holder : pid_t(0);
+    return taken != 0 && holder > 0 && census.holderDead(holder, st) ? holder : pid_t(0);
 }
 
 // The inner lock of a condition (the low bits of one of its words) is taken while a signal is sent,
@@ -666,7 +701,7 @@ int releaseIfDead(const std::string& lockFolder, const std::string& path)
                 = [](Census& census, const SharedMutex& m) { return census.processDead(m.signalProcess); };
             bool suspect = false;
             for (SharedMutex& m : mutexes) {
-                m.deadHolder = deadHolderOf(m, firstLook);
+                m.deadHolder = deadHolderOf(m, firstLook, st);
                 m.conditionTaken = conditionTaken(m) && (m.deadHolder != 0 || signalProcessDead(firstLook, m));
                 suspect = suspect || m.deadHolder != 0 || m.conditionTaken;
             }
@@ -677,7 +712,7 @@ int releaseIfDead(const std::string& lockFolder, const std::string& path)
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 const SharedMutex* deadHead = nullptr;
                 for (SharedMutex& m : mutexes) {
-                    const bool freeMutex = m.deadHolder != 0 && deadHolderOf(m, secondLook) == m.deadHolder;
+                    const bool freeMutex = m.deadHolder != 0 && deadHolderOf(m, secondLook, st) == m.deadHolder;
                     const bool freeCondition
                         = m.conditionTaken && conditionTaken(m) && (freeMutex || signalProcessDead(secondLook, m));
                     // The condition first: whoever gets the mutex next goes on to signal it.
