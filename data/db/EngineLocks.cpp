@@ -340,6 +340,17 @@ bool holdsFileOpen(pid_t process, const struct stat& file)
     return found;
 }
 
+// Whether no process holds the engine file `path` open: nobody has a shared lock on it.
+bool idleFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool idle = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return idle;
+}
+
 // The process ids the lock table at `path` records for its processes; false when the file is not such a
 // table or its queue does not read whole.
 bool processesOfLockTable(const std::string& path, std::vector<pid_t>* pids, struct stat* st)
@@ -431,10 +442,25 @@ private:
 
     bool everyUserKnown()
     {
+        // A lock table nobody has open any more (every engine process holds a shared lock on the files it
+        // maps) has only dead processes: what it records tells nothing. Looked at under the init file's lock,
+        // so that no engine is just opening it.
+        const int initFd = ::open((m_folder + '/' + kInitFile).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool initHeld = initFd >= 0 && ::flock(initFd, LOCK_EX | LOCK_NB) == 0;
+        const bool known = everyUserKnown(initHeld);
+        if (initFd >= 0)
+            ::close(initFd);
+        return known;
+    }
+
+    bool everyUserKnown(bool canTellIdle)
+    {
         const std::string prefix = "fb_lock_";
         int tables = 0;
         for (const std::string& path : engineFiles(m_folder)) {
             if (path.compare(m_folder.size() + 1, prefix.size(), prefix) != 0 || (!m_table.empty() && path != m_table))
+                continue;
+            if (canTellIdle && path != m_table && idleFile(path))
                 continue;
             std::vector<pid_t> pids;
             struct stat st = {};
