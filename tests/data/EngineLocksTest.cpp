@@ -31,6 +31,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -719,4 +720,82 @@ TEST(EngineLocks, TheSettingTurnsTheRepairOff)
         EXPECT_EQ(db::engineLockRepair(), c.on);
     }
     db::setEngineLockRepair(true);
+}
+
+// Claims each folder it is given, twice over, says "claimed", and lives on until it is killed.
+VZ_CHILD_MAIN(folderWatcher)
+{
+    for (int round = 0; round < 2; ++round)
+        for (const QString& folder : args)
+            db::claimFirebirdLockFolder(folder);
+    sayToParent("claimed");
+    QThread::sleep(120);
+    return 0;
+}
+
+namespace {
+
+// Whether the liveness file of process `pid` (of this pid namespace) in `folder` exists and is locked.
+enum class Held
+{
+    Missing,
+    Locked,
+    Free
+};
+Held livenessFile(const QString& folder, qint64 pid)
+{
+    char link[128] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    const QString space = QString::fromLatin1(link, int(std::max<ssize_t>(n, 0))).section('[', 1).section(']', 0, 0);
+    const QString path = folder + QStringLiteral("/veskora-canli-%1-%2").arg(space).arg(pid);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return Held::Missing;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free ? Held::Free : Held::Locked;
+}
+
+} // namespace
+
+// A program may use several lock folders (one per database): it claims each once, keeps its liveness file
+// locked in each, and its two-second watch frees what the dead left in every one of them, also in one where
+// it has no engine of its own at work.
+TEST(EngineLocks, TheWatchCoversEveryClaimedFolder)
+{
+    PrivateEngine engine;
+    TempFolder data;
+    TempFolder other;
+    const QString path = data.file("VESKORA.FDB");
+    // The database's own user frees nothing itself.
+    auto user = startChild("engineUser", { path, "create", "repairoff" }, true, engine.env());
+    ASSERT_TRUE(waitForLine(*user, "ready", 30000));
+    const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
+
+    auto watcher = startChild("folderWatcher", { other.path(), folder }, true, engine.env());
+    ASSERT_TRUE(waitForLine(*watcher, "claimed", 10000));
+    for (const QString& claimed : { other.path(), folder }) {
+        EXPECT_EQ(livenessFile(claimed, watcher->processId()), Held::Locked) << claimed.toStdString();
+        const QStringList files = QDir(claimed).entryList({ QStringLiteral("veskora-canli-*") }, QDir::Files);
+        EXPECT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    }
+
+    auto taker = startChild("mutexTaker", { folder }, true, engine.env());
+    ASSERT_TRUE(waitForLine(*taker, "taken", 10000));
+    const int holder = int(taker->processId());
+    killChild(*taker);
+    const MappedLockTable table(folder);
+    ASSERT_TRUE(table.mapped());
+    QElapsedTimer t;
+    t.start();
+    while (table.holder() == holder && t.elapsed() < 15000)
+        QThread::msleep(100);
+    EXPECT_NE(table.holder(), holder) << "the dead holder's lock table was not freed";
+    EXPECT_TRUE(waitForFreshLine(*user, "w", 10000));
+
+    const qint64 watcherPid = watcher->processId();
+    killChild(*watcher);
+    for (const QString& claimed : { other.path(), folder })
+        EXPECT_EQ(livenessFile(claimed, watcherPid), Held::Free) << claimed.toStdString();
+    killChild(*user);
 }
