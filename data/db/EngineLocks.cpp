@@ -807,6 +807,8 @@ int releaseDead(const std::string& lockFolder)
 
 // The client library's clean-up at the end of the process would wait for a thread that hangs in the
 // engine, and the program would never end: with one still there, the process leaves without it.
+// Leaving so is a kill of its own: the hanging thread may hold the lock table. The liveness file's lock
+// goes with the process, so the others see it dead and free and mend what it held, as after any kill.
 void leaveIfEngineHangs()
 {
     if (unfinishedWorks.load() > 0) {

@@ -572,7 +572,7 @@ TEST(EngineLocks, AHolderInAnotherPidNamespaceIsLeftAlone)
     holder.setProcessEnvironment(engine.env());
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     holder.start(QStringLiteral("unshare"),
-        { QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--mount-proc"),
+        { QStringLiteral("-p"), QStringLiteral("-f"), QStringLiteral("--kill-child"), QStringLiteral("--mount-proc"),
             QCoreApplication::applicationFilePath(), QStringLiteral("--vz-child"), QStringLiteral("lockTableHolder"),
             QString(), folder, QString::number(tid - 1) });
     QByteArray line;
