@@ -799,3 +799,47 @@ TEST(EngineLocks, TheWatchCoversEveryClaimedFolder)
         EXPECT_EQ(livenessFile(claimed, watcherPid), Held::Free) << claimed.toStdString();
     killChild(*user);
 }
+
+// An engine build whose shared files this code does not know (here: the root `FIREBIRD` names holds an engine
+// library of another build): the watch leaves every file alone, a dead holder's lock too, and the log says so
+// once, however many rounds the watch makes.
+TEST(EngineLocks, AnUnknownEngineBuildIsLeftAloneAndSaidOnce)
+{
+    PrivateEngine engine;
+    TempFolder data;
+    TempFolder otherRoot;
+    const QString path = data.file("VESKORA.FDB");
+    auto user = startChild("engineUser", { path, "create", "repairoff" }, true, engine.env());
+    ASSERT_TRUE(waitForLine(*user, "ready", 30000));
+    const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
+    ASSERT_TRUE(QDir().mkpath(otherRoot.file("plugins")));
+    QFile library(otherRoot.file("plugins/libEngine12.so"));
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    library.write("LI-V3.0.12.33787 Firebird 3.0");
+    library.close();
+
+    QProcessEnvironment env = engine.env();
+    env.insert(QStringLiteral("FIREBIRD"), otherRoot.path());
+    QProcess watcher;
+    watcher.setProcessEnvironment(env);
+    watcher.setProcessChannelMode(QProcess::MergedChannels);
+    watcher.start(QCoreApplication::applicationFilePath(), { "--vz-child", "folderWatcher", folder });
+    ASSERT_TRUE(waitForLine(watcher, "claimed", 10000));
+    auto taker = startChild("mutexTaker", { folder }, true, engine.env());
+    ASSERT_TRUE(waitForLine(*taker, "taken", 10000));
+    const int holder = int(taker->processId());
+    killChild(*taker);
+    // Several of the watcher's rounds.
+    QThread::sleep(7);
+    const MappedLockTable table(folder);
+    ASSERT_TRUE(table.mapped());
+    EXPECT_EQ(table.holder(), holder) << "freed by a program that does not know the engine build";
+    QByteArray output;
+    while (watcher.waitForReadyRead(500))
+        output += watcher.readAll();
+    const QString said = QString::fromUtf8(output);
+    EXPECT_EQ(said.count(QStringLiteral("Firebird kilit klasörü onarılmıyor")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(otherRoot.path())) << said.toStdString();
+    killChild(watcher);
+    killChild(*user);
+}
