@@ -30,10 +30,12 @@ void claimFirebirdLockFolder(const QString& lockFolder);
 // Frees each engine mutex in `lockFolder` whose holder has died, as the engine does itself where the
 // system reports a dead holder; the engine then repairs what the dead process left half done. In the
 // lock table that includes the signals its processes send each other; after any such repair every living
-// process there is signalled once. A holder is dead only when its thread is gone from this pid namespace
-// and every user of the folder is known to be of this namespace (a program of the suite by its liveness
-// file, or a living process here with the lock table open); a process of the lock table is dead only when
-// it is a program of the suite whose liveness file is no longer locked. Anything in doubt counts as alive.
+// process there is signalled once. A holder is dead only when its thread is gone from this pid namespace (or
+// its id now belongs to a process that has nothing of the file) and every user of the lock table (for
+// another file: of every lock table of the folder) is known to be of this namespace (a program of the suite
+// by its liveness file, or a living process here with the table open); a process of the lock table is dead
+// only when it is a program of the suite whose liveness file is no longer locked. Anything in doubt counts as
+// alive.
 // Acts only on the engine build whose layout this code knows (Firebird 3.0.11 of the distribution on x86-64
 // glibc); elsewhere it leaves the files alone and says so once in the log. Answers how many were freed.
 int releaseDeadEngineLocks(const QString& lockFolder);
