@@ -20,4 +20,12 @@ inline QString defaultFirebirdPassword()
 // [DATABASE] PASSWORD of the settings file, or the default when the key is missing or empty.
 QString firebirdAdminPassword(const IniFile& settings);
 
+// [DATABASE] KILITONARIM of the settings file: whether the programs free the engine locks that killed
+// programs left taken (on unless it is 0).
+bool engineLockRepairSetting(const IniFile& settings);
+
+// Sets the data layer's engine lock repair from VESKORA.DAT in `programFolder` (on when the file or the key
+// is missing). Called by each program before its first use of a database.
+void applyEngineLockRepairSetting(const QString& programFolder);
+
 } // namespace vz

@@ -12,6 +12,7 @@ packages=(
     zlib1g-dev libzint-dev libxlsxwriter-dev python3-openpyxl
     libgtest-dev googletest
     xvfb xauth xdotool fonts-dejavu-core fonts-dejavu-extra
+    btrfs-progs
 )
 
 missing=()

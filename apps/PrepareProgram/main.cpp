@@ -2,6 +2,7 @@
 // its window, so a program folder is ready for the till with no questions asked: VESKORA.FDB with
 // its first user, the first-run settings of VESKORA.DAT and the report designs in Rapor/.
 #include "data/Error.h"
+#include "data/FirebirdAdmin.h"
 #include "data/report/Designs.h"
 #include "setup/DatabaseCreation.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
         QString folder = QDir(args.at(1)).absolutePath();
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
+        vz::applyEngineLockRepairSetting(folder);
         setup::DatabaseCreation creation(folder);
         creation.buildDatabase(args.at(2), args.at(3));
         report::InstallShippedDesigns(folder);

@@ -1,6 +1,8 @@
 // vzTervo: the touch-screen till. Start-up, login and the settings-only mode ("-r") run through
 // pos::RunTervo over the till's own hooks.
 #include "data/db/TerminationSignals.h"
+#include "data/FirebirdAdmin.h"
+#include "data/ProgramFolder.h"
 #include "pos/Startup.h"
 #include "pos/TervoStartup.h"
 #include "pos/dialogs/AdminPassForm.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv)
     db::InstallTerminationSignals();
     // An error a window lets through is shown in the error box; the program goes on.
     vz::TApplication app(argc, argv);
+    // Before any database is opened: whether this program frees engine locks dead programs left.
+    vz::applyEngineLockRepairSetting(vz::ExeDir());
     // Qt's own texts (edit box menus and the like) in Turkish.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -6,6 +6,7 @@
 #include "data/db/LockTable.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
@@ -45,6 +47,8 @@ const char kInitFile[] = "fb_init";
 const char kUsersFile[] = "veskora.users";
 // Taken while a dead holder's mutex is freed, so that two processes never free the same one.
 const char kRepairFile[] = "veskora.repair";
+// Each program of the suite keeps a file of its own locked while it lives: "veskora-canli-<pid namespace>-<pid>".
+const char kLivenessPrefix[] = "veskora-canli-";
 
 // The head of each shared file: type, header version, version, a timestamp, then the mutex.
 const size_t kMutexOffset = 16;
@@ -79,7 +83,28 @@ std::atomic<int> unfinishedWorks { 0 };
 std::once_flag exitGuard;
 // Never destroyed: the watchdog may use it while the process ends.
 std::mutex& repairMutex = *new std::mutex;
-int usersFd = -1;
+std::atomic<bool> repairOn { true };
+
+// A lock folder this process uses: the shared lock on its users file and the lock on its liveness file,
+// both held until the process ends.
+struct ClaimedFolder
+{
+    std::string path;
+    int usersFd;
+    int livenessFd;
+};
+std::mutex& claimMutex = *new std::mutex;
+std::vector<ClaimedFolder>& claimedFolders = *new std::vector<ClaimedFolder>;
+bool watching = false;
+
+std::vector<std::string> claimedPaths()
+{
+    std::lock_guard<std::mutex> lock(claimMutex);
+    std::vector<std::string> paths;
+    for (const ClaimedFolder& folder : claimedFolders)
+        paths.push_back(folder.path);
+    return paths;
+}
 
 void lockWhole(int fd, int operation)
 {
@@ -124,6 +149,27 @@ std::string readAll(const char* path, bool* found)
     return text;
 }
 
+void removeDeadLivenessFiles(const std::string& lockFolder)
+{
+    DIR* dir = ::opendir(lockFolder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    const std::string prefix = kLivenessPrefix;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0)
+            names.push_back(lockFolder + '/' + entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(name.c_str());
+        ::close(fd);
+    }
+}
+
 // Removes the engine's files when no process holds any of them; the init file stays locked meanwhile,
 // so an engine starting at this moment waits until they are gone and then makes its own.
 void clearIdleEngineFiles(const std::string& lockFolder)
@@ -148,19 +194,60 @@ void clearIdleEngineFiles(const std::string& lockFolder)
             break;
         }
     }
-    if (idle)
+    if (idle) {
         for (const std::string& name : names)
             ::unlink(name.c_str());
+        // Nobody of the suite lives here (the caller holds the users file alone): the liveness files left
+        // by dead programs answered only for process blocks, which are gone with the lock table.
+        removeDeadLivenessFiles(lockFolder);
+    }
     for (int fd : held)
         ::close(fd);
     ::close(initFd);
 }
 
-// Whether the thread `tid` lives in a process that has the file `st` mapped: only such a thread can
-// be the rightful holder of the file's mutex. A thread that cannot be looked at counts as living.
-bool holderLives(pid_t tid, const struct stat& st)
+// The pid namespace this process sees itself in, as "pid:[inode]"; empty when it cannot be read.
+std::string ownPidNamespace()
 {
-    if (::access("/proc/self", F_OK) != 0)
+    char link[128];
+    const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    if (n <= 0)
+        return std::string();
+    return std::string(link, size_t(n));
+}
+
+std::string pidNamespaceOf(pid_t process)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/ns/pid", int(process));
+    char link[128];
+    const ssize_t n = ::readlink(path, link, sizeof link - 1);
+    return n <= 0 ? std::string() : std::string(link, size_t(n));
+}
+
+// The inode of a namespace link "pid:[4026531836]", which names the namespace in file names.
+std::string namespaceNumber(const std::string& link)
+{
+    const size_t open = link.find('[');
+    const size_t close = link.find(']');
+    if (open == std::string::npos || close == std::string::npos || close <= open + 1)
+        return std::string();
+    return link.substr(open + 1, close - open - 1);
+}
+
+// Whether the process ids this process reads in /proc are those of its own namespace: only then does a
+// thread id that /proc does not know belong to no living thread of it.
+bool procIsOurs()
+{
+    char link[32];
+    const ssize_t n = ::readlink("/proc/self", link, sizeof link - 1);
+    return n > 0 && std::strtol(std::string(link, size_t(n)).c_str(), nullptr, 10) == long(::getpid());
+}
+
+// Whether the thread `tid` (of this namespace) lives: a zombie is dead, one that cannot be looked at lives.
+bool threadLives(pid_t tid)
+{
+    if (tid <= 0)
         return true;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/status", int(tid));
@@ -168,30 +255,239 @@ bool holderLives(pid_t tid, const struct stat& st)
     const std::string status = readAll(path, &found);
     if (!found)
         return false;
-    if (status.empty())
-        return true;
     const size_t state = status.find("\nState:");
-    if (state != std::string::npos) {
-        const size_t letter = status.find_first_not_of(" \t", state + 7);
-        if (letter != std::string::npos && status[letter] == 'Z')
-            return false;
-    }
-    const size_t tgid = status.find("\nTgid:");
-    const long process = tgid == std::string::npos ? 0 : std::strtol(status.c_str() + tgid + 6, nullptr, 10);
-    if (process <= 0)
+    if (state == std::string::npos)
         return true;
-    std::snprintf(path, sizeof path, "/proc/%ld/maps", process);
+    const size_t letter = status.find_first_not_of(" \t", state + 7);
+    return letter == std::string::npos || (status[letter] != 'Z' && status[letter] != 'X');
+}
+
+// The name of the file a program of the suite keeps locked in a lock folder while it lives.
+std::string livenessName(const std::string& pidNamespace, long pid)
+{
+    return std::string(kLivenessPrefix) + pidNamespace + '-' + std::to_string(pid);
+}
+
+enum class Liveness
+{
+    Absent,
+    Alive,
+    Dead
+};
+
+// A program of the suite holds its file's lock while it lives; the system drops it only when the process ends,
+// whatever the file system or namespace. A lock that cannot be judged counts as held.
+Liveness livenessOf(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Liveness::Absent : Liveness::Alive;
+    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return taken ? Liveness::Dead : Liveness::Alive;
+}
+
+// The process a living thread of this namespace belongs to; 0 when it cannot be read.
+pid_t processOf(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(tid));
+    bool found = false;
+    const std::string status = readAll(path, &found);
+    const size_t tgid = status.find("\nTgid:");
+    return tgid == std::string::npos ? 0 : pid_t(std::strtol(status.c_str() + tgid + 6, nullptr, 10));
+}
+
+bool holdsFileOpen(pid_t process, const struct stat& file);
+
+// Whether the process `process` of this namespace has the file open or mapped, so that it may hold a mutex
+// inside it. The maps are matched by the inode alone: their device numbers differ from stat's on some file
+// systems (btrfs). Anything that cannot be read counts as having it.
+bool mayHoldFile(pid_t process, const struct stat& file)
+{
+    if (process <= 0 || holdsFileOpen(process, file))
+        return true;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/maps", int(process));
+    bool found = false;
     const std::string maps = readAll(path, &found);
     if (!found)
         return false;
     if (maps.empty())
         return true;
-    // A line of the maps: address, permissions, offset, device (major:minor in hex), inode, path.
-    char device[64];
-    std::snprintf(device, sizeof device, " %02x:%02x %llu ", ::major(st.st_dev), ::minor(st.st_dev),
-        static_cast<unsigned long long>(st.st_ino));
-    return maps.find(device) != std::string::npos;
+    // A line of the maps: address, permissions, offset, device, inode, path.
+    const std::string inode = ' ' + std::to_string(static_cast<unsigned long long>(file.st_ino)) + ' ';
+    return maps.find(inode) != std::string::npos;
 }
+
+bool holdsFileOpen(pid_t process, const struct stat& file)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/fd", int(process));
+    DIR* dir = ::opendir(path);
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string fdPath = std::string(path) + '/' + entry->d_name;
+        struct stat st = {};
+        if (::stat(fdPath.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Whether no process holds the engine file `path` open: nobody has a shared lock on it.
+bool idleFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool idle = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return idle;
+}
+
+// The process ids the lock table at `path` records for its processes; false when the file is not such a
+// table or its queue does not read whole.
+bool processesOfLockTable(const std::string& path, std::vector<pid_t>* pids, struct stat* st)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool whole = false;
+    if (::fstat(fd, st) == 0 && st->st_size > 0) {
+        const size_t size = size_t(st->st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (mapped != MAP_FAILED) {
+            whole = lockTableProcesses(static_cast<const char*>(mapped), size, pids);
+            ::munmap(mapped, size);
+        }
+    }
+    ::close(fd);
+    return whole;
+}
+
+// Who may hold the engine's mutexes in one lock folder. A mutex records its holder's thread id as the
+// holder's own pid namespace numbers it, and the lock table each process's id the same way: such a number
+// is judged only when every user of the folder is known to be of this namespace. Gathered only when a
+// mutex is found taken by a thread this namespace does not know, so that the usual look stays cheap.
+class Census
+{
+public:
+    // `table`, when given, is the lock table whose own mutexes are judged: only a process attached to it
+    // takes them, so only its processes need be known. Otherwise every lock table of the folder counts.
+    explicit Census(const std::string& lockFolder, const std::string& table = std::string())
+        : m_folder(lockFolder)
+        , m_table(table)
+    {
+    }
+
+    // Whether the mutex holder `tid` is certainly dead: no living thread of this namespace, and every user
+    // of the folder one of this namespace (a program of the suite, living or dead, or a living process that
+    // has the lock table open). Any doubt counts as alive.
+    bool holderDead(pid_t tid, const struct stat& file)
+    {
+        // A living thread here is the holder, unless its process has nothing of the file: then its id was
+        // given out again after the holder's thread ended, or it is another namespace's number.
+        if (threadLives(tid) && mayHoldFile(processOf(tid), file))
+            return false;
+        return groundsKnown() && m_everyUserKnown;
+    }
+
+    // Whether the process `pid` of a lock table's process block is a program of the suite that has died.
+    bool processDead(pid_t pid)
+    {
+        if (pid <= 0 || threadLives(pid) || !groundsKnown())
+            return false;
+        return livenessOf(m_folder + '/' + livenessName(m_namespace, pid)) == Liveness::Dead;
+    }
+
+private:
+    // This namespace's /proc, and no living program of the suite in another namespace.
+    bool groundsKnown()
+    {
+        if (m_looked)
+            return m_grounds;
+        m_looked = true;
+        m_namespace = namespaceNumber(ownPidNamespace());
+        if (m_namespace.empty() || !procIsOurs())
+            return false;
+        const std::string prefix = kLivenessPrefix;
+        DIR* dir = ::opendir(m_folder.c_str());
+        if (!dir)
+            return false;
+        bool otherAlive = false;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, prefix.size(), prefix) != 0 || name.find('.') != std::string::npos)
+                continue;
+            const std::string rest = name.substr(prefix.size());
+            if (rest.compare(0, m_namespace.size() + 1, m_namespace + '-') == 0)
+                continue;
+            if (livenessOf(m_folder + '/' + name) != Liveness::Dead) {
+                otherAlive = true;
+                break;
+            }
+        }
+        ::closedir(dir);
+        m_grounds = !otherAlive;
+        if (m_grounds)
+            m_everyUserKnown = everyUserKnown();
+        return m_grounds;
+    }
+
+    bool everyUserKnown()
+    {
+        // A lock table nobody has open any more (every engine process holds a shared lock on the files it
+        // maps) has only dead processes: what it records tells nothing. Looked at under the init file's lock,
+        // so that no engine is just opening it.
+        const int initFd = ::open((m_folder + '/' + kInitFile).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool initHeld = initFd >= 0 && ::flock(initFd, LOCK_EX | LOCK_NB) == 0;
+        const bool known = everyUserKnown(initHeld);
+        if (initFd >= 0)
+            ::close(initFd);
+        return known;
+    }
+
+    bool everyUserKnown(bool canTellIdle)
+    {
+        const std::string prefix = "fb_lock_";
+        int tables = 0;
+        for (const std::string& path : engineFiles(m_folder)) {
+            if (path.compare(m_folder.size() + 1, prefix.size(), prefix) != 0 || (!m_table.empty() && path != m_table))
+                continue;
+            if (canTellIdle && path != m_table && idleFile(path))
+                continue;
+            std::vector<pid_t> pids;
+            struct stat st = {};
+            if (!processesOfLockTable(path, &pids, &st))
+                return false;
+            ++tables;
+            for (pid_t pid : pids) {
+                if (livenessOf(m_folder + '/' + livenessName(m_namespace, pid)) != Liveness::Absent)
+                    continue;
+                // Not a program of the suite: known only when alive here, in this namespace, with the table open.
+                const std::string space = pidNamespaceOf(pid);
+                if (!threadLives(pid) || namespaceNumber(space) != m_namespace || !holdsFileOpen(pid, st))
+                    return false;
+            }
+        }
+        return tables > 0;
+    }
+
+    std::string m_folder;
+    std::string m_table;
+    std::string m_namespace;
+    bool m_looked = false;
+    bool m_grounds = false;
+    bool m_everyUserKnown = false;
+};
 
 #ifdef __GLIBC__
 // A mutex of a shared file, and for a signal its condition and the process it belongs to.
@@ -236,11 +532,11 @@ void addSignals(char* base, size_t size, const SignalBlock& kind, const char* wh
     }
 }
 
-pid_t deadHolderOf(const SharedMutex& m, const struct stat& st)
+pid_t deadHolderOf(const SharedMutex& m, Census& census, const struct stat& st)
 {
     const int taken = __atomic_load_n(&m.mutex->__data.__lock, __ATOMIC_ACQUIRE);
     const pid_t holder = __atomic_load_n(&m.mutex->__data.__owner, __ATOMIC_ACQUIRE);
-    return taken != 0 && holder > 0 && !holderLives(holder, st) ? holder : pid_t(0);
+    return taken != 0 && holder > 0 && census.holderDead(holder, st) ? holder : pid_t(0);
 }
 
 // The inner lock of a condition (the low bits of one of its words) is taken while a signal is sent,
@@ -282,11 +578,125 @@ void releaseMutex(const SharedMutex& m, const std::string& path)
 }
 #endif
 
+// Makes this process's liveness file in `folder` and locks it for the process's lifetime; -1 when it cannot.
+// Made under a temporary name and renamed once locked, so that nobody finds it unlocked while it lives.
+// O_CLOEXEC: a program this one starts holds no lock of it.
+int holdLiveness(const std::string& folder)
+{
+    const std::string space = namespaceNumber(ownPidNamespace());
+    if (space.empty())
+        return -1;
+    const std::string name = folder + '/' + livenessName(space, long(::getpid()));
+    const std::string temp = name + ".yeni";
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(temp.c_str(), name.c_str()) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+#define VZ_ENGINE_LAYOUT_KNOWN 1
+static_assert(sizeof(pthread_mutex_t) == 40 && sizeof(pthread_cond_t) == 48, "the engine's mutex layout");
+#endif
+
+// The engine build whose shared files' layout the offsets here were read from.
+const char kKnownEngine[] = "LI-V3.0.11.33637";
+
+bool fileContains(const std::string& path, const char* text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool found = false;
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* mapped = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            found = ::memmem(mapped, size_t(st.st_size), text, std::strlen(text)) != nullptr;
+            ::munmap(mapped, size_t(st.st_size));
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+// The engine library this process loads or will load: the one mapped already, else the one of the root
+// `FIREBIRD` names, else the distribution's beside the client library.
+std::string enginePluginPath()
+{
+    const char kPlugin[] = "/libEngine12.so";
+    bool found = false;
+    const std::string maps = readAll("/proc/self/maps", &found);
+    for (size_t at = maps.find(kPlugin); at != std::string::npos; at = maps.find(kPlugin, at + 1)) {
+        const size_t end = at + std::strlen(kPlugin);
+        if (end < maps.size() && maps[end] != '\n')
+            continue;
+        const size_t start = maps.rfind(' ', at);
+        if (start != std::string::npos)
+            return maps.substr(start + 1, end - start - 1);
+    }
+    if (const char* root = std::getenv("FIREBIRD"))
+        if (*root && ::access((std::string(root) + "/plugins" + kPlugin).c_str(), R_OK) == 0)
+            return std::string(root) + "/plugins" + kPlugin;
+    Dl_info info = {};
+    if (::dladdr(reinterpret_cast<void*>(&isc_get_client_version), &info) && info.dli_fname) {
+        std::string client = info.dli_fname;
+        const size_t slash = client.rfind('/');
+        if (slash != std::string::npos)
+            return client.substr(0, slash) + "/firebird/3.0/plugins" + kPlugin;
+    }
+    return std::string();
+}
+
+// Whether the engine's shared files are laid out as this code reads them; `why` says what differs.
+bool judgeLayout(std::string* why)
+{
+#ifndef VZ_ENGINE_LAYOUT_KNOWN
+    *why = "bu işlemci ve C kitaplığı için bilinmiyor";
+    return false;
+#else
+    Dl_info info = {};
+    if (!::dladdr(reinterpret_cast<void*>(&isc_get_client_version), &info) || !info.dli_fname
+        || !fileContains(info.dli_fname, kKnownEngine)) {
+        *why = std::string("istemci kitaplığı ") + (info.dli_fname ? info.dli_fname : "bulunamadı");
+        return false;
+    }
+    const std::string engine = enginePluginPath();
+    if (engine.empty() || !fileContains(engine, kKnownEngine)) {
+        *why = "motor kitaplığı " + (engine.empty() ? std::string("bulunamadı") : engine + " başka bir sürüm");
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool layoutKnown()
+{
+    static std::once_flag once;
+    static bool known = false;
+    std::call_once(once, [] {
+        std::string why;
+        known = judgeLayout(&why);
+        if (!known)
+            qWarning("Firebird kilit klasörü onarılmıyor: motorun paylaşılan dosyalarının düzeni bu kurulumda "
+                     "bilinmiyor (%s). Öldürülen bir program diğerlerini durdurursa veritabanını kullanan "
+                     "bütün programları kapatıp yeniden başlatın.",
+                why.c_str());
+    });
+    return known;
+}
+
 // Frees the mutexes of one shared file whose holders are dead: the one at its head, and in the lock
 // table each process's and owner's signal. Answers how many it freed.
-int releaseIfDead(const std::string& path)
+int releaseIfDead(const std::string& lockFolder, const std::string& path)
 {
-#ifdef __GLIBC__
+#ifdef VZ_ENGINE_LAYOUT_KNOWN
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -313,23 +723,26 @@ int releaseIfDead(const std::string& path)
             }
             // A signal's condition is left taken by a process that died while it signalled (holding the
             // signal's mutex) or while it waited on its own signal; at no other time is it taken for long.
+            const std::string table = isFirebirdLockTable(base, size) ? path : std::string();
+            Census firstLook(lockFolder, table);
             auto signalProcessDead
-                = [&st](const SharedMutex& m) { return m.signalProcess > 0 && !holderLives(m.signalProcess, st); };
+                = [](Census& census, const SharedMutex& m) { return census.processDead(m.signalProcess); };
             bool suspect = false;
             for (SharedMutex& m : mutexes) {
-                m.deadHolder = deadHolderOf(m, st);
-                m.conditionTaken = conditionTaken(m) && (m.deadHolder != 0 || signalProcessDead(m));
+                m.deadHolder = deadHolderOf(m, firstLook, st);
+                m.conditionTaken = conditionTaken(m) && (m.deadHolder != 0 || signalProcessDead(firstLook, m));
                 suspect = suspect || m.deadHolder != 0 || m.conditionTaken;
             }
             // The holder's id is cleared before the mutex is let go: a dead id means it never was.
             // Looked at twice a moment apart, so that nothing passing is taken for it.
+            Census secondLook(lockFolder, table);
             if (suspect) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 const SharedMutex* deadHead = nullptr;
                 for (SharedMutex& m : mutexes) {
-                    const bool freeMutex = m.deadHolder != 0 && deadHolderOf(m, st) == m.deadHolder;
+                    const bool freeMutex = m.deadHolder != 0 && deadHolderOf(m, secondLook, st) == m.deadHolder;
                     const bool freeCondition
-                        = m.conditionTaken && conditionTaken(m) && (freeMutex || signalProcessDead(m));
+                        = m.conditionTaken && conditionTaken(m) && (freeMutex || signalProcessDead(secondLook, m));
                     // The condition first: whoever gets the mutex next goes on to signal it.
                     if (freeCondition) {
                         std::fprintf(stderr,
@@ -349,7 +762,7 @@ int releaseIfDead(const std::string& path)
                 if (deadHead) {
                     if (isFirebirdLockTable(base, size)) {
                         const int mended = mendLockTableOfDeadHolder(
-                            base, size, [&st](int pid) { return holderLives(pid_t(pid), st); });
+                            base, size, [&secondLook](int pid) { return !secondLook.processDead(pid_t(pid)); });
                         if (mended > 0)
                             std::fprintf(stderr,
                                 "Firebird: %s, ölen sürecin kilit tablosunda yarım bıraktığı %d değişiklik "
@@ -364,7 +777,7 @@ int releaseIfDead(const std::string& path)
             // would wait for ever. Every living process and owner is woken to look.
             if (released > 0)
                 for (const SharedMutex& m : mutexes)
-                    if (!signalProcessDead(m))
+                    if (!signalProcessDead(secondLook, m))
                         postSignal(m);
             ::munmap(mapped, size);
         }
@@ -372,6 +785,7 @@ int releaseIfDead(const std::string& path)
     ::close(fd);
     return released;
 #else
+    (void)lockFolder;
     (void)path;
     return 0;
 #endif
@@ -379,20 +793,24 @@ int releaseIfDead(const std::string& path)
 
 int releaseDead(const std::string& lockFolder)
 {
+    if (!repairOn.load() || !layoutKnown())
+        return 0;
     std::lock_guard<std::mutex> lock(repairMutex);
-    const int fd = ::open((lockFolder + '/' + kRepairFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open((lockFolder + '/' + kRepairFile).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return 0;
     lockWhole(fd, LOCK_EX);
     int released = 0;
     for (const std::string& name : engineFiles(lockFolder))
-        released += releaseIfDead(name);
+        released += releaseIfDead(lockFolder, name);
     ::close(fd);
     return released;
 }
 
 // The client library's clean-up at the end of the process would wait for a thread that hangs in the
 // engine, and the program would never end: with one still there, the process leaves without it.
+// Leaving so is a kill of its own: the hanging thread may hold the lock table. The liveness file's lock
+// goes with the process, so the others see it dead and free and mend what it held, as after any kill.
 void leaveIfEngineHangs()
 {
     if (unfinishedWorks.load() > 0) {
@@ -413,12 +831,27 @@ void leaveIfEngineHangs()
 
 } // namespace
 
+void setEngineLockRepair(bool on)
+{
+    repairOn.store(on);
+}
+
+bool engineLockRepair()
+{
+    return repairOn.load();
+}
+
 void claimFirebirdLockFolder(const QString& lockFolder)
 {
-    if (usersFd >= 0)
+    if (!repairOn.load())
         return;
     const std::string folder = QFile::encodeName(lockFolder).toStdString();
-    const int fd = ::open((folder + '/' + kUsersFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::lock_guard<std::mutex> lock(claimMutex);
+    for (const ClaimedFolder& claimed : claimedFolders)
+        if (claimed.path == folder)
+            return;
+    // Read-only is enough for a lock, so that a file another user made serves as well.
+    const int fd = ::open((folder + '/' + kUsersFile).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throw vz::Error(QStringLiteral("Firebird kilit klasörü kullanılamıyor (%1): %2. Klasörün size ait olduğunu "
                                        "kontrol edin ya da bilgisayarı yeniden başlatın.")
@@ -427,13 +860,22 @@ void claimFirebirdLockFolder(const QString& lockFolder)
         clearIdleEngineFiles(folder);
     // Held until the process ends; the exclusive lock becomes shared only after the cleaning above.
     lockWhole(fd, LOCK_SH);
-    usersFd = fd;
+    const int livenessFd = holdLiveness(folder);
+    if (livenessFd < 0)
+        qWarning("Firebird kilit klasöründe (%s) bu programın dosyası açılamadı: başka bir programın bıraktığı "
+                 "kilitleri bu program açmayacak, onunkileri de başkası.",
+            folder.c_str());
+    claimedFolders.push_back({ folder, fd, livenessFd });
+    if (watching)
+        return;
+    watching = true;
     // A program that dies inside the engine while this one works (a statement, a commit) would stop it
     // too: this process frees such a mutex itself within seconds, whether or not anybody starts.
-    std::thread([folder] {
+    std::thread([] {
         for (;;) {
             std::this_thread::sleep_for(std::chrono::seconds(kWatchSeconds));
-            releaseDead(folder);
+            for (const std::string& path : claimedPaths())
+                releaseDead(path);
         }
     }).detach();
 }
@@ -492,7 +934,8 @@ void runWithinFirebirdBound(const QString& path, std::function<void()> work)
         }
         // Waiting this long usually means a dead process's lock; freeing it lets the work go on.
         lock.unlock();
-        releaseDeadEngineLocks(firebirdLockFolderFor(path));
+        for (const std::string& folder : claimedPaths())
+            releaseDead(folder);
         lock.lock();
     }
     if (outcome->error)

@@ -13,9 +13,11 @@ namespace {
 using Offset = int32_t;
 
 // The head: type, header version and version, then the table's own fields.
+const size_t kTableType = 80;
 const size_t kSecondary = 84;
 const size_t kFreeLocks = 124;
 const size_t kFreeRequests = 132;
+const size_t kLength = 140;
 const size_t kUsed = 144;
 const size_t kHashSlots = 148;
 const size_t kDataQueues = 368;
@@ -26,6 +28,9 @@ const int kSeries = 7;
 const size_t kRemoving = 8;
 const size_t kInsertingInto = 12;
 const size_t kInsertingAfter = 16;
+const unsigned char kHeadType = 1;
+const unsigned char kSecondaryType = 5;
+const size_t kSecondarySize = 20;
 
 const unsigned char kProcessType = 7;
 const size_t kProcessId = 4;
@@ -44,6 +49,7 @@ const uint16_t kOwnerWokenUp = 2;
 const size_t kEventMutex = 8;
 const size_t kEventCondition = 48;
 
+const unsigned char kFreeType = 0;
 const unsigned char kLockType = 3;
 const size_t kLockSize = 58;
 const size_t kLockState = 1;
@@ -87,6 +93,16 @@ const bool kCompatible[kLevels][kLevels] = {
 
 // More blocks than a table of a few megabytes holds: a queue that goes on longer runs in a circle.
 const int kMaxNodes = 200000;
+
+// What a queue links: its head in the table's head (0 for a queue whose head is in a block), the offset of
+// the link within each block, the blocks' type and least size.
+struct QueueKind
+{
+    Offset head;
+    size_t link;
+    unsigned char type;
+    size_t size;
+};
 
 class Table
 {
@@ -137,16 +153,33 @@ public:
         return false;
     }
 
+    // The secondary head, which marks a queue change in progress; 0 when it is not where it must be.
+    Offset secondary() const
+    {
+        const Offset at = get<Offset>(kSecondary);
+        return isBlock(at, kSecondaryType, kSecondarySize) ? at : 0;
+    }
+
+    // Whether `link` is the queue's head or a link at its place in a block of the queue's kind.
+    bool member(Offset link, const QueueKind& kind) const
+    {
+        if (kind.head != 0 && link == kind.head)
+            return true;
+        return link >= Offset(kind.link) && isBlock(link - Offset(kind.link), kind.type, kind.size);
+    }
+
     // Takes `node` out of its queue, marked as the engine marks it, so that a kill meanwhile is redone.
     bool unlink(Offset node)
     {
+        if (!fits(node, 8))
+            return false;
         const Offset next = forward(node);
         const Offset prior = backward(node);
         if (next == node)
             return true;
-        if (!fits(next, 8) || !fits(prior, 8) || backward(next) != node || forward(prior) != node)
+        const Offset secondary = this->secondary();
+        if (!fits(next, 8) || !fits(prior, 8) || backward(next) != node || forward(prior) != node || secondary == 0)
             return false;
-        const Offset secondary = get<Offset>(kSecondary);
         set<Offset>(secondary + kRemoving, node);
         set<Offset>(next + 4, prior);
         set<Offset>(prior, next);
@@ -156,11 +189,17 @@ public:
         return true;
     }
 
-    // Adds `node` at the end of the queue at `head`, marked as the engine marks it.
-    void insertTail(Offset head, Offset node)
+    // Adds `node` at the end of the queue at `head`, marked as the engine marks it. Writes nothing and
+    // answers false unless the head, its last node and the new node are all of the queue's kind and the last
+    // node points back at the head: a damaged queue is left as it is.
+    bool insertTail(Offset head, Offset node, const QueueKind& kind)
     {
-        const Offset secondary = get<Offset>(kSecondary);
+        const Offset secondary = this->secondary();
+        if (secondary == 0 || !member(head, kind) || !member(node, kind) || node == kind.head)
+            return false;
         const Offset prior = backward(head);
+        if (!member(prior, kind) || forward(prior) != head)
+            return false;
         set<Offset>(secondary + kInsertingInto, head);
         set<Offset>(secondary + kInsertingAfter, prior);
         set<Offset>(node, head);
@@ -169,12 +208,16 @@ public:
         set<Offset>(head + 4, node);
         set<Offset>(secondary + kInsertingInto, 0);
         set<Offset>(secondary + kInsertingAfter, 0);
+        return true;
     }
 
 private:
     char* m_base;
     size_t m_size;
 };
+
+const QueueKind kFreeRequestQueue { Offset(kFreeRequests), kRequestLockLink, kFreeType, kRequestSize };
+const QueueKind kFreeLockQueue { Offset(kFreeLocks), kLockHashLink, kFreeType, kLockSize };
 
 uint16_t count(const Table& t, Offset lock, int level)
 {
@@ -191,32 +234,46 @@ unsigned char lockState(const Table& t, Offset lock)
 
 // Redoes the queue change the secondary head marks, as the engine would at its next entry: the walks below
 // need whole queues, and the changes made here use the same marks.
+// A marked change is redone only when the queue around it is as such a change leaves it; otherwise the
+// table is left as it is (false).
 bool redoMarkedChange(Table& t, int* mended)
 {
-    const Offset secondary = t.get<Offset>(kSecondary);
-    if (!t.fits(secondary, 20))
+    const Offset secondary = t.secondary();
+    if (secondary == 0)
         return false;
     const Offset removing = t.get<Offset>(secondary + kRemoving);
     const Offset into = t.get<Offset>(secondary + kInsertingInto);
     const Offset after = t.get<Offset>(secondary + kInsertingAfter);
     if (removing != 0) {
-        const Offset next = t.fits(removing, 8) ? t.forward(removing) : 0;
-        const Offset prior = t.fits(removing, 8) ? t.backward(removing) : 0;
-        if (t.fits(next, 8) && t.fits(prior, 8)) {
-            t.set<Offset>(next + 4, prior);
-            t.set<Offset>(prior, next);
-            t.set<Offset>(removing, removing);
-            t.set<Offset>(removing + 4, removing);
-            ++*mended;
-        }
+        if (!t.fits(removing, 8))
+            return false;
+        const Offset next = t.forward(removing);
+        const Offset prior = t.backward(removing);
+        // Half taken out: each neighbour points at the node or already past it.
+        if (!t.fits(next, 8) || !t.fits(prior, 8) || (t.backward(next) != removing && t.backward(next) != prior)
+            || (t.forward(prior) != removing && t.forward(prior) != next))
+            return false;
+        t.set<Offset>(next + 4, prior);
+        t.set<Offset>(prior, next);
+        t.set<Offset>(removing, removing);
+        t.set<Offset>(removing + 4, removing);
+        ++*mended;
         t.set<Offset>(secondary + kRemoving, 0);
     } else if (into != 0 && after != 0) {
+        if (!t.fits(into, 8) || !t.fits(after, 8))
+            return false;
+        // Half added: each end points at the other or at a node that points at both.
+        const auto between = [&t, into, after](Offset node) {
+            return t.fits(node, 8) && t.forward(node) == into && t.backward(node) == after;
+        };
+        const Offset first = t.forward(after);
+        const Offset last = t.backward(into);
+        if ((first != into && !between(first)) || (last != after && !between(last)))
+            return false;
         // The queue goes back to how it was before the node came.
-        if (t.fits(into, 8) && t.fits(after, 8)) {
-            t.set<Offset>(into + 4, after);
-            t.set<Offset>(after, into);
-            ++*mended;
-        }
+        t.set<Offset>(into + 4, after);
+        t.set<Offset>(after, into);
+        ++*mended;
         t.set<Offset>(secondary + kInsertingInto, 0);
         t.set<Offset>(secondary + kInsertingAfter, 0);
     }
@@ -240,23 +297,23 @@ void wake(Table& t, Offset owner)
 }
 
 // Keeps the lock in its series' queue, ordered by its data, as the engine does.
-void insertByData(Table& t, Offset lock)
+bool insertByData(Table& t, Offset lock)
 {
     const unsigned char series = t.byte(lock + kLockSeries);
     const int64_t data = t.get<int64_t>(lock + kLockData);
     if (series >= kSeries || data == 0)
-        return;
+        return true;
     const Offset head = Offset(kDataQueues + 8 * series);
     std::vector<Offset> others;
     if (!t.nodes(head, &others))
-        return;
+        return false;
     Offset before = head;
     for (Offset node : others)
         if (data <= t.get<int64_t>(node - kLockDataLink + kLockData)) {
             before = node;
             break;
         }
-    t.insertTail(before, lock + kLockDataLink);
+    return t.insertTail(before, lock + kLockDataLink, { head, kLockDataLink, kLockType, kLockSize });
 }
 
 void grant(Table& t, Offset request, Offset lock)
@@ -268,8 +325,8 @@ void grant(Table& t, Offset request, Offset lock)
     if (data != 0) {
         t.unlink(lock + kLockDataLink);
         t.set<int64_t>(lock + kLockData, data);
-        insertByData(t, lock);
-        t.set<int64_t>(request + kRequestData, 0);
+        if (insertByData(t, lock))
+            t.set<int64_t>(request + kRequestData, 0);
     }
     t.set<unsigned char>(lock + kLockState, lockState(t, lock));
     const uint16_t flags = t.get<uint16_t>(request + kRequestFlags);
@@ -333,7 +390,40 @@ bool isFirebirdLockTable(const char* base, size_t size)
         return false;
     uint16_t words[3];
     std::memcpy(words, base, sizeof words);
-    return words[0] == lockTable::kType && words[1] == 1 && words[2] == lockTable::kVersion;
+    if (words[0] != lockTable::kType || words[1] != 1 || words[2] != lockTable::kVersion)
+        return false;
+    uint16_t type;
+    uint32_t length;
+    uint32_t used;
+    uint16_t slots;
+    Offset secondary;
+    std::memcpy(&type, base + kTableType, sizeof type);
+    std::memcpy(&length, base + kLength, sizeof length);
+    std::memcpy(&used, base + kUsed, sizeof used);
+    std::memcpy(&slots, base + kHashSlots, sizeof slots);
+    std::memcpy(&secondary, base + kSecondary, sizeof secondary);
+    return type == kHeadType && length <= size && used <= length && slots > 0 && kHash + 8 * size_t(slots) <= used
+        && secondary >= Offset(kHash) && secondary % 4 == 0 && size_t(secondary) + kSecondarySize <= used
+        && static_cast<unsigned char>(base[secondary]) == kSecondaryType;
+}
+
+bool lockTableProcesses(const char* base, size_t size, std::vector<int>* pids)
+{
+    pids->clear();
+    if (!isFirebirdLockTable(base, size))
+        return false;
+    // Read only: the table's walk is shared with the mend, which never writes through a const table.
+    Table t(const_cast<char*>(base), size);
+    std::vector<Offset> links;
+    if (!t.nodes(lockTable::kProcessQueue, &links))
+        return false;
+    for (Offset link : links) {
+        const Offset process = link - Offset(kProcessLink);
+        if (!t.isBlock(process, kProcessType, 16))
+            return false;
+        pids->push_back(t.get<int32_t>(process + kProcessId));
+    }
+    return true;
 }
 
 int mendLockTableOfDeadHolder(char* base, size_t size, const std::function<bool(int)>& processLives)
@@ -416,9 +506,10 @@ int mendLockTableOfDeadHolder(char* base, size_t size, const std::function<bool(
                 t.unlink(request + kRequestBlocksLink);
             if (flags & kPending)
                 t.unlink(request + kRequestPendingLink);
-            t.set<unsigned char>(request, 0);
+            t.set<unsigned char>(request, kFreeType);
             t.set<uint16_t>(request + kRequestFlags, 0);
-            t.insertTail(kFreeRequests, request + kRequestLockLink);
+            if (!t.insertTail(Offset(kFreeRequests), request + kRequestLockLink, kFreeRequestQueue))
+                return mended;
             ++mended;
         }
     }
@@ -433,8 +524,9 @@ int mendLockTableOfDeadHolder(char* base, size_t size, const std::function<bool(
             if (!t.unlink(lock + kLockHashLink))
                 continue;
             t.unlink(lock + kLockDataLink);
-            t.set<unsigned char>(lock, 0);
-            t.insertTail(kFreeLocks, lock + kLockHashLink);
+            t.set<unsigned char>(lock, kFreeType);
+            if (!t.insertTail(Offset(kFreeLocks), lock + kLockHashLink, kFreeLockQueue))
+                return mended;
             ++mended;
             continue;
         }

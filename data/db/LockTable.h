@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace db {
 
@@ -16,8 +17,14 @@ constexpr size_t kOwnerQueue = 92;
 constexpr size_t kProcessQueue = 100;
 } // namespace lockTable
 
-// Whether the shared file mapped at `base`, `size` bytes long, is such a lock table.
+// Whether the shared file mapped at `base`, `size` bytes long, is such a lock table: its type and version,
+// and its own head fields (the table's type, length, bytes in use, hash slots, the secondary head) where
+// this layout has them.
 bool isFirebirdLockTable(const char* base, size_t size);
+
+// The process ids of the table's process blocks, each as its process's own pid namespace numbers it. Read
+// without the table's mutex: false when it is not such a table or the queue does not read whole.
+bool lockTableProcesses(const char* base, size_t size, std::vector<int>* pids);
 
 // A process killed while it held the lock table's mutex may have left a change to it half done. The engine
 // redoes only the last queue change it marked, and only when the dead one held the mutex for an owner.
@@ -32,7 +39,8 @@ bool isFirebirdLockTable(const char* base, size_t size);
 // owners, frees such locks, sets each lock's counts, state and pending tally from its requests, and
 // grants what waited on a lock whose state came down, waking its owner as the engine does.
 // `processLives(pid)` tells whether a process block's process lives. A table whose queues do not hold
-// together is left as it is from there on. Answers how many things it mended.
+// together is left as it is from there on: every offset a change writes through is checked first to lie
+// inside the table and in a block of the kind the queue holds. Answers how many things it mended.
 int mendLockTableOfDeadHolder(char* base, size_t size, const std::function<bool(int)>& processLives);
 
 } // namespace db

@@ -22,10 +22,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -323,7 +325,10 @@ public:
         set<uint16_t>(0, 0xFF);
         set<uint16_t>(2, 1);
         set<uint16_t>(4, 146);
+        set<uint16_t>(80, 1);
         set<int32_t>(84, kSecondary);
+        set<unsigned char>(kSecondary, 5);
+        set<uint32_t>(140, kSize);
         set<uint32_t>(144, kSize);
         set<uint16_t>(148, kHashSlots);
         for (int32_t head : { 92, 100, 124, 132 })
@@ -490,4 +495,82 @@ TEST(LockTable, ASoundTableIsLeftAsItIs)
 
     EXPECT_EQ(db::mendLockTableOfDeadHolder(t.base(), 65536, [](int) { return true; }), 0);
     EXPECT_TRUE(QByteArray(t.base(), 65536) == before);
+}
+
+// The mend writes through offsets it read from a table a killed program was changing. Where a queue it adds
+// to, or the change it redoes, does not hold together, it writes nothing there: a write at a wrong offset
+// would damage what the engine reads next, and the engine would crash later with nothing to show why.
+TEST(LockTable, ADamagedQueueIsNeverWrittenThrough)
+{
+    struct Case
+    {
+        const char* what;
+        // The free queue that is damaged; 0 when the whole table must stay as it is.
+        int32_t queue;
+        // Damages the hand-made table; answers the offset a write through the damage would land on.
+        std::function<int32_t(HandMadeTable&, int32_t livingOwner, int32_t deadOwner)> damage;
+    };
+    const Case cases[] = {
+        { "free requests' last node at an offset no block starts at", 132,
+            [](HandMadeTable& t, int32_t, int32_t) {
+                t.set<int32_t>(132 + 4, 60002);
+                return 60002;
+            } },
+        { "free requests' last node in a living owner's block", 132,
+            [](HandMadeTable& t, int32_t living, int32_t) {
+                t.set<int32_t>(132 + 4, living + 32);
+                return living + 32;
+            } },
+        { "free requests' last node not pointing back at the head", 132,
+            [](HandMadeTable& t, int32_t living, int32_t) {
+                const int32_t stray = t.request(living, 0, 3, 0, false);
+                t.set<unsigned char>(stray, 0);
+                t.set<int32_t>(132 + 4, stray + 32);
+                return stray + 32;
+            } },
+        { "free locks' last node in the table's head", 124,
+            [](HandMadeTable& t, int32_t, int32_t) {
+                t.set<int32_t>(124 + 4, 100);
+                return 100;
+            } },
+        { "a marked removal whose neighbours point elsewhere", 0,
+            [](HandMadeTable& t, int32_t, int32_t dead) {
+                const int32_t parting = t.request(dead, 0, 3, 0, false);
+                t.set<int32_t>(t.get<int32_t>(84) + 8, parting + 24);
+                const int32_t next = t.get<int32_t>(parting + 24);
+                t.set<int32_t>(next + 4, 2000);
+                return next;
+            } },
+        { "the secondary head not where the table says", 0,
+            [](HandMadeTable& t, int32_t, int32_t) {
+                const int32_t secondary = t.get<int32_t>(84);
+                t.set<unsigned char>(secondary, 0);
+                return secondary;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandMadeTable t;
+        const int32_t livingOwner = t.owner(t.process(111));
+        const int32_t deadOwner = t.owner(t.process(222));
+        // What the mend would free: a dead owner's request in no lock's queue, and a lock without requests.
+        const int32_t unqueued = t.request(deadOwner, 0, 3, 0, false);
+        const int32_t bare = t.lock(1);
+        const int32_t target = c.damage(t, livingOwner, deadOwner);
+        const QByteArray before(t.base(), 65536);
+
+        db::mendLockTableOfDeadHolder(t.base(), 65536, [](int pid) { return pid == 111; });
+
+        const QByteArray after(t.base(), 65536);
+        const int32_t from = std::max<int32_t>(0, target - 8);
+        EXPECT_EQ(after.mid(from, 24).toHex().toStdString(), before.mid(from, 24).toHex().toStdString())
+            << "written at " << target;
+        if (c.queue == 0) {
+            EXPECT_TRUE(after == before) << "the table was changed";
+            continue;
+        }
+        EXPECT_TRUE(after.mid(c.queue, 8) == before.mid(c.queue, 8)) << "the damaged queue's head";
+        EXPECT_FALSE(t.queued(132, unqueued + 32) && c.queue == 132);
+        EXPECT_FALSE(t.queued(124, bare + 12) && c.queue == 124);
+    }
 }
