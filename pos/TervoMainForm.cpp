@@ -958,14 +958,21 @@ void TTervoMainForm::layoutCommandButtons()
     for (const QString& name : layout.SecondColumn)
         if (TCommandKey* b = button(name))
             secondColumn << b;
-    // A key whose place another key took stays reachable below the ordered ones.
-    Panel19->SetKeys(secondColumn + unplaced);
+    // A key whose place another key took stays reachable below the ordered ones. Without the second
+    // column its keys follow the third row: a key the settings show is never left off the screen.
+    if (FButtonGrup2) {
+        Panel19->SetKeys(secondColumn + unplaced);
+    } else {
+        for (TCommandKey* b : secondColumn + unplaced)
+            btnPanel->AddKey(3, b);
+    }
     Panel19->setVisible(FButtonGrup2);
     Panel17->setVisible(!minusBtn->isHidden() || !plusBtn->isHidden());
     // Keys of other editions have no section: they follow the third row.
     for (QPushButton* extra : { cmdFirmaDegis, cmdNewStok })
         if (auto* key = qobject_cast<TCommandKey*>(extra))
             btnPanel->AddKey(3, key);
+    nameKeysInMessages();
 }
 
 // The grid side is [GRIDPANEL] WIDTH wide on the side ALIGN names, the second column beside it, the

@@ -5,6 +5,7 @@
 #include "DialogDriver.h"
 #include "data/Records.h"
 #include "data/Settings.h"
+#include "pos/CommandArea.h"
 #include "pos/SaleModel.h"
 #include "pos/TervoMainForm.h"
 #include "pos/dialogs/AdminForm.h"
@@ -16,6 +17,7 @@
 #include "pos/rules/TillDb.h"
 #include "widgets/GridStyles.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -366,4 +368,112 @@ TEST_F(TillCommands, StyleFileGivesTheSaleGridsTheirLooks)
     EXPECT_EQ(TillGridStyles(), nullptr);
     TadminForm alone;
     EXPECT_EQ(alone.gridView->palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
+}
+
+namespace {
+
+// The button sections of a fresh program folder: the return key captioned "İade" in row 3, the customer
+// and price-group keys in the second column.
+const QByteArray kFreshButtons = "[TERVOYETKILER]\r\nBUTTONGRUP2=1\r\n"
+                                 "[IADEALBUTTON]\r\nCAPTION=İade\r\nSIRANO=3\r\nALIGN=0\r\nWIDTH=100\r\n"
+                                 "[MUSTERIBUTTON]\r\nCAPTION=Müşteri Seç\r\nSIRANO=5\r\nALIGN=1\r\nWIDTH=90\r\n"
+                                 "[FIYATSECBUTTON]\r\nCAPTION=Fiyat Seç\r\nSIRANO=7\r\nALIGN=1\r\nWIDTH=90\r\n"
+                                 "[TEMIZLEBUTTON]\r\nCAPTION=Temizle\r\nSIRANO=1\r\nALIGN=0\r\n";
+
+// Whether the cashier can see `key` on the till: shown, with every parent up to the window shown.
+bool onScreen(const QWidget* key, const QWidget* window)
+{
+    return key && key->isVisibleTo(window) && key->isVisible();
+}
+
+} // namespace
+
+// Every key the settings show is on the till's screen, in the second column or, without it, in the third
+// row; and the messages name the return and clear keys by the captions the cashier sees.
+TEST_F(TillCommands, KeysTheSettingsShowAreOnTheScreenAndMessagesNameThem)
+{
+    open(kFreshButtons);
+    for (QPushButton* key : { window->cmdIAdeAl, window->cmdMusteriSec, window->cmdFiyatSec })
+        EXPECT_TRUE(onScreen(key, window)) << key->objectName().toStdString();
+    EXPECT_EQ(window->cmdIAdeAl->text(), "İade");
+    EXPECT_EQ(window->cmdMusteriSec->parentWidget(), window->Panel19);
+    EXPECT_EQ(window->KeyOnScreen(window->cmdIAdeAl), "İade");
+
+    // A prefix that is no quantity names the return key as shown; the last line's deletion names "Temizle".
+    scan("-2x8690001");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"İade\" tuşunu")) << shown[0].toStdString();
+    shown.clear();
+    scan("2,5x8690001");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    ASSERT_EQ(window->Sale().Lines().size(), 1);
+    EXPECT_DOUBLE_EQ(double(window->Sale().Lines()[0].MIKTARI), 2.5);
+    window->SilKey();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"Temizle\" Tuşu")) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains("Belge İptal")) << shown[0].toStdString();
+
+    // The return key posts the open sale as a sales return.
+    shown.clear();
+    window->cmdIAdeAl->click();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TBLSATFATIADEBASLIK"), 1);
+    EXPECT_TRUE(window->Sale().Lines().isEmpty());
+
+    // "Müşteri" chooses the sale's customer; "Fiyat Seç" the module's price group, its key pressed.
+    till.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, DELETED) VALUES(5, 'M5', 'Yıldız', 0)");
+    window->ChooseCustomer = [](int& card) {
+        card = 5;
+        return true;
+    };
+    window->cmdMusteriSec->click();
+    EXPECT_EQ(window->Sale().Customer().Card, 5);
+    window->cmdFiyatSec->click();
+    ASSERT_NE(window->fiyatGrubuPanel, nullptr);
+    EXPECT_TRUE(window->fiyatGrubuPanel->isVisible());
+    auto* two = window->fiyatGrubuPanel->findChild<QPushButton*>("fiyatGrubu2");
+    ASSERT_NE(two, nullptr);
+    two->click();
+    EXPECT_EQ(window->DataMod()->FFiyatGrubu, 2);
+    EXPECT_FALSE(window->fiyatGrubuPanel->isVisible());
+    window->cmdFiyatSec->click();
+    EXPECT_TRUE(two->isChecked());
+    window->fiyatGrubuPanel->hide();
+    // Scanned now, the item carries the second group's price (10 percent dearer).
+    scan("8690001");
+    ASSERT_EQ(window->Sale().Lines().size(), 1);
+    EXPECT_NEAR(double(window->Sale().Lines()[0].KDVDAHILFIYATI), 12.98, 1e-9);
+}
+
+TEST_F(TillCommands, WithoutTheSecondColumnItsKeysFollowTheThirdRowAndHiddenKeysAreNotNamed)
+{
+    open(kFreshButtons.left(kFreshButtons.indexOf("[IADEALBUTTON]")).replace("BUTTONGRUP2=1", "BUTTONGRUP2=0")
+        + "[IADEALBUTTON]\r\nVISIBLE=0\r\n[MUSTERIBUTTON]\r\nALIGN=1\r\n[FIYATSECBUTTON]\r\nALIGN=1\r\n"
+          "[TEMIZLEBUTTON]\r\nCAPTION=Belgeyi &Sil\r\n");
+    EXPECT_FALSE(window->Panel19->isVisible());
+    for (QPushButton* key : { window->cmdMusteriSec, window->cmdFiyatSec }) {
+        EXPECT_TRUE(onScreen(key, window)) << key->objectName().toStdString();
+        EXPECT_TRUE(window->btnPanel->RowKeys(3).contains(static_cast<TCommandKey*>(key)));
+    }
+    EXPECT_FALSE(onScreen(window->cmdIAdeAl, window));
+    EXPECT_TRUE(window->KeyOnScreen(window->cmdIAdeAl).isEmpty());
+    scan("0x8690001");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0].contains("tuşunu")) << shown[0].toStdString();
+    shown.clear();
+    scan("8690001");
+    window->SilKey();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"Belgeyi Sil\" Tuşu")) << shown[0].toStdString();
+}
+
+// With selling on account switched off the customer key is gone and does nothing.
+TEST_F(TillCommands, CustomerKeyFollowsSellingOnAccount)
+{
+    open("[TERVOYETKILER]\r\nCARIYESATIS=0\r\n");
+    EXPECT_FALSE(onScreen(window->cmdMusteriSec, window));
+    int asked = 0;
+    window->ChooseCustomer = [&](int&) { return ++asked, false; };
+    window->MusteriSecKey();
+    EXPECT_EQ(asked, 0);
 }
