@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <functional>
 
 namespace vz {
@@ -191,6 +192,16 @@ int TSaleGridView::ColumnNeed(int column) const
         return caption;
     }
     return qMax(caption, fontMetrics().horizontalAdvance(usual) + 2 * TSaleCellDelegate::kTextMargin + 2);
+}
+
+int TSaleGridView::ReadableWidth() const
+{
+    const QHeaderView* header = horizontalHeader();
+    int width = 0;
+    for (int c = 0; model() && c < model()->columnCount(); ++c)
+        if (!header->isSectionHidden(c))
+            width += c == TSaleModel::Cinsi ? NameNeed() : ColumnNeed(c);
+    return width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void TSaleGridView::FitColumns()

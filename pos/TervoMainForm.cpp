@@ -998,6 +998,11 @@ void TTervoMainForm::arrangeWindow()
     const QMargins margins = side->contentsMargins();
     const int keysNeed = btnPanel->MinimumWidth(area) + margins.left() + margins.right();
     int grid = menu ? qMin(FGridPanelWidth, rest - FProductMenu->MinimumWidth()) : rest;
+    // The sale grid shows its columns without a sideways scroll before the product menu shows a whole
+    // group button: the menu gives way down to one tile (its bars scroll).
+    const int gridNeed = urunlerView->ReadableWidth() + margins.left() + margins.right();
+    if (menu && grid < gridNeed)
+        grid = qMin(gridNeed, rest - FProductMenu->LeastWidth());
     grid = qBound(0, qMax(grid, qMin(keysNeed, rest)), rest);
     const int menuWidth = rest - grid;
     if (FGridPanelRight) {
