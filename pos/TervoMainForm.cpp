@@ -455,7 +455,10 @@ void TTervoMainForm::buildWidgets()
     stokListPanel->keyb->setVisible(FVirtualKeyboard);
     stokListPanel->OnChoose = [this](int birim, int stok) { stokListChosen(birim, stok); };
 
-    AskAmount = [this](const QString& caption, long double& value) { return ShowMiktar(this, caption, value); };
+    AskAmount = [this](const QString& caption, long double& value) {
+        return ShowMiktar(
+            this, caption, value, [this](const QString& headline, const QString& text) { Error(headline, text); });
+    };
     AskAdminPassword = [this](QString& name, QString& password) { return vz::AskAdminPassword(name, password, this); };
 }
 

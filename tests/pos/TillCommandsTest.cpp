@@ -11,10 +11,12 @@
 #include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/GridColumnsForm.h"
+#include "pos/dialogs/MiktarForm.h"
 #include "pos/dialogs/OzetForm.h"
 #include "pos/report/ReportScrollBox.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/TillDb.h"
+#include "widgets/DigitGauge.h"
 #include "widgets/GridStyles.h"
 
 #include <QFrame>
@@ -476,4 +478,32 @@ TEST_F(TillCommands, CustomerKeyFollowsSellingOnAccount)
     window->ChooseCustomer = [&](int&) { return ++asked, false; };
     window->MusteriSecKey();
     EXPECT_EQ(asked, 0);
+}
+
+// Letters typed as the document discount are refused in the amount window, which stays open; cancelled,
+// the discount given before stays.
+TEST_F(TillCommands, LettersAsTheDocumentDiscountKeepTheDiscountGiven)
+{
+    open();
+    scan("8690001");
+    whenShown<TmiktarForm>([](TmiktarForm& form) {
+        form.miktarEdit->setText("1,15");
+        form.OnaylaBtn->click();
+    });
+    window->IndirimKey();
+    ASSERT_NEAR(double(window->Sale().Discounts.Isk), 1.15, 1e-9);
+    const QString total = window->tutarGauge->text();
+    shown.clear();
+    bool stayedOpen = false;
+    whenShown<TmiktarForm>([&](TmiktarForm& form) {
+        form.miktarEdit->setText("abc");
+        form.OnaylaBtn->click();
+        stayedOpen = form.isVisible();
+    });
+    window->IndirimKey();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"abc\" geçerli bir sayı değil")) << shown[0].toStdString();
+    EXPECT_NEAR(double(window->Sale().Discounts.Isk), 1.15, 1e-9);
+    EXPECT_EQ(window->tutarGauge->text(), total);
 }
