@@ -43,16 +43,8 @@ constexpr long double kLargestPrice = 99999999999999.0L;
 
 TNewStokCheck::TRefusal TNewStokCheck::Check(const TStokKart& card, const TLengths& lengths)
 {
-    if (!std::isfinite(card.FSatisFiyati) || card.FSatisFiyati <= 0)
-        return { TField::SatisFiyati,
-            QStringLiteral("Satış fiyatı 0'dan büyük olmalıdır. Fiyatı düzeltin; müşteriden geri alınan ürünler "
-                           "iade olarak alınır.") };
-    if (card.FSatisFiyati > kLargestPrice)
-        return { TField::SatisFiyati,
-            QStringLiteral("Satış fiyatı çok büyük; en fazla 14 basamaklı bir fiyat girin.") };
-    if (card.FKDV < 0 || card.FKDV > 100)
-        return { TField::KDV,
-            QStringLiteral("KDV oranı %1 olamaz; 0 ile 100 arasında bir tam sayı girin (ör. 20).").arg(card.FKDV) };
+    // The texts first, in the order the window shows them: a scanned code that cannot be kept is told
+    // before the price the cashier has not typed yet.
     QHash<QString, QHash<QString, int>> declared;
     for (const TTarget& t : kTargets) {
         const QString table = QLatin1String(t.Table);
@@ -65,6 +57,16 @@ TNewStokCheck::TRefusal TNewStokCheck::Check(const TStokKart& card, const TLengt
         if (!problem.isEmpty())
             return { t.Field, problem + QStringLiteral(" Düzeltip yeniden kaydedin; kart kaydedilmedi.") };
     }
+    if (card.FKDV < 0 || card.FKDV > 100)
+        return { TField::KDV,
+            QStringLiteral("KDV oranı %1 olamaz; 0 ile 100 arasında bir tam sayı girin (ör. 20).").arg(card.FKDV) };
+    if (!std::isfinite(card.FSatisFiyati) || card.FSatisFiyati <= 0)
+        return { TField::SatisFiyati,
+            QStringLiteral("Satış fiyatı 0'dan büyük olmalıdır. Fiyatı düzeltin; müşteriden geri alınan ürünler "
+                           "iade olarak alınır.") };
+    if (card.FSatisFiyati > kLargestPrice)
+        return { TField::SatisFiyati,
+            QStringLiteral("Satış fiyatı çok büyük; en fazla 14 basamaklı bir fiyat girin.") };
     return {};
 }
 

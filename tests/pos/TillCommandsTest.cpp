@@ -13,6 +13,7 @@
 #include "pos/dialogs/GridColumnsForm.h"
 #include "pos/dialogs/MiktarForm.h"
 #include "pos/dialogs/OzetForm.h"
+#include "pos/dialogs/YeniStokForm.h"
 #include "pos/report/ReportScrollBox.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/TillDb.h"
@@ -506,4 +507,28 @@ TEST_F(TillCommands, LettersAsTheDocumentDiscountKeepTheDiscountGiven)
     EXPECT_TRUE(shown[0].contains("\"abc\" geçerli bir sayı değil")) << shown[0].toStdString();
     EXPECT_NEAR(double(window->Sale().Discounts.Isk), 1.15, 1e-9);
     EXPECT_EQ(window->tutarGauge->text(), total);
+}
+
+// A 60-digit code that is not found: the new item card it offers refuses the code the barcode column cannot
+// hold, in Turkish, stays open to correct it and, cancelled, leaves every table as it was and no line.
+TEST_F(TillCommands, ASixtyDigitCodeIsNeverSavedCut)
+{
+    open();
+    const QMap<QString, qint64> before = TableRowCounts(window->DataMod()->conn.get());
+    const QString code(60, QLatin1Char('8'));
+    bool stayedOpen = false;
+    whenShown<TyeniStokForm>([&](TyeniStokForm& form) {
+        EXPECT_EQ(form.Barkod->text(), code);
+        form.SatisFiyati->setText("12,50");
+        form.KaydetBtn->click();
+        stayedOpen = form.isVisible() && form.Barkod->text() == code;
+    });
+    answer = true; // "Yenisi Eklensin mi?"
+    scan(code);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].contains("Stok Bulunamadı")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("Barkod en fazla 40 karakter")) << shown[1].toStdString();
+    EXPECT_TRUE(window->Sale().Lines().isEmpty());
+    EXPECT_EQ(TableRowCounts(window->DataMod()->conn.get()), before);
 }
