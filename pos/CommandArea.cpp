@@ -391,7 +391,14 @@ int TSecondColumn::WidthFor(int height) const
         return 0;
     int columns = 0;
     ColumnPlaces(heights, height, &columns);
-    return columns * ColumnWidth();
+    if (columns <= 1)
+        return columns * ColumnWidth();
+    // Split over several columns the keys take only what their captions need, so that the sale grid
+    // beside them keeps its room on a low screen.
+    int need = kSmallestKeypadKey;
+    for (TCommandKey* key : shownKeys())
+        need = qMax(need, key->NeededWidth(key->DesignedWidth));
+    return columns * need;
 }
 
 void TSecondColumn::Arrange()

@@ -368,6 +368,11 @@ void TProductMenu::arrange()
     }
 }
 
+int TProductMenu::LeastWidth() const
+{
+    return HasContent() ? qMin(MinimumWidth(), FSettings.ButtonWidth + 2 * kGap) : 0;
+}
+
 int TProductMenu::MinimumWidth() const
 {
     const int arrows = groupSB->BackButton()->sizeHint().width() + groupSB->ForwardButton()->sizeHint().width();

@@ -136,6 +136,8 @@ public:
     bool HasContent() const { return FSettings.UrunDugmesi || FSettings.FavoriMenu; }
     // The narrowest menu that still shows a whole group button and a whole tile beside its scroll keys.
     int MinimumWidth() const;
+    // Narrower still, where the sale grid needs the room: one whole tile; the bars then scroll their buttons.
+    int LeastWidth() const;
 
     void FillGroupBar();
     void ShowSubGroups(QPushButton* group);

@@ -260,6 +260,16 @@ int TSaleGridView::ColumnNeed(int column) const
     return qMax(caption, fontMetrics().horizontalAdvance(usual) + 2 * TSaleCellDelegate::kTextMargin + 2);
 }
 
+int TSaleGridView::ReadableWidth() const
+{
+    const QHeaderView* header = horizontalHeader();
+    int width = 0;
+    for (int c = 0; model() && c < model()->columnCount(); ++c)
+        if (!header->isSectionHidden(c))
+            width += c == TSaleModel::Cinsi ? NameNeed() : ColumnNeed(c);
+    return width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
+
 void TSaleGridView::FitColumns()
 {
     FFitDue = false;

@@ -41,6 +41,9 @@ public:
     // caption and usual values, in the grid's present fonts.
     int NameNeed() const;
     int ColumnNeed(int column) const;
+    // The narrowest view that shows its shown columns at their needs beside a vertical scroll bar, with
+    // no sideways scroll.
+    int ReadableWidth() const;
 
 protected:
     bool event(QEvent* event) override;

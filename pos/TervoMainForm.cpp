@@ -455,7 +455,10 @@ void TTervoMainForm::buildWidgets()
     stokListPanel->keyb->setVisible(FVirtualKeyboard);
     stokListPanel->OnChoose = [this](int birim, int stok) { stokListChosen(birim, stok); };
 
-    AskAmount = [this](const QString& caption, long double& value) { return ShowMiktar(this, caption, value); };
+    AskAmount = [this](const QString& caption, long double& value) {
+        return ShowMiktar(
+            this, caption, value, [this](const QString& headline, const QString& text) { Error(headline, text); });
+    };
     AskAdminPassword = [this](QString& name, QString& password) { return vz::AskAdminPassword(name, password, this); };
 }
 
@@ -965,14 +968,21 @@ void TTervoMainForm::layoutCommandButtons()
     for (const QString& name : layout.SecondColumn)
         if (TCommandKey* b = button(name))
             secondColumn << b;
-    // A key whose place another key took stays reachable below the ordered ones.
-    Panel19->SetKeys(secondColumn + unplaced);
+    // A key whose place another key took stays reachable below the ordered ones. Without the second
+    // column its keys follow the third row: a key the settings show is never left off the screen.
+    if (FButtonGrup2) {
+        Panel19->SetKeys(secondColumn + unplaced);
+    } else {
+        for (TCommandKey* b : secondColumn + unplaced)
+            btnPanel->AddKey(3, b);
+    }
     Panel19->setVisible(FButtonGrup2);
     Panel17->setVisible(!minusBtn->isHidden() || !plusBtn->isHidden());
     // Keys of other editions have no section: they follow the third row.
     for (QPushButton* extra : { cmdFirmaDegis, cmdNewStok })
         if (auto* key = qobject_cast<TCommandKey*>(extra))
             btnPanel->AddKey(3, key);
+    nameKeysInMessages();
 }
 
 // The grid side is [GRIDPANEL] WIDTH wide on the side ALIGN names, the second column beside it, the
@@ -998,6 +1008,11 @@ void TTervoMainForm::arrangeWindow()
     const QMargins margins = side->contentsMargins();
     const int keysNeed = btnPanel->MinimumWidth(area) + margins.left() + margins.right();
     int grid = menu ? qMin(FGridPanelWidth, rest - FProductMenu->MinimumWidth()) : rest;
+    // The sale grid shows its columns without a sideways scroll before the product menu shows a whole
+    // group button: the menu gives way down to one tile (its bars scroll).
+    const int gridNeed = urunlerView->ReadableWidth() + margins.left() + margins.right();
+    if (menu && grid < gridNeed)
+        grid = qMin(gridNeed, rest - FProductMenu->LeastWidth());
     grid = qBound(0, qMax(grid, qMin(keysNeed, rest)), rest);
     const int menuWidth = rest - grid;
     if (FGridPanelRight) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QModelIndex;
 class QLineEdit;
@@ -209,6 +210,20 @@ public:
     QPushButton* cmdRaporlar = nullptr;
     QPushButton* cmdEtiket = nullptr;
     QPushButton* cmdDegisim = nullptr;
+    // "İade Al", "Müşteri" and "Fiyat Seç": the return of the open sale, the customer of the sale
+    // ([TERVOYETKILER] CARIYESATIS) and the price-group panel with the groups 1 to 4.
+    QPushButton* cmdIAdeAl = nullptr;
+    QPushButton* cmdMusteriSec = nullptr;
+    QPushButton* cmdFiyatSec = nullptr;
+    QFrame* fiyatGrubuPanel = nullptr;
+    void MusteriSecKey();
+    void FiyatSecKey();
+    // The module's price group `n`; the tiles show its prices.
+    void SetPriceGroup(int n);
+    // In place of the customer pick list (tests): true with the chosen card.
+    std::function<bool(int& card)> ChooseCustomer;
+    // The caption of `key` when the cashier can see and press it, else empty.
+    QString KeyOnScreen(const QPushButton* key) const;
     // The error sound of a code that was not found ([TERVOYETKILER] HATASESCAL, HATASESDOSYASI), played
     // without waiting for it; "Ses Kapat" ([USERCOMMANDS] STOPSOUND) stops it.
     void PlayErrorSound();
@@ -305,6 +320,10 @@ private:
     // The other commands' buttons, added to the command buttons' sections.
     QList<QPushButton*> createOtherCommands();
     QPushButton* makeCommandButton(const QString& caption, const char* name);
+    // The sale's messages name the return and clear keys as laid out.
+    void nameKeysInMessages();
+    void showPriceGroup();
+    QList<QPushButton*> FFiyatGrubuButtons;
     QSoundEffect* FSound = nullptr;
 };
 

@@ -27,9 +27,12 @@
 #include "widgets/GridStyles.h"
 
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSoundEffect>
 #include <QTableView>
@@ -55,6 +58,16 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     cmdRaporlar = makeCommandButton(QStringLiteral("Raporlar"), "cmdRaporlar");
     cmdEtiket = makeCommandButton(QStringLiteral("Etiket"), "cmdEtiket");
     cmdDegisim = makeCommandButton(QStringLiteral("Değişim"), "cmdDegisim");
+    cmdIAdeAl = makeCommandButton(QStringLiteral("İade Al"), "cmdIAdeAl");
+    cmdMusteriSec = makeCommandButton(QStringLiteral("Müşteri"), "cmdMusteriSec");
+    cmdFiyatSec = makeCommandButton(QStringLiteral("Fiyat Seç"), "cmdFiyatSec");
+    connect(cmdIAdeAl, &QPushButton::clicked, this, [this] { IadeAlKey(); });
+    connect(cmdMusteriSec, &QPushButton::clicked, this, [this] { MusteriSecKey(); });
+    connect(cmdFiyatSec, &QPushButton::clicked, this, [this] { FiyatSecKey(); });
+    // Selling on account may be switched off; the customer key goes with it.
+    const bool cariyeSatis = FSettings->ReadBool(QStringLiteral("TERVOYETKILER"), QStringLiteral("CARIYESATIS"), true);
+    cmdMusteriSec->setVisible(cariyeSatis);
+    cmdMusteriSec->setEnabled(cariyeSatis);
     connect(cmdGunSonu, &QPushButton::clicked, this, [this] { GunSonuKey(); });
     connect(cmdBelgeNotu, &QPushButton::clicked, this, [this] { BelgeNotuKey(); });
     connect(cmdAdmin, &QPushButton::clicked, this, [this] { AdminKey(); });
@@ -73,7 +86,10 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
                     << qMakePair(QStringLiteral("ADMIN"), cmdAdmin)
                     << qMakePair(QStringLiteral("RAPORLAR"), cmdRaporlar)
                     << qMakePair(QStringLiteral("ETIKET"), cmdEtiket)
-                    << qMakePair(QStringLiteral("DEGISIM"), cmdDegisim);
+                    << qMakePair(QStringLiteral("DEGISIM"), cmdDegisim)
+                    << qMakePair(QStringLiteral("IADEAL"), cmdIAdeAl)
+                    << qMakePair(QStringLiteral("MUSTERI"), cmdMusteriSec)
+                    << qMakePair(QStringLiteral("FIYATSEC"), cmdFiyatSec);
     FSale->PlayErrorSound = [this] { PlayErrorSound(); };
     cmdStopSound = new QShortcut(
         TextToShortCut(FSettings->ReadString(QStringLiteral("USERCOMMANDS"), QStringLiteral("STOPSOUND"), QString())),
@@ -91,7 +107,115 @@ QList<QPushButton*> TTervoMainForm::createOtherCommands()
     connect(cmdMinimize, &QShortcut::activated, this, [this] { showMinimized(); });
     cmdEdtGrid = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+G")), this);
     connect(cmdEdtGrid, &QShortcut::activated, this, [this] { EdtGridKey(); });
-    return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket, cmdDegisim };
+    return { cmdGunSonu, cmdBelgeNotu, cmdAdmin, cmdFirmaDegis, cmdNewStok, cmdRaporlar, cmdEtiket, cmdDegisim,
+        cmdIAdeAl, cmdMusteriSec, cmdFiyatSec };
+}
+
+namespace {
+
+// A key's caption as the cashier reads it: "&&" is one "&", a single "&" only marks the mnemonic.
+QString shownCaption(const QPushButton* key)
+{
+    QString text = key->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text.simplified();
+}
+
+} // namespace
+
+QString TTervoMainForm::KeyOnScreen(const QPushButton* key) const
+{
+    if (!key || key->isHidden() || !key->isEnabled())
+        return QString();
+    // A key of the second column is on the screen only while the column is.
+    for (QWidget* w = key->parentWidget(); w && w != this; w = w->parentWidget())
+        if (w->isHidden())
+            return QString();
+    return shownCaption(key);
+}
+
+void TTervoMainForm::nameKeysInMessages()
+{
+    FSale->Settings.ReturnKey = KeyOnScreen(cmdIAdeAl);
+    FSale->Settings.ClearKey = KeyOnScreen(cmdTemizle);
+}
+
+void TTervoMainForm::MusteriSecKey()
+{
+    if (!cmdMusteriSec->isEnabled())
+        return;
+    if (ChooseCustomer) {
+        int card = 0;
+        if (ChooseCustomer(card) && card > 0)
+            SelectCustomer(card);
+    } else if (FClosing->ChooseCustomer) {
+        guarded([this] { FClosing->ChooseCustomer(); });
+    }
+    barkod->setFocus();
+}
+
+void TTervoMainForm::FiyatSecKey()
+{
+    if (!fiyatGrubuPanel) {
+        fiyatGrubuPanel = new QFrame(this, Qt::Popup);
+        fiyatGrubuPanel->setObjectName(QStringLiteral("fiyatGrubuPanel"));
+        fiyatGrubuPanel->setFrameShape(QFrame::StyledPanel);
+        auto* row = new QHBoxLayout(fiyatGrubuPanel);
+        row->setContentsMargins(4, 4, 4, 4);
+        for (int n = 1; n <= 4; ++n) {
+            auto* b = new QPushButton(QString::number(n), fiyatGrubuPanel);
+            b->setObjectName(QStringLiteral("fiyatGrubu%1").arg(n));
+            b->setCheckable(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            MakeTouchButton(b);
+            b->setMinimumWidth(kCommandKeyHeight);
+            connect(b, &QPushButton::clicked, this, [this, n] {
+                SetPriceGroup(n);
+                fiyatGrubuPanel->hide();
+                barkod->setFocus();
+            });
+            row->addWidget(b);
+            FFiyatGrubuButtons << b;
+        }
+    }
+    showPriceGroup();
+    fiyatGrubuPanel->adjustSize();
+    // Just below its key, kept on the screen.
+    QPoint at = cmdFiyatSec->mapToGlobal(QPoint(0, cmdFiyatSec->height()));
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), area.right() - fiyatGrubuPanel->width()));
+        if (at.y() + fiyatGrubuPanel->height() > area.bottom())
+            at.setY(cmdFiyatSec->mapToGlobal(QPoint(0, 0)).y() - fiyatGrubuPanel->height());
+    }
+    fiyatGrubuPanel->move(at);
+    fiyatGrubuPanel->show();
+}
+
+void TTervoMainForm::SetPriceGroup(int n)
+{
+    FDataMod->FFiyatGrubu = n;
+    showPriceGroup();
+    // The tiles show the prices of the group now in use.
+    guarded([this] {
+        FProductMenu->FillFavourites();
+        if (QPushButton* shown = FProductMenu->CurrentSubGroup())
+            FProductMenu->ShowProducts(shown);
+    });
+}
+
+void TTervoMainForm::showPriceGroup()
+{
+    for (int i = 0; i < FFiyatGrubuButtons.size(); ++i) {
+        QPushButton* b = FFiyatGrubuButtons.at(i);
+        const bool pressed = FDataMod->FFiyatGrubu == i + 1;
+        b->setChecked(pressed);
+        QFont f = b->font();
+        f.setBold(pressed);
+        b->setFont(f);
+    }
 }
 
 void TTervoMainForm::EdtGridKey()

@@ -89,8 +89,13 @@ QVector<TTouchKey> TTouchKeyboard::QwertyKeys()
         keys.append({ QString(c), code, QString(c) });
     }
     keys.append({ QStringLiteral("Boşluk"), Qt::Key_Space, QStringLiteral(" ") });
-    keys.append({ QStringLiteral("Back"), Qt::Key_Backspace, QString() });
+    keys.append(BackspaceKey());
     return keys;
+}
+
+TTouchKey TTouchKeyboard::BackspaceKey()
+{
+    return { QStringLiteral("Sil"), Qt::Key_Backspace, QString() };
 }
 
 void TTouchKeyboard::SetKeys(const QVector<TTouchKey>& keys)

@@ -48,9 +48,14 @@ class TTouchKeyboard : public QWidget
 public:
     explicit TTouchKeyboard(QWidget* parent = nullptr);
 
-    // The numeric keypad "telephone" layout: 7 8 9 / 4 5 6 / 1 2 3 / * 0 Back.
+    // The numeric keypad "telephone" layout: 7 8 9 / 4 5 6 / 1 2 3 / * 0 Back. The keypads of the login,
+    // payment, quantity and collection windows are designed with the caption "Back" and keep it.
     static QVector<TTouchKey> TelephoneKeys();
-    // The full keyboard, Turkish QWERTY rows of 12 keys: digits, letters, separators, space and Back.
+    // The key that deletes the character before the cursor, captioned in Turkish ("Sil") for every
+    // keyboard whose captions are the suite's own.
+    static TTouchKey BackspaceKey();
+    // The full keyboard, Turkish QWERTY rows of 12 keys: digits, letters, separators, space ("Boşluk")
+    // and the Turkish backspace key.
     static QVector<TTouchKey> QwertyKeys();
 
     void SetKeys(const QVector<TTouchKey>& keys);

@@ -58,10 +58,28 @@ QString braced(const QString& value)
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-QString errorText(const QSqlError& e)
+// What the engine or the driver said, in its own words (a full disk explained).
+QString engineText(const QSqlError& e)
 {
     const QString dbText = e.databaseText().trimmed();
     return vz::ExplainDiskFull(dbText.isEmpty() ? e.text().trimmed() : dbText);
+}
+
+// The engine's own words as a detail after a Turkish message; nothing when it said nothing.
+QString engineDetail(const QString& raw)
+{
+    return raw.isEmpty() ? QString() : QStringLiteral(" (veritabanı motorunun iletisi: ") + raw + QLatin1Char(')');
+}
+
+// What a failure tells the user: a connection the engine, an administrator or the network ended is said
+// in Turkish ("connection shutdown" means nothing to a cashier), the engine's words only as a detail.
+QString errorText(const QSqlError& e)
+{
+    const QString raw = engineText(e);
+    if (!Connection::IsConnectionGone(e))
+        return raw;
+    return QStringLiteral("Veritabanı bağlantısı koptu; işlem yapılamadı") + engineDetail(raw)
+        + QStringLiteral(". İşlemi yeniden yapın; düzelmezse programı kapatıp yeniden açın.");
 }
 
 // Cancels Firebird statements that outrun their bound, from a thread of its own: the engine lets another
@@ -192,6 +210,7 @@ void Connection::StatementRun::Failed(const QSqlError& error)
 {
     const bool cancelled = finish();
     const QString detail = errorText(error);
+    const QString raw = engineText(error);
     if (cancelled) {
         const unsigned int handle = m_connection.firebirdHandle();
         if (handle != 0)
@@ -203,7 +222,7 @@ void Connection::StatementRun::Failed(const QSqlError& error)
                             .arg((m_connection.m_statementBoundMs + 999) / 1000));
     }
     if (IsConnectionGone(error))
-        m_connection.connectionGone(QString(), detail);
+        m_connection.connectionGone(QString(), raw);
     throw vz::Error(detail);
 }
 
@@ -268,8 +287,7 @@ void Connection::connectionGone(const QString& what, const QString& detail)
         reason = e.Message();
     }
     QString text = what.isEmpty() ? QStringLiteral("Veritabanı bağlantısı koptu") : what;
-    if (!detail.isEmpty())
-        text += QStringLiteral(" (") + detail + QLatin1Char(')');
+    text += engineDetail(detail);
     if (reconnected) {
         text += QStringLiteral(". Bağlantı yeniden kuruldu; yarım kalan işlem kaydedilmedi, işlemi yeniden yapın.");
     } else {
@@ -593,7 +611,7 @@ void Connection::BeforeStatement()
     if (!Connected()) {
         // Attached before and lost since (an attempt to attach again failed): try once more.
         if (m_lost)
-            connectionGone(QString(), QStringLiteral("bağlantı kapalı"));
+            connectionGone(QString(), QString());
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     }
     if (!m_autoCommit && !m_inTransaction)
@@ -752,8 +770,7 @@ void Connection::StartTransaction()
     checkTransactionLost();
     if (!Connected()) {
         if (m_lost)
-            connectionGone(
-                QStringLiteral("İşlem başlatılamadı: veritabanı bağlantısı koptu"), QStringLiteral("bağlantı kapalı"));
+            connectionGone(QStringLiteral("İşlem başlatılamadı: veritabanı bağlantısı koptu"), QString());
         throw vz::Error(QStringLiteral("Veritabanı bağlantısı açık değil."));
     }
     if (m_inTransaction)
@@ -762,7 +779,7 @@ void Connection::StartTransaction()
     if (!db.transaction()) {
         const QSqlError error = db.lastError();
         if (IsConnectionGone(error))
-            connectionGone(QStringLiteral("İşlem başlatılamadı: veritabanı bağlantısı koptu"), errorText(error));
+            connectionGone(QStringLiteral("İşlem başlatılamadı: veritabanı bağlantısı koptu"), engineText(error));
         fail(QStringLiteral("İşlem başlatılamadı"), errorText(error));
     }
     m_inTransaction = true;
@@ -781,6 +798,7 @@ void Connection::Commit()
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         const QString detail = errorText(error);
+        const QString raw = engineText(error);
         if (m_qtDriver == QLatin1String("QIBASE")) {
             // The Firebird driver forgets the transaction on a failed commit, but the engine keeps it open,
             // with every record it wrote locked, until the attachment ends: another till posting after it
@@ -788,7 +806,7 @@ void Connection::Commit()
             // A failed commit ends the transaction: nothing is left for the caller to roll back.
             m_inTransaction = false;
             if (IsConnectionGone(error))
-                connectionGone(QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu"), detail);
+                connectionGone(QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu"), raw);
             try {
                 Reconnect();
             } catch (const vz::Error&) {
@@ -798,7 +816,7 @@ void Connection::Commit()
             m_inTransaction = false;
             db.rollback();
             if (IsConnectionGone(error))
-                connectionGone(QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu"), detail);
+                connectionGone(QStringLiteral("İşlem kaydedilirken veritabanı bağlantısı koptu"), raw);
         }
         m_inTransaction = false;
         fail(QStringLiteral("İşlem kaydedilemedi"), detail);

@@ -58,7 +58,7 @@ QVector<TTouchKey> TbeklemeyeAlForm::FullKeys()
     for (const QString& row : rows)
         for (const QChar c : row)
             keys.append({ QString(c), 0, QString(c) });
-    keys.insert(11, { QStringLiteral("Back"), Qt::Key_Backspace, QString() });
+    keys.insert(11, TTouchKeyboard::BackspaceKey());
     keys.append({ QStringLiteral("Boşluk"), Qt::Key_Space, QStringLiteral(" ") });
     return keys;
 }

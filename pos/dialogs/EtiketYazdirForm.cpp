@@ -106,10 +106,15 @@ public:
             return false;
         bool written = false;
         FGuard([&] {
-            if (tick)
+            if (tick) {
                 FTables.SetTicked(id, value.toInt() == Qt::Checked);
-            else
-                FTables.SetCount(id, LabelCountOf(value.toString()));
+            } else {
+                int count = 1;
+                const QString problem = ReadLabelCount(value.toString(), count);
+                if (!problem.isEmpty())
+                    throw Error(problem);
+                FTables.SetCount(id, count);
+            }
             written = true;
         });
         FGuard([this] { load(); });
@@ -252,14 +257,29 @@ void TetiketYazdirForm::RefreshList()
     FModel->load();
 }
 
+bool TetiketYazdirForm::readCount(int& count)
+{
+    const QString problem = ReadLabelCount(adet->text(), count);
+    if (problem.isEmpty())
+        return true;
+    ShowErrorBox(ErrorBox, QStringLiteral("Hatalı Giriş"), problem);
+    adet->setFocus();
+    adet->selectAll();
+    return false;
+}
+
 void TetiketYazdirForm::AddByBarcode()
 {
+    // The count is checked first: the code stays in its box while the count is corrected.
+    int count = 1;
+    if (!readCount(count))
+        return;
     const QString code = barkodEdit->text().trimmed();
     barkodEdit->clear();
     int stokID = 0;
     double miktar = 1; // a scale barcode's weight is not a label count
     const int unit = code.isEmpty() ? -1 : FConn->FindBirimKartNo(code, stokID, miktar);
-    if (unit > 0 && FTables->AddStockRow(unit, stokID, LabelCountOf(adet->text()))) {
+    if (unit > 0 && FTables->AddStockRow(unit, stokID, count)) {
         RefreshList();
         return;
     }
@@ -269,6 +289,9 @@ void TetiketYazdirForm::AddByBarcode()
 
 void TetiketYazdirForm::StokSec()
 {
+    int count = 1;
+    if (!readCount(count))
+        return;
     int unit = -1;
     int stock = -1;
     if (PickStock) {
@@ -287,7 +310,7 @@ void TetiketYazdirForm::StokSec()
     }
     if (stock < 1)
         stock = FConn->FindStokKartNo(unit);
-    FTables->AddStockRow(unit, stock, LabelCountOf(adet->text()));
+    FTables->AddStockRow(unit, stock, count);
     RefreshList();
 }
 

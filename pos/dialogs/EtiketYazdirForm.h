@@ -65,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The "Adet" box as a label count; false after telling the cashier why it is refused.
+    bool readCount(int& count);
     void formShow();
     void guarded(const std::function<void()>& step);
     TLabelPrintHooks hooks();

@@ -134,15 +134,35 @@ void TfiyatGorForm::guarded(const std::function<void()>& step)
 
 void TfiyatGorForm::BarkodEnter()
 {
+    const QString code = barkodEdit->text().trimmed();
+    if (code.isEmpty())
+        return;
     int stokID = -1;
     double miktar = 1;
     const int birimID = FDM->FindBirimKartNo(barkodEdit->text(), stokID, miktar);
     barkodEdit->clear();
-    if (birimID <= 0)
-        return; // the item shown before stays
+    if (birimID <= 0) {
+        // The item shown before must not stand beside a code it does not belong to: a customer would be
+        // told its price.
+        ClearShown();
+        ShowErrorBox(FErrorBox, QStringLiteral("Ürün Bulunamadı"),
+            QStringLiteral("\"%1\" barkodlu ürün bulunamadı.\r\nBarkodu kontrol edip yeniden okutun ya da "
+                           "\"Ara\" ile listeden seçin.")
+                .arg(code));
+        barkodEdit->setFocus();
+        return;
+    }
     FBirimID = birimID;
     FStokID = stokID;
     ShowStok();
+}
+
+void TfiyatGorForm::ClearShown()
+{
+    FBirimID = -1;
+    FStokID = -1;
+    for (QLabel* value : std::as_const(FValues))
+        value->clear();
 }
 
 void TfiyatGorForm::AraClick()
@@ -176,8 +196,16 @@ void TfiyatGorForm::FiyatDegistirClick()
         return;
     long double value = 0;
     const QString caption = QStringLiteral("Satış Fiyatı");
-    const bool ok = FAskValue ? FAskValue(caption, value) : ShowMiktar(this, caption, value);
-    if (ok && FDM->changeBirimFiyat(FBirimID, static_cast<double>(value)))
+    const bool ok = FAskValue ? FAskValue(caption, value) : ShowMiktar(this, caption, value, FErrorBox);
+    if (!ok)
+        return;
+    // A return goes through its own way: a sale price is above 0.
+    if (!(value > 0)) {
+        ShowErrorBox(FErrorBox, QStringLiteral("Hatalı Giriş"),
+            QStringLiteral("Satış fiyatı 0'dan büyük olmalıdır; fiyat değiştirilmedi."));
+        return;
+    }
+    if (FDM->changeBirimFiyat(FBirimID, static_cast<double>(value)))
         ShowStok();
 }
 

@@ -43,6 +43,8 @@ public:
     void FiyatDegistirClick();
     // Shows the item of FBirimID / FStokID.
     void ShowStok();
+    // No item: every shown value emptied.
+    void ClearShown();
 
     // A shown value by the query column it comes from ("STOKKODU", "FIYATI", ...).
     QLabel* Value(const QString& field) const { return FValues.value(field); }

@@ -118,10 +118,9 @@ TkasaIslemFrm::TkasaIslemFrm(QWidget* owner)
     connect(islem, qOverload<int>(&QComboBox::currentIndexChanged), this,
         [this](int i) { FIslem = i < 0 ? 0 : islem->itemData(i).toInt(); });
     connect(kaydetBtn, &QPushButton::clicked, this, [this] {
-        // The window closes with OK whatever the save answers.
-        setResult(QDialog::Accepted);
-        Kaydet();
-        accept();
+        // A refused or failed entry keeps the window open with what was typed, to correct or cancel.
+        if (Kaydet())
+            accept();
     });
     connect(iptalBtn, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -216,14 +215,17 @@ void TkasaIslemFrm::prepare()
         FIslem = islem->itemData(0).toInt();
 }
 
-void TkasaIslemFrm::Kaydet()
+bool TkasaIslemFrm::Kaydet()
 {
     long double amount = 0;
     if (!TryReadAmount(tutar->text(), amount)) {
         error(QStringLiteral("Hatalı Giriş"),
             ConversionErrorText(tutar->text())
-                + QStringLiteral("\r\n\r\nKasa işlemi kaydedilmedi. Tutarı 12,50 gibi yazıp işlemi yeniden girin."));
-        return;
+                + QStringLiteral("\r\n\r\nKasa işlemi kaydedilmedi. Tutarı 12,50 gibi düzeltip yeniden kaydedin."));
+        FLastEntry = tutar;
+        tutar->setFocus();
+        tutar->selectAll();
+        return false;
     }
     try {
         QByteArray bytes
@@ -234,9 +236,11 @@ void TkasaIslemFrm::Kaydet()
     } catch (const std::exception& e) {
         error(QStringLiteral("Kasa İşlemi Kaydedilemedi"),
             what(e)
-                + QStringLiteral("\r\n\r\nKasa işlemi kaydedilmedi. Bağlantıyı kontrol edip işlemi yeniden "
-                                 "girin."));
+                + QStringLiteral("\r\n\r\nKasa işlemi kaydedilmedi. Bağlantıyı kontrol edip yeniden kaydedin ya da "
+                                 "\"İptal\" ile çıkın."));
+        return false;
     }
+    return true;
 }
 
 void ShowKasaIslem(TvzUniversalDataMod* dm, QWidget* owner, const TErrorBox& errorBox)

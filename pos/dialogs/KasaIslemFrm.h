@@ -40,8 +40,8 @@ public:
     // The opener's error box (headline, text); its own task dialog when none is given.
     TErrorBox ErrorBox;
 
-    // "Kaydet".
-    void Kaydet();
+    // "Kaydet": true when the entry was posted; false after telling why not.
+    bool Kaydet();
 
     // The new row of the scratch table.
     int RowKasa() const { return FKasa; }

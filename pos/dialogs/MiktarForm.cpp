@@ -34,7 +34,10 @@ TmiktarForm::TmiktarForm(QWidget* parent)
     layout->addWidget(keyb, 1);
 
     auto* buttons = new QHBoxLayout;
-    OnaylaBtn = ResultButton(this, QStringLiteral("Onayla"), QDialog::Accepted, [this] { onayla(); });
+    // "Onayla" closes only on a number: the window stays open with the entry to correct.
+    OnaylaBtn = ResultButton(this, QStringLiteral("Onayla"), QDialog::Accepted);
+    OnaylaBtn->disconnect();
+    connect(OnaylaBtn, &QPushButton::clicked, this, [this] { onayla(); });
     IptalBtn = ResultButton(this, QStringLiteral("İptal"), QDialog::Rejected);
     buttons->addWidget(OnaylaBtn);
     buttons->addWidget(IptalBtn);
@@ -54,13 +57,28 @@ void TmiktarForm::showEvent(QShowEvent* event)
 
 void TmiktarForm::onayla()
 {
-    // Text that is no number gives 0; either decimal separator is read, as the cashier may type both.
-    FValue = TextToAmount(miktarEdit->text());
+    // Either decimal separator is read, as the cashier may type both. Text that is no number is refused,
+    // never taken for 0: a 0 would silently replace what the amount stands for (a discount given).
+    long double value = 0;
+    if (!ReadTypedAmount(miktarEdit->text(), value)) {
+        const QString typed = miktarEdit->text().trimmed();
+        ShowErrorBox(FErrorBox, QStringLiteral("Hatalı Giriş"),
+            typed.isEmpty() ? QStringLiteral("Bir sayı girin (ör. 12,50) ya da \"İptal\" ile çıkın.")
+                            : QStringLiteral("\"%1\" geçerli bir sayı değil.\r\nYalnızca rakam ve bir ondalık ayırıcı "
+                                             "girin (ör. 12,50) ya da \"İptal\" ile çıkın.")
+                                  .arg(typed));
+        miktarEdit->setFocus();
+        miktarEdit->selectAll();
+        return;
+    }
+    FValue = value;
+    accept();
 }
 
-bool ShowMiktar(QWidget* owner, const QString& caption, long double& value)
+bool ShowMiktar(QWidget* owner, const QString& caption, long double& value, const TErrorBox& errorBox)
 {
     TmiktarForm form(owner);
+    form.FErrorBox = errorBox;
     form.setWindowTitle(caption);
     if (form.exec() != QDialog::Accepted)
         return false;

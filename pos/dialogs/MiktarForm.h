@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pos/dialogs/DialogSupport.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -9,8 +11,8 @@ namespace vz {
 
 class TTouchKeyboard;
 
-// A quantity or amount typed on a keypad. "Onayla" always closes with OK: text that is not a
-// number with '.' as decimal point gives 0.
+// A quantity or amount typed on a keypad. "Onayla" closes with OK on a number ("," or "." as decimal
+// point); anything else is refused with a message and the window stays open to correct it.
 class TmiktarForm : public QDialog
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     explicit TmiktarForm(QWidget* parent = nullptr);
 
     long double FValue = 0;
+    // Where a refused entry is told; the own task dialog when unset.
+    TErrorBox FErrorBox;
 
     QLineEdit* miktarEdit = nullptr;
     TTouchKeyboard* keyb = nullptr;
@@ -33,6 +37,6 @@ private:
 };
 
 // Opens the quantity window with `caption`; on OK answers true and the value in `value`.
-bool ShowMiktar(QWidget* owner, const QString& caption, long double& value);
+bool ShowMiktar(QWidget* owner, const QString& caption, long double& value, const TErrorBox& errorBox = {});
 
 } // namespace vz

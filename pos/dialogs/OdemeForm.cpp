@@ -203,7 +203,7 @@ void TodemeForm::showEvent(QShowEvent* event)
     fillOtherMenu();
     LayoutTouchKeyboard(*keyb, 5, 3);
     hesapToplami->setText(moneyText(FHesapToplami));
-    onaylaBtn->setEnabled(!FAll);
+    onaylaBtn->setEnabled(FSplit.CanConfirm(FAll));
     paraUzeri->clear();
     verilenPara->setText(entryText(FHesapToplami));
     focusEntry();
@@ -235,8 +235,7 @@ void TodemeForm::refresh()
     odemeToplami->setText(moneyText(FSplit.Paid()));
     kalanHesap->setText(moneyText(FSplit.ShownRemaining()));
     alinanPara->setText(moneyText(FSplit.Received()));
-    if (FAll)
-        onaylaBtn->setEnabled(FSplit.CanConfirm(true));
+    onaylaBtn->setEnabled(FSplit.CanConfirm(FAll));
 }
 
 void TodemeForm::focusEntry()

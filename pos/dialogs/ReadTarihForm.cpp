@@ -42,7 +42,10 @@ TreadTarihForm::TreadTarihForm(QWidget* parent)
     });
 
     keyb = new TTouchKeyboard(this);
-    keyb->SetKeys(TTouchKeyboard::TelephoneKeys());
+    QVector<TTouchKey> keys = TTouchKeyboard::TelephoneKeys();
+    // The date keypad's captions are the suite's own: its delete key speaks Turkish.
+    keys.last() = TTouchKeyboard::BackspaceKey();
+    keyb->SetKeys(keys);
     connect(keyb, &TTouchKeyboard::BeforeKey, this, [this] { FLastDate->setFocus(); });
     layout->addWidget(keyb, 1);
 

@@ -3,6 +3,9 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace vz {
 
 namespace {
@@ -187,6 +190,24 @@ const TSettingsKey* FindSettingsKey(const QString& section, const QString& key)
         if (k.Section.compare(section, Qt::CaseInsensitive) == 0 && k.Key.compare(key, Qt::CaseInsensitive) == 0)
             return &k;
     return nullptr;
+}
+
+QString SettingsValueProblem(const TSettingsKey& key, const QString& text)
+{
+    if (key.Kind != TKeyKind::Number)
+        return QString();
+    const QString t = text.trimmed();
+    const bool port = key.Key.endsWith(QLatin1String("PORT"), Qt::CaseInsensitive);
+    bool ok = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+    const qint64 value = ok ? t.toLongLong(&ok) : 0;
+    if (ok && (port ? value >= 1 && value <= 65535 : value <= std::numeric_limits<int>::max()))
+        return QString();
+    return port ? QStringLiteral("\"%1\" için \"%2\" geçerli bir port numarası değil.\r\n1 ile 65535 arasında bir "
+                                 "sayı girin (\"%3\" sayfası).")
+                      .arg(key.Caption, t, key.Page)
+                : QStringLiteral("\"%1\" için \"%2\" geçerli bir sayı değil.\r\nYalnızca rakamlarla bir tam sayı girin "
+                                 "(\"%3\" sayfası).")
+                      .arg(key.Caption.trimmed(), t, key.Page);
 }
 
 const QStringList& SettingsPages()

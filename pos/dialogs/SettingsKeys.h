@@ -61,6 +61,10 @@ const TSettingsKey* FindSettingsKey(const QString& section, const QString& key);
 // The window's pages, in order.
 const QStringList& SettingsPages();
 
+// Why the text typed for a number key cannot be kept, in Turkish; empty when it can. Number keys hold
+// whole numbers of 0 or more; a port is one from 1 to 65535. Keys of other kinds are never refused.
+QString SettingsValueProblem(const TSettingsKey& key, const QString& text);
+
 // The 26 command buttons of the editor: key word and the text in the list.
 const QVector<QPair<QString, QString>>& CommandButtonEntries();
 

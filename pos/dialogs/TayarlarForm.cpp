@@ -2,6 +2,7 @@
 
 #include "backoffice/Updater.h"
 #include "backoffice/VeskoraDataMod.h"
+#include "data/Error.h"
 #include "data/NumberFormat.h"
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
@@ -479,6 +480,24 @@ void TayarlarForm::DuzenSakla()
 
 void TayarlarForm::SaveSettings()
 {
+    // Every value is checked before the first is written: a refused entry changes nothing in the file,
+    // and its page shows it to correct.
+    for (const TSettingsKey& key : SettingsWindowKeys()) {
+        auto* edit = qobject_cast<QLineEdit*>(findChild<QWidget*>(key.ControlName()));
+        if (!edit)
+            continue;
+        const QString problem = SettingsValueProblem(key, edit->text());
+        if (problem.isEmpty())
+            continue;
+        for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
+            if (pages->indexOf(w) >= 0) {
+                pages->setCurrentWidget(w);
+                break;
+            }
+        edit->setFocus();
+        edit->selectAll();
+        throw Error(problem);
+    }
     // The keys are written also when the style file cannot be: its error is shown afterwards.
     std::exception_ptr styleError;
     try {
@@ -490,8 +509,10 @@ void TayarlarForm::SaveSettings()
     for (const TSettingsKey& key : SettingsWindowKeys()) {
         QWidget* control = findChild<QWidget*>(key.ControlName());
         switch (key.Kind) {
-        case TKeyKind::Text:
         case TKeyKind::Number:
+            s.WriteString(key.Section, key.Key, static_cast<QLineEdit*>(control)->text().trimmed());
+            break;
+        case TKeyKind::Text:
         case TKeyKind::Password:
         case TKeyKind::Path:
             s.WriteString(key.Section, key.Key, static_cast<QLineEdit*>(control)->text());

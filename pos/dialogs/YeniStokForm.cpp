@@ -5,6 +5,7 @@
 #include "data/Settings.h"
 #include "data/UniversalDataMod.h"
 #include "data/db/Query.h"
+#include "pos/rules/NewStokCheck.h"
 #include "pos/rules/TillMath.h"
 
 #include <QCheckBox>
@@ -65,8 +66,17 @@ TyeniStokForm::TyeniStokForm(TvzUniversalDataMod* dataMod, TBaseReaderWriter& se
     keyb->setMinimumHeight(220);
     layout->addWidget(keyb, 1);
 
-    KaydetBtn = ResultButton(
-        this, QStringLiteral("Kaydet"), QDialog::Accepted, [this] { kaydet(); }, &FErrorBox);
+    // "Kaydet" closes the window only once the card is saved: a refused entry stays to be corrected.
+    KaydetBtn = ResultButton(this, QStringLiteral("Kaydet"), QDialog::Accepted);
+    KaydetBtn->disconnect();
+    connect(KaydetBtn, &QPushButton::clicked, this, [this] {
+        try {
+            if (kaydet())
+                accept();
+        } catch (const std::exception& e) {
+            ShowErrorBox(FErrorBox, QStringLiteral("Hata"), QString::fromUtf8(e.what()));
+        }
+    });
     IptalBtn = ResultButton(this, QStringLiteral("İptal"), QDialog::Rejected);
     AddButtonRow(layout, KaydetBtn, IptalBtn);
 }
@@ -126,31 +136,80 @@ void TyeniStokForm::fillLists()
             c->setCurrentIndex(0);
 }
 
-void TyeniStokForm::kaydet()
+bool TyeniStokForm::refuse(QWidget* entry, const QString& text)
 {
+    ShowErrorBox(FErrorBox, QStringLiteral("Hatalı Giriş"), text);
+    entry->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(entry))
+        edit->selectAll();
+    return false;
+}
+
+bool TyeniStokForm::kaydet()
+{
+    TStokKart card = FStokKart;
     bool ok = false;
     const int kdv = KDV->text().trimmed().toInt(&ok);
     if (!ok)
-        throw Error(QStringLiteral("\"%1\" geçerli bir KDV oranı değil. KDV alanına tam sayı girin (ör. 20).")
-                        .arg(KDV->text()));
-    FStokKart.FKDV = kdv;
-    FStokKart.FKDVDahil = Dahil->isChecked();
+        return refuse(KDV,
+            QStringLiteral("\"%1\" geçerli bir KDV oranı değil. KDV alanına tam sayı girin (ör. 20).")
+                .arg(KDV->text()));
+    card.FKDV = kdv;
+    card.FKDVDahil = Dahil->isChecked();
     long double fiyat = 0;
     if (!ReadTypedAmount(SatisFiyati->text(), fiyat))
-        throw Error(ConversionErrorText(SatisFiyati->text()));
-    FStokKart.FSatisFiyati = fiyat;
-    FStokKart.FStokKodu = StokKodu->text();
-    FStokKart.FCinsi = Cinsi->text();
-    FStokKart.FBarkod = Barkod->text();
-    FStokKart.FBirimAdi = BirimAdi->currentText();
-    FStokKart.FGrup = GrupAdi->currentText();
-    FStokKart.FAltGrup = AltGrupAdi->currentText();
-    FStokKart.FKod1 = OzelKod[0]->currentText();
-    FStokKart.FKod2 = OzelKod[1]->currentText();
-    FStokKart.FKod3 = OzelKod[2]->currentText();
-    FStokKart.FKod4 = OzelKod[3]->currentText();
-    FStokKart.FKod5 = OzelKod[4]->currentText();
-    FConn->addNewStok(FStokKart);
+        return refuse(SatisFiyati, ConversionErrorText(SatisFiyati->text()));
+    card.FSatisFiyati = fiyat;
+    card.FStokKodu = StokKodu->text();
+    card.FCinsi = Cinsi->text();
+    card.FBarkod = Barkod->text();
+    card.FBirimAdi = BirimAdi->currentText();
+    card.FGrup = GrupAdi->currentText();
+    card.FAltGrup = AltGrupAdi->currentText();
+    card.FKod1 = OzelKod[0]->currentText();
+    card.FKod2 = OzelKod[1]->currentText();
+    card.FKod3 = OzelKod[2]->currentText();
+    card.FKod4 = OzelKod[3]->currentText();
+    card.FKod5 = OzelKod[4]->currentText();
+    // Checked against the columns as the database declares them, before anything is written.
+    const TNewStokCheck::TRefusal refusal = TNewStokCheck::Check(
+        card, [this](const QString& table) { return TNewStokCheck::ModuleLengths(*FConn, table); });
+    if (!refusal.Text.isEmpty())
+        return refuse(entryOf(int(refusal.Field)), refusal.Text);
+    FConn->addNewStok(card);
+    FStokKart = card;
+    return true;
+}
+
+QWidget* TyeniStokForm::entryOf(int field) const
+{
+    using F = TNewStokCheck::TField;
+    switch (F(field)) {
+    case F::StokKodu:
+        return StokKodu;
+    case F::Cinsi:
+        return Cinsi;
+    case F::Barkod:
+        return Barkod;
+    case F::BirimAdi:
+        return BirimAdi;
+    case F::Grup:
+        return GrupAdi;
+    case F::AltGrup:
+        return AltGrupAdi;
+    case F::Kod1:
+    case F::Kod2:
+    case F::Kod3:
+    case F::Kod4:
+    case F::Kod5:
+        return OzelKod[field - int(F::Kod1)];
+    case F::KDV:
+        return KDV;
+    case F::SatisFiyati:
+    case F::None:
+        break;
+    }
+    return SatisFiyati;
 }
 
 bool ShowYeniStok(QWidget* owner, TvzUniversalDataMod* dataMod, const TStokKart& card, TBaseReaderWriter* settings,

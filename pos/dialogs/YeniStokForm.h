@@ -16,7 +16,8 @@ class TBaseReaderWriter;
 class TvzUniversalDataMod;
 
 // "Yeni Stok": a new item with one unit handed to the back office. The group, sub-group and special
-// code lists offer the values the back office already uses.
+// code lists offer the values the back office already uses. An entry the back office cannot keep as
+// typed is refused before anything is written, and the window stays open to correct it.
 class TyeniStokForm : public QDialog
 {
     Q_OBJECT
@@ -48,7 +49,11 @@ protected:
 private:
     void formShow();
     void fillLists();
-    void kaydet();
+    // Reads and checks the entries and hands the card to the back office; false after telling why an
+    // entry is refused (nothing written then).
+    bool kaydet();
+    bool refuse(QWidget* entry, const QString& text);
+    QWidget* entryOf(int field) const;
     TBaseReaderWriter& FSettings;
 };
 

@@ -53,6 +53,25 @@ int LabelCountOf(const QString& text)
     return ok ? n : 1;
 }
 
+QString ReadLabelCount(const QString& text, int& count)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        count = 1;
+        return QString();
+    }
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    // A count of 0 or less would print nothing or be taken for a return; a count beyond one print's
+    // bound is a barcode scanned into the box.
+    if (!ok || n < 1 || n > kMaxLabelsAtOnce)
+        return QStringLiteral("Etiket adedi \"%1\" geçersiz.\r\nAdet 1 ile %2 arasında bir tam sayı olmalıdır; "
+                              "adedi düzeltip yeniden deneyin.")
+            .arg(t, FormatFloat(QStringLiteral("#,#0"), kMaxLabelsAtOnce));
+    count = int(n);
+    return QString();
+}
+
 TLabelTables::TLabelTables(TvzUniversalDataMod& dm, bool firebird)
     : FDM(dm)
     , FFirebird(firebird)

@@ -23,6 +23,10 @@ int LabelCountOf(const QString& text);
 
 // The most labels one print queues.
 constexpr qint64 kMaxLabelsAtOnce = 10000;
+
+// Reads a label count typed in the "Adet" box or a row's "Adet" cell: an empty text is 1 label, else a
+// whole number from 1 to kMaxLabelsAtOnce. Answers why it is refused, in Turkish, or an empty text.
+QString ReadLabelCount(const QString& text, int& count);
 // Raises vz::Error with a Turkish message when `total` labels are more than one print queues.
 void CheckLabelTotal(qint64 total);
 

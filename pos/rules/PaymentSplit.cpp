@@ -79,6 +79,9 @@ void TPaymentSplit::EntryLeft(bool hasValue, long double given)
 
 bool TPaymentSplit::CanConfirm(bool all) const
 {
+    // An amount due below 0 is money to hand out, a return's business: nothing confirms it as a payment.
+    if (FRound(2, FHesapToplami) < 0)
+        return false;
     return !all || FRound(2, Paid()) >= FRound(2, FHesapToplami);
 }
 

@@ -66,8 +66,8 @@ public:
     // remaining amount left in the entry is never taken for money given.
     void EntryLeft(bool hasValue, long double given);
 
-    // Whether "Onayla" may close the window: without `all` always, else once the paid sum reaches the
-    // amount due, both rounded to cents.
+    // Whether "Onayla" may close the window: never for an amount due below 0; otherwise without `all`
+    // always, else once the paid sum reaches the amount due, both rounded to cents.
     bool CanConfirm(bool all) const;
     // The split as handed back on "Onayla": amounts rounded to cents, the card lines as taken.
     TOdeme Result() const;

@@ -88,7 +88,7 @@ void TSale::stockMessage()
 
 int TSale::EnterBarcode(const QString& text)
 {
-    const TBarcodeEntry entry = ParseBarcodeEntry(text);
+    const TBarcodeEntry entry = ParseBarcodeEntry(text, Settings.ReturnKey);
     if (!entry.Error.isEmpty())
         message(QStringLiteral("Hatalı Giriş"), QStringLiteral("Geçersiz Miktar"), entry.Error);
     if (!entry.Valid)
@@ -319,8 +319,12 @@ bool TSale::DeleteLine(int index, int personelID)
     if (index < 0 || index >= FTable.Count())
         return false;
     if (FTable.Count() == 1) {
+        // The key that cancels the document is named as the cashier sees it.
         message(QStringLiteral("Hatalı Kullanım"), QStringLiteral("Hatalı Kullanım"),
-            QStringLiteral("Listedeki Son Satırı Silmek İçin\r\r\nBelge İptal Etmelisiniz"));
+            Settings.ClearKey.isEmpty()
+                ? QStringLiteral("Listedeki Son Satırı Silmek İçin\r\r\nBelgeyi İptal Etmelisiniz")
+                : QStringLiteral("Listedeki Son Satırı Silmek İçin\r\r\n\"%1\" Tuşu İle Belgeyi İptal Etmelisiniz")
+                      .arg(Settings.ClearKey));
         return false;
     }
     FModule->SaveDeleteLog(personelID, 0, static_cast<double>(FTable.Lines().at(index).KDVDAHILTUTARI));

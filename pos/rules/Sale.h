@@ -40,6 +40,10 @@ struct TSaleSettings
     bool TeraziEkrani = false; // ... in the weighing window
     bool SatirBirlestir = true; // merge equal lines
     bool StokKartIndirim = false; // new lines take the item's sales discount
+    // Captions of the till's return and clear keys as the cashier sees them, empty where the till shows
+    // none: a message names only a key on the screen.
+    QString ReturnKey;
+    QString ClearKey;
 };
 
 // The open sale: its lines in the working table, its discounts and totals, and the operations the

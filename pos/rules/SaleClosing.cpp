@@ -1,5 +1,7 @@
 #include "SaleClosing.h"
 
+#include "ClosingCheck.h"
+
 #include "PaymentSplit.h"
 #include "Sale.h"
 #include "SaleStreams.h"
@@ -152,6 +154,13 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
     TOdeme split {};
     long double change = 0;
     long double total = FSale.Recalculate();
+    // A sale that comes to less than nothing is a return in disguise: it is never posted as a sale.
+    const QString totalRefusal = TClosingCheck::TotalRefusal(total, FSale.Settings.ReturnKey);
+    if (!totalRefusal.isEmpty()) {
+        undoCardPrices(cardApplied);
+        Error(QStringLiteral("Hatalı İşlem"), totalRefusal);
+        return false;
+    }
     if (cash) {
         split.Nakit = total;
     } else if (card) {
@@ -171,6 +180,18 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
     }
 
     const int cari = FSale.Customer().Card;
+    // Whatever the payment window let through, a sale with no customer's account to carry the rest is posted
+    // only when paid in full.
+    const bool mustBePaid = cari == FSale.Settings.PesinCari || cari <= 0;
+    const QString paymentRefusal = TClosingCheck::PaymentRefusal(total, split, mustBePaid);
+    if (!paymentRefusal.isEmpty()) {
+        if (Settings.VISAFiyatDegistir && !cash && !card)
+            switchPriceGroup(false);
+        else
+            undoCardPrices(cardApplied);
+        Error(QStringLiteral("Hatalı İşlem"), paymentRefusal);
+        return false;
+    }
     if (!CheckCustomerRisk(cari, total - split.Nakit - split.VISA - split.Diger))
         return false;
 

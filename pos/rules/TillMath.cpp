@@ -93,7 +93,7 @@ long double TextToAmount(const QString& s)
     return ReadTypedAmount(s, value) ? value : 0;
 }
 
-TBarcodeEntry ParseBarcodeEntry(const QString& text)
+TBarcodeEntry ParseBarcodeEntry(const QString& text, const QString& returnKey)
 {
     TBarcodeEntry entry;
     const QString trimmed = text.trimmed();
@@ -109,10 +109,13 @@ TBarcodeEntry ParseBarcodeEntry(const QString& text)
     long double quantity = 1;
     // A return is the return key's job: the prefix only ever says how many are sold.
     if (!ReadQuantityPrefix(prefix, quantity)) {
-        entry.Error = QStringLiteral("\"%1\" geçerli bir miktar değil.\r\nMiktar 0'dan büyük ve en çok %2 olmalıdır; "
-                                     "iade için İade tuşunu kullanın.")
+        entry.Error = QStringLiteral("\"%1\" geçerli bir miktar değil.\r\nMiktar 0'dan büyük ve en çok %2 olmalıdır "
+                                     "(ondalık ayırıcı virgül ya da nokta, ör. 2,5x).")
                           .arg(prefix)
                           .arg(static_cast<double>(kMaxMiktar), 0, 'f', 0);
+        // Only a key the cashier can see is named.
+        if (!returnKey.isEmpty())
+            entry.Error += QStringLiteral("\r\nİade için \"%1\" tuşunu kullanın.").arg(returnKey);
         return entry;
     }
     entry.Quantity = quantity;
@@ -149,7 +152,12 @@ int QuantityMarkAt(const QString& text)
 
 bool ReadQuantityPrefix(const QString& prefix, long double& quantity)
 {
-    return IsNumeric(prefix) && TryStrToFloat(prefix, quantity, FixedFormat()) && ValidQuantity(quantity);
+    // The till shows amounts with the decimal comma, so the cashier types it too; the dot still reads.
+    QString t = prefix;
+    if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
+        return false;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return IsNumeric(t) && TryStrToFloat(t, quantity, FixedFormat()) && ValidQuantity(quantity);
 }
 
 bool ValidQuantity(long double quantity)

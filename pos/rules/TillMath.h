@@ -48,14 +48,16 @@ constexpr long double kMaxMiktar = 99999;
 bool ValidQuantity(long double quantity);
 // Where a quantity typed in front of a code ends: the first "x", else "X", else "*"; -1 without one.
 int QuantityMarkAt(const QString& text);
-// A quantity typed in front of a code ("." as decimal separator) that a line may carry.
+// A quantity typed in front of a code ("," or "." as decimal separator, no grouping) that a line may carry.
 bool ReadQuantityPrefix(const QString& prefix, long double& quantity);
-TBarcodeEntry ParseBarcodeEntry(const QString& text);
+// `returnKey`: the caption of the till's return key where the cashier can see it, named in the refusal of a
+// prefix that is no quantity to sell; empty when the till shows none.
+TBarcodeEntry ParseBarcodeEntry(const QString& text, const QString& returnKey = QString());
 
 // How many of an item chosen from the stock search list are sold, from what waits in the barcode box:
 // 1 when the box is empty or holds a longer code without "x", "X", "*", "." or ","; otherwise the text
 // before the first "x" (else "X", else "*"), or the whole text, when it is a quantity the barcode box
-// would take ("." as decimal separator), and 1 when it is not.
+// would take ("," or "." as decimal separator), and 1 when it is not.
 long double ListQuantity(const QString& box);
 
 // Unit prices of a new line from the item's price: net without VAT, gross with VAT and the VAT of

@@ -2,6 +2,7 @@
 // transaction holds, an attachment that is gone.
 #include "data/Error.h"
 #include "data/db/Connection.h"
+#include "data/db/PreparedStatement.h"
 #include "data/db/Query.h"
 #include "support/ChildProcess.h"
 #include "support/FirebirdDb.h"
@@ -243,6 +244,74 @@ TEST(ConnectionFaults, ALostAttachmentIsMadeAgainOnceAndSaysSo)
     }
     EXPECT_TRUE(lost);
     EXPECT_EQ(value(conn, "SELECT V FROM T WHERE ID = 1"), 0);
+}
+
+namespace {
+
+// The engine's own English words ("connection shutdown", "connection lost") appear, if at all, only as the
+// detail after the Turkish message.
+void expectEngineWordsOnlyAsDetail(const QString& message)
+{
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("Veritabanı bağlantısı")) || message.startsWith(QStringLiteral("İşlem")))
+        << message.toStdString();
+    const int detail = message.indexOf(QStringLiteral("veritabanı motorunun iletisi:"));
+    for (const char* words : { "connection shutdown", "connection lost", "Error reading data" }) {
+        const int at = message.indexOf(QLatin1String(words), 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            EXPECT_TRUE(detail >= 0 && detail < at) << message.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// Whatever step meets an attachment the engine has ended, the user reads in Turkish what happened; the
+// engine's words follow at most as a detail.
+TEST(ConnectionFaults, AnEndedAttachmentIsToldInTurkish)
+{
+    FirebirdDb fb;
+    Connection& conn = fb.conn();
+    refusingTable(conn);
+    Connection killer(FirebirdDb::params(fb.path()));
+    killer.Open();
+    const auto kill = [&] {
+        const qint64 id = value(conn, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        killer.ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", { { "ID", id } });
+    };
+    const std::function<void()> steps[] = {
+        [&] {
+            kill();
+            conn.ExecSQL("UPDATE T SET V = 1 WHERE ID = 1");
+        },
+        [&] {
+            kill();
+            db::PreparedStatement(conn, "UPDATE T SET V = 2 WHERE ID = 1").Exec({});
+        },
+        [&] {
+            conn.StartTransaction();
+            conn.ExecSQL("UPDATE T SET V = 3 WHERE ID = 1");
+            kill();
+            conn.Commit();
+        },
+    };
+    int told = 0;
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const vz::Error& e) {
+            ++told;
+            expectEngineWordsOnlyAsDetail(e.Message());
+        }
+        if (conn.InTransaction())
+            conn.Rollback();
+        // The connection is usable again before the next step.
+        try {
+            value(conn, "SELECT 1 FROM RDB$DATABASE");
+        } catch (const vz::Error&) {
+        }
+    }
+    EXPECT_EQ(told, 3);
 }
 
 // Takes its connection's attachment away just after an INSERT ... RETURNING ran, then runs it again; says

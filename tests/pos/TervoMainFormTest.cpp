@@ -26,6 +26,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -685,10 +686,11 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
 {
     const QSize sizes[] = { { 1024, 768 }, { 1366, 768 }, { 1280, 800 }, { 1920, 1080 } };
     const QStringList freshRow1 = { "Kaydet", "Kaydet&&Yazdır", "Satır Sil", "Temizle", "Değişim" };
-    const QStringList freshColumn = { "Beklemeye Al", "Bekleyenler", "Etiket Yazdır", "Fiyat Gör", "Ödeme Al",
-        "Raporlar", "Belge Notu", "İndirim" };
+    const QStringList freshColumn = { "Beklemeye Al", "Bekleyenler", "Etiket Yazdır", "Fiyat Gör", "Müşteri Seç",
+        "Ödeme Al", "Fiyat Seç", "Raporlar", "Belge Notu", "İndirim" };
     const TScreenCase cases[] = {
-        { "a fresh shop", FirstRunSettings(), 300, 380, freshRow1, freshColumn, 1, 1, 21, true },
+        // Ten keys of 90 in the second column take two columns on a screen 768 or 800 high.
+        { "a fresh shop", FirstRunSettings(), 300, 380, freshRow1, freshColumn, 2, 1, 24, true },
         // "Kasa" takes place 1 from "Beklemeye Al", whose section comes first: that key follows the ordered ones.
         { "eleven keys in the second column, the grid at the left, a low bottom area, the discount bar",
             FirstRunSettings(
@@ -698,11 +700,12 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
                     { { "CIKISBUTTON", "ALIGN", "1" } }, { { "CIKISBUTTON", "SIRANO", "12" } },
                     { { "KASABUTTON", "ALIGN", "1" } }, { { "KASABUTTON", "SIRANO", "1" } } }),
             150, 240, freshRow1,
-            QStringList { "Kasa" } + freshColumn.mid(1) + QStringList { "Ayarlar", "Çıkış", "Beklemeye Al" }, 2, 1, 23,
+            QStringList { "Kasa" } + freshColumn.mid(1) + QStringList { "Ayarlar", "Çıkış", "Beklemeye Al" }, 2, 2, 26,
             false },
         // Eight keys of 100 in a row beside a keypad of 200 are more than the grid side's 800.
         { "no settings file", QByteArray(), 200, 0,
-            { "Sil", "Temizle", "İndirim", "Beklemeye Al", "Bekleyenler", "Belge Notu" }, {}, 0, 0, 21, true },
+            { "Sil", "Temizle", "İndirim", "Beklemeye Al", "Bekleyenler", "Müşteri", "Fiyat Seç", "Belge Notu" }, {}, 0,
+            0, 24, true },
     };
     for (const TScreenCase& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -739,7 +742,13 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
             for (QWidget* key : column)
                 columns << key->x();
             EXPECT_EQ(columns.size(), size.height() >= 1080 ? c.HighColumns : c.LowColumns);
-            EXPECT_GE(window->ProductMenu()->width(), window->ProductMenu()->MinimumWidth());
+            // The product menu shows a whole group button and a tile, or gives way down to one tile where the
+            // sale grid needs the room to show its columns.
+            EXPECT_GE(window->ProductMenu()->width(), window->ProductMenu()->LeastWidth());
+            if (window->ProductMenu()->width() < window->ProductMenu()->MinimumWidth()) {
+                const QMargins m = window->gridPanel->layout()->contentsMargins();
+                EXPECT_LE(window->gridPanel->width(), window->urunlerView->ReadableWidth() + m.left() + m.right());
+            }
             EXPECT_EQ(window->gridPanel->geometry().right() == size.width() - 1, c.GridRight);
             EXPECT_EQ(window->ProductMenu()->x() == 0, c.GridRight);
 

@@ -5,17 +5,22 @@
 #include "DialogDriver.h"
 #include "data/Records.h"
 #include "data/Settings.h"
+#include "pos/CommandArea.h"
 #include "pos/SaleModel.h"
 #include "pos/TervoMainForm.h"
 #include "pos/dialogs/AdminForm.h"
 #include "pos/dialogs/EtiketYazdirForm.h"
 #include "pos/dialogs/GridColumnsForm.h"
+#include "pos/dialogs/MiktarForm.h"
 #include "pos/dialogs/OzetForm.h"
+#include "pos/dialogs/YeniStokForm.h"
 #include "pos/report/ReportScrollBox.h"
 #include "pos/rules/SaleClosing.h"
 #include "pos/rules/TillDb.h"
+#include "widgets/DigitGauge.h"
 #include "widgets/GridStyles.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -399,4 +404,164 @@ TEST_F(TillCommands, StyleFileGivesTheSaleGridsTheirLooks)
     EXPECT_EQ(TillGridStyles(), nullptr);
     TadminForm alone;
     EXPECT_EQ(alone.gridView->palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
+}
+
+namespace {
+
+// The button sections of a fresh program folder: the return key captioned "İade" in row 3, the customer
+// and price-group keys in the second column.
+const QByteArray kFreshButtons = "[TERVOYETKILER]\r\nBUTTONGRUP2=1\r\n"
+                                 "[IADEALBUTTON]\r\nCAPTION=İade\r\nSIRANO=3\r\nALIGN=0\r\nWIDTH=100\r\n"
+                                 "[MUSTERIBUTTON]\r\nCAPTION=Müşteri Seç\r\nSIRANO=5\r\nALIGN=1\r\nWIDTH=90\r\n"
+                                 "[FIYATSECBUTTON]\r\nCAPTION=Fiyat Seç\r\nSIRANO=7\r\nALIGN=1\r\nWIDTH=90\r\n"
+                                 "[TEMIZLEBUTTON]\r\nCAPTION=Temizle\r\nSIRANO=1\r\nALIGN=0\r\n";
+
+// Whether the cashier can see `key` on the till: shown, with every parent up to the window shown.
+bool onScreen(const QWidget* key, const QWidget* window)
+{
+    return key && key->isVisibleTo(window) && key->isVisible();
+}
+
+} // namespace
+
+// Every key the settings show is on the till's screen, in the second column or, without it, in the third
+// row; and the messages name the return and clear keys by the captions the cashier sees.
+TEST_F(TillCommands, KeysTheSettingsShowAreOnTheScreenAndMessagesNameThem)
+{
+    open(kFreshButtons);
+    for (QPushButton* key : { window->cmdIAdeAl, window->cmdMusteriSec, window->cmdFiyatSec })
+        EXPECT_TRUE(onScreen(key, window)) << key->objectName().toStdString();
+    EXPECT_EQ(window->cmdIAdeAl->text(), "İade");
+    EXPECT_EQ(window->cmdMusteriSec->parentWidget(), window->Panel19);
+    EXPECT_EQ(window->KeyOnScreen(window->cmdIAdeAl), "İade");
+
+    // A prefix that is no quantity names the return key as shown; the last line's deletion names "Temizle".
+    scan("-2x8690001");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"İade\" tuşunu")) << shown[0].toStdString();
+    shown.clear();
+    scan("2,5x8690001");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    ASSERT_EQ(window->Sale().Lines().size(), 1);
+    EXPECT_DOUBLE_EQ(double(window->Sale().Lines()[0].MIKTARI), 2.5);
+    window->SilKey();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"Temizle\" Tuşu")) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains("Belge İptal")) << shown[0].toStdString();
+
+    // The return key posts the open sale as a sales return.
+    shown.clear();
+    window->cmdIAdeAl->click();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TBLSATFATIADEBASLIK"), 1);
+    EXPECT_TRUE(window->Sale().Lines().isEmpty());
+
+    // "Müşteri" chooses the sale's customer; "Fiyat Seç" the module's price group, its key pressed.
+    till.exec("INSERT INTO TBLCARI(KARTNO, FIRMAKODU, FIRMAADI, DELETED) VALUES(5, 'M5', 'Yıldız', 0)");
+    window->ChooseCustomer = [](int& card) {
+        card = 5;
+        return true;
+    };
+    window->cmdMusteriSec->click();
+    EXPECT_EQ(window->Sale().Customer().Card, 5);
+    window->cmdFiyatSec->click();
+    ASSERT_NE(window->fiyatGrubuPanel, nullptr);
+    EXPECT_TRUE(window->fiyatGrubuPanel->isVisible());
+    auto* two = window->fiyatGrubuPanel->findChild<QPushButton*>("fiyatGrubu2");
+    ASSERT_NE(two, nullptr);
+    two->click();
+    EXPECT_EQ(window->DataMod()->FFiyatGrubu, 2);
+    EXPECT_FALSE(window->fiyatGrubuPanel->isVisible());
+    window->cmdFiyatSec->click();
+    EXPECT_TRUE(two->isChecked());
+    window->fiyatGrubuPanel->hide();
+    // Scanned now, the item carries the second group's price (10 percent dearer).
+    scan("8690001");
+    ASSERT_EQ(window->Sale().Lines().size(), 1);
+    EXPECT_NEAR(double(window->Sale().Lines()[0].KDVDAHILFIYATI), 12.98, 1e-9);
+}
+
+TEST_F(TillCommands, WithoutTheSecondColumnItsKeysFollowTheThirdRowAndHiddenKeysAreNotNamed)
+{
+    open(kFreshButtons.left(kFreshButtons.indexOf("[IADEALBUTTON]")).replace("BUTTONGRUP2=1", "BUTTONGRUP2=0")
+        + "[IADEALBUTTON]\r\nVISIBLE=0\r\n[MUSTERIBUTTON]\r\nALIGN=1\r\n[FIYATSECBUTTON]\r\nALIGN=1\r\n"
+          "[TEMIZLEBUTTON]\r\nCAPTION=Belgeyi &Sil\r\n");
+    EXPECT_FALSE(window->Panel19->isVisible());
+    for (QPushButton* key : { window->cmdMusteriSec, window->cmdFiyatSec }) {
+        EXPECT_TRUE(onScreen(key, window)) << key->objectName().toStdString();
+        EXPECT_TRUE(window->btnPanel->RowKeys(3).contains(static_cast<TCommandKey*>(key)));
+    }
+    EXPECT_FALSE(onScreen(window->cmdIAdeAl, window));
+    EXPECT_TRUE(window->KeyOnScreen(window->cmdIAdeAl).isEmpty());
+    scan("0x8690001");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0].contains("tuşunu")) << shown[0].toStdString();
+    shown.clear();
+    scan("8690001");
+    window->SilKey();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"Belgeyi Sil\" Tuşu")) << shown[0].toStdString();
+}
+
+// With selling on account switched off the customer key is gone and does nothing.
+TEST_F(TillCommands, CustomerKeyFollowsSellingOnAccount)
+{
+    open("[TERVOYETKILER]\r\nCARIYESATIS=0\r\n");
+    EXPECT_FALSE(onScreen(window->cmdMusteriSec, window));
+    int asked = 0;
+    window->ChooseCustomer = [&](int&) { return ++asked, false; };
+    window->MusteriSecKey();
+    EXPECT_EQ(asked, 0);
+}
+
+// Letters typed as the document discount are refused in the amount window, which stays open; cancelled,
+// the discount given before stays.
+TEST_F(TillCommands, LettersAsTheDocumentDiscountKeepTheDiscountGiven)
+{
+    open();
+    scan("8690001");
+    whenShown<TmiktarForm>([](TmiktarForm& form) {
+        form.miktarEdit->setText("1,15");
+        form.OnaylaBtn->click();
+    });
+    window->IndirimKey();
+    ASSERT_NEAR(double(window->Sale().Discounts.Isk), 1.15, 1e-9);
+    const QString total = window->tutarGauge->text();
+    shown.clear();
+    bool stayedOpen = false;
+    whenShown<TmiktarForm>([&](TmiktarForm& form) {
+        form.miktarEdit->setText("abc");
+        form.OnaylaBtn->click();
+        stayedOpen = form.isVisible();
+    });
+    window->IndirimKey();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("\"abc\" geçerli bir sayı değil")) << shown[0].toStdString();
+    EXPECT_NEAR(double(window->Sale().Discounts.Isk), 1.15, 1e-9);
+    EXPECT_EQ(window->tutarGauge->text(), total);
+}
+
+// A 60-digit code that is not found: the new item card it offers refuses the code the barcode column cannot
+// hold, in Turkish, stays open to correct it and, cancelled, leaves every table as it was and no line.
+TEST_F(TillCommands, ASixtyDigitCodeIsNeverSavedCut)
+{
+    open();
+    const QMap<QString, qint64> before = TableRowCounts(window->DataMod()->conn.get());
+    const QString code(60, QLatin1Char('8'));
+    bool stayedOpen = false;
+    whenShown<TyeniStokForm>([&](TyeniStokForm& form) {
+        EXPECT_EQ(form.Barkod->text(), code);
+        form.SatisFiyati->setText("12,50");
+        form.KaydetBtn->click();
+        stayedOpen = form.isVisible() && form.Barkod->text() == code;
+    });
+    answer = true; // "Yenisi Eklensin mi?"
+    scan(code);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].contains("Stok Bulunamadı")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains("Barkod en fazla 40 karakter")) << shown[1].toStdString();
+    EXPECT_TRUE(window->Sale().Lines().isEmpty());
+    EXPECT_EQ(TableRowCounts(window->DataMod()->conn.get()), before);
 }

@@ -92,11 +92,35 @@ TEST(CardDialogs, PriceCheckFindsChangesAndKeepsTheItem)
     EXPECT_TRUE(form.barkodEdit->text().isEmpty());
     grabWindow(form, "fiyatgor");
 
-    // An unknown barcode leaves the item shown.
-    form.barkodEdit->setText("0000");
+    // An unknown barcode clears the item shown before (a customer would be told its price) and says so;
+    // an empty Enter changes nothing.
+    form.barkodEdit->setText("   ");
     pressEnter(form.barkodEdit);
     EXPECT_EQ(form.Value("CINSI")->text(), "Çay 1 kg");
-    EXPECT_EQ(form.FBirimID, 1);
+    EXPECT_TRUE(errors.isEmpty());
+    form.barkodEdit->setText("0000");
+    pressEnter(form.barkodEdit);
+    for (const char* field : { "STOKKODU", "CINSI", "BIRIMADI", "FIYATI", "DEPO", "GRUPADI" })
+        EXPECT_TRUE(form.Value(field)->text().isEmpty()) << field;
+    EXPECT_EQ(form.FBirimID, -1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("\"0000\"") && errors.first().contains("bulunamadı"))
+        << errors.first().toStdString();
+    errors.clear();
+    // The price change has no item now; a price of 0 or less is refused for the item shown again.
+    form.FAskValue = [](const QString&, long double& value) {
+        value = -5;
+        return true;
+    };
+    form.FiyatDegistirBtn->click();
+    EXPECT_TRUE(errors.isEmpty());
+    form.barkodEdit->setText("8690000000017");
+    pressEnter(form.barkodEdit);
+    form.FiyatDegistirBtn->click();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("0'dan büyük")) << errors.first().toStdString();
+    EXPECT_DOUBLE_EQ(f.value("SELECT SATISFIYATI1 FROM TBLBIRIMLEREX WHERE KARTNO = 1").toDouble(), 1234.5);
+    errors.clear();
 
     form.FAskValue = [](const QString& caption, long double& value) {
         EXPECT_EQ(caption, "Satış Fiyatı");
@@ -215,17 +239,20 @@ TEST(CardDialogs, NewCardsAreCreatedForReal)
     EXPECT_DOUBLE_EQ(q.FieldByName("SATISFIYATI1").AsFloat(), 250.75);
 
     // With groups in the back office the list's first group replaces the card's; a bad VAT rate
-    // stops the save, and the window still closes with OK.
+    // stops the save, and the window stays open with what was typed.
     QStringList errors;
-    whenShown<TyeniStokForm>([](TyeniStokForm& form) {
+    bool openAfter = false;
+    whenShown<TyeniStokForm>([&](TyeniStokForm& form) {
         EXPECT_EQ(form.GrupAdi->currentText(), "TERVO");
         EXPECT_GE(form.GrupAdi->count(), 1);
         form.KDV->setText("x");
         form.KaydetBtn->click();
+        openAfter = form.isVisible() && form.KDV->text() == "x";
     });
     card.FGrup = "BAŞKA";
-    EXPECT_TRUE(
+    EXPECT_FALSE(
         ShowYeniStok(nullptr, f.dm, card, &settings, [&](const QString&, const QString& text) { errors << text; }));
+    EXPECT_TRUE(openAfter);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains("KDV"));
     EXPECT_EQ(f.value("SELECT COUNT(*) FROM TBLSTOKLAR").toInt(), 1);
@@ -247,5 +274,87 @@ TEST(CardDialogs, NewCardsAreCreatedForReal)
     EXPECT_EQ(q.FieldByName("FIRMAADI").AsString(), "Yıldız Market");
     EXPECT_EQ(q.FieldByName("SEHIR").AsString(), "İzmir");
     EXPECT_EQ(q.FieldByName("ADRES").AsString(), "Kordon 1\nAlsancak");
+    NumberFormat::set(saved);
+}
+
+// What the back office cannot keep as typed is refused in Turkish before anything is written, with the
+// window kept open on the entry to correct: a barcode longer than the column (the column's length as the
+// database declares it), a price of 0 or below, a VAT rate that is no rate. Corrected, the card is saved
+// with the barcode whole.
+TEST(CardDialogs, NewItemEntriesTheBackOfficeCannotKeepAreRefused)
+{
+    LindovaFixture f;
+    TempFolder folder;
+    folder.write("VESKORA.DAT", "");
+    TIniReaderWriter settings(folder.file("VESKORA.DAT"));
+    const FormatSettings saved = NumberFormat::current();
+    NumberFormat::set(FormatSettings { QLatin1Char(','), QLatin1Char('.') });
+    const int barcodeLength = f.value("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                                      "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = "
+                                      "'TBLBIRIMLEREX' AND R.RDB$FIELD_NAME = 'BARKOD'")
+                                  .toInt();
+    ASSERT_GT(barcodeLength, 0);
+    const QString sixty(60, QLatin1Char('8'));
+    const QString longest(barcodeLength, QLatin1Char('7'));
+    const struct
+    {
+        const char* what;
+        QString barcode;
+        const char* price;
+        const char* kdv;
+        const char* entry; // the entry that takes the focus
+        const char* told; // part of the message
+    } cases[] = {
+        { "60 digits", sixty, "10", "20", "Barkod", "en fazla" },
+        { "one too many", longest + '1', "10", "20", "Barkod", "en fazla" },
+        { "negative price", "869001", "-5", "20", "SatisFiyati", "0'dan büyük" },
+        { "zero price", "869001", "0,00", "20", "SatisFiyati", "0'dan büyük" },
+        { "price no number", "869001", "abc", "20", "SatisFiyati", "abc" },
+        { "negative VAT", "869001", "10", "-1", "KDV", "KDV" },
+        { "VAT over 100", "869001", "10", "120", "KDV", "KDV" },
+    };
+    const QMap<QString, qint64> before = f.rowCounts();
+    for (const auto& c : cases) {
+        QStringList errors;
+        bool open = false;
+        QString focused, barcodeAfter;
+        whenShown<TyeniStokForm>([&](TyeniStokForm& form) {
+            form.Cinsi->setText("Deneme");
+            form.Barkod->setText(c.barcode);
+            form.SatisFiyati->setText(c.price);
+            form.KDV->setText(c.kdv);
+            form.KaydetBtn->click();
+            open = form.isVisible();
+            focused = form.focusWidget() ? form.focusWidget()->objectName() : QString();
+            barcodeAfter = form.Barkod->text();
+        });
+        TStokKart card;
+        EXPECT_FALSE(ShowYeniStok(nullptr, f.dm, card, &settings, [&](const QString&, const QString& text) {
+            errors << text;
+        })) << c.what;
+        EXPECT_TRUE(open) << c.what;
+        EXPECT_EQ(barcodeAfter, c.barcode) << c.what;
+        ASSERT_EQ(errors.size(), 1) << c.what;
+        EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.told))) << c.what << ": " << errors[0].toStdString();
+        EXPECT_EQ(focused, QString::fromUtf8(c.entry)) << c.what;
+        // A barcode's bound is the column's, as the database declares it.
+        if (QLatin1String(c.entry) == QLatin1String("Barkod")) {
+            EXPECT_TRUE(errors[0].contains(QString::number(barcodeLength))) << errors[0].toStdString();
+        }
+        EXPECT_EQ(f.rowCounts(), before) << c.what;
+    }
+    // Corrected to what the column holds, the barcode is saved whole and found again.
+    whenShown<TyeniStokForm>([&](TyeniStokForm& form) {
+        form.Cinsi->setText("Deneme");
+        form.Barkod->setText(longest);
+        form.SatisFiyati->setText("12,50");
+        form.KaydetBtn->click();
+    });
+    TStokKart card;
+    EXPECT_TRUE(ShowYeniStok(nullptr, f.dm, card, &settings, failOnError));
+    EXPECT_EQ(f.value("SELECT BARKOD FROM TBLBIRIMLEREX").toString(), longest);
+    int stok = 0;
+    double miktar = 1;
+    EXPECT_GT(f.dm->FindBirimKartNo(longest, stok, miktar), 0);
     NumberFormat::set(saved);
 }

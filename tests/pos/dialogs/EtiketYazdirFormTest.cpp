@@ -140,6 +140,43 @@ TEST_F(EtiketYazdirFormTest, ThreeHundredLabelsOnFirebird)
 
 // The bound holds at its edge: 10,000 labels are queued, one more is refused before anything is queued or
 // printed, whether the list is filled on its own or printed from the window.
+// A count that is no whole number from 1 to one print's bound is refused in Turkish before anything is
+// written; the code waits in its box for the corrected count.
+TEST_F(EtiketYazdirFormTest, LabelCountsThatAreNoCountAreRefused)
+{
+    auto form = open();
+    scan(*form, "EKMEK", "1");
+    ASSERT_EQ(form->Tables().ListRows().size(), 1);
+    const QMap<QString, qint64> before = TableRowCounts(shop.dm->conn.get());
+    for (const char* count : { "-5", "0", "abc", "2,5", "1e3", "10001", "99999999999" }) {
+        errors.clear();
+        scan(*form, "8690000000019", count);
+        ASSERT_EQ(errors.size(), 1) << count;
+        EXPECT_TRUE(errors[0].startsWith("Hatalı Giriş: Etiket adedi")) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QString("\"%1\"").arg(count))) << errors[0].toStdString();
+        EXPECT_EQ(form->barkodEdit->text(), "8690000000019") << count;
+        errors.clear();
+        form->StokSec();
+        EXPECT_EQ(errors.size(), 1) << count;
+        EXPECT_EQ(TableRowCounts(shop.dm->conn.get()), before) << count;
+    }
+    // The row's own count cell refuses the same and keeps what it had.
+    QAbstractItemModel* model = form->grid->model();
+    const int adetColumn = model->columnCount() - 1;
+    errors.clear();
+    EXPECT_FALSE(model->setData(model->index(0, adetColumn), "-5", Qt::EditRole));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("Etiket adedi")) << errors[0].toStdString();
+    EXPECT_EQ(form->Tables().ListRows().value(0, "ADET").toInt(), 1);
+    EXPECT_TRUE(model->setData(model->index(0, adetColumn), " 3 ", Qt::EditRole));
+    EXPECT_EQ(form->Tables().ListRows().value(0, "ADET").toInt(), 3);
+
+    errors.clear();
+    scan(*form, "8690000000019", "10000");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(form->Tables().ListRows().size(), 2);
+}
+
 TEST_F(EtiketYazdirFormTest, TenThousandLabelsAreQueuedOneMoreIsRefused)
 {
     auto form = open();

@@ -158,16 +158,33 @@ TEST_F(KasaIslemFrmTest, AmountTakesEitherSeparatorAndANonNumberPostsNothing)
         SCOPED_TRACE(c.text);
         errors.clear();
         auto form = open();
+        form->aciklama->setText(QStringLiteral("Bozuk para"));
         form->tutar->setText(QString::fromUtf8(c.text));
+        const QMap<QString, qint64> before = TableRowCounts(shop.dm->conn.get());
         form->kaydetBtn->click();
-        EXPECT_EQ(form->result(), QDialog::Accepted) << "the window closes all the same";
         if (c.posted < 0) {
+            // Refused: the window stays open with everything typed, to correct.
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->tutar->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(form->aciklama->text(), QStringLiteral("Bozuk para"));
             ASSERT_EQ(errors.size(), 1);
             EXPECT_TRUE(errors.first().startsWith(
                 QStringLiteral("Hatalı Giriş: '") + QString::fromUtf8(c.text) + QStringLiteral("' geçerli bir sayı")));
             EXPECT_EQ(rows(), count);
+            EXPECT_EQ(TableRowCounts(shop.dm->conn.get()), before);
+            // Corrected, the same window posts it.
+            errors.clear();
+            form->tutar->setText(QStringLiteral("7,25"));
+            form->kaydetBtn->click();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(form->result(), QDialog::Accepted);
+            EXPECT_FALSE(form->isVisible());
+            ++count;
+            ASSERT_EQ(rows(), count);
+            EXPECT_DOUBLE_EQ(shop.value("SELECT TUTAR FROM TBLKASAHAREKET ORDER BY ID DESC").toDouble(), 7.25);
             continue;
         }
+        EXPECT_EQ(form->result(), QDialog::Accepted);
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         ++count;
         ASSERT_EQ(rows(), count);
@@ -210,7 +227,7 @@ TEST_F(KasaIslemFrmTest, CancelOrAFailedPostingLeavesNoRow)
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         form->tutar->setText(QStringLiteral("10"));
         form->kaydetBtn->click();
-        EXPECT_EQ(form->result(), QDialog::Accepted);
+        EXPECT_TRUE(form->isVisible()) << "the entry stays to be saved again or cancelled";
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Kasa İşlemi Kaydedilemedi: Bağlantı koptu")));
     }

@@ -98,6 +98,21 @@ TEST_F(OdemeForm, OpensWithTheAmountDueInTheEntry)
     EXPECT_EQ(form->keyb->Rows(), 5);
 }
 
+// An amount due below 0 (a sale of an item priced below 0) is no payment to take: "Onayla" stays disabled
+// whether the whole amount must be paid or not, also after money is taken, and its click does nothing.
+TEST_F(OdemeForm, AnAmountDueBelowZeroIsNeverConfirmed)
+{
+    for (const bool all : { true, false }) {
+        auto form = open(-6, all);
+        EXPECT_FALSE(form->onaylaBtn->isEnabled()) << all;
+        type(*form, QStringLiteral("10"));
+        form->nakitBtn->click();
+        EXPECT_FALSE(form->onaylaBtn->isEnabled()) << all;
+        form->OnaylaClick();
+        EXPECT_TRUE(form->isVisible()) << all;
+    }
+}
+
 TEST_F(OdemeForm, TypedAmountsWithCommaOrDotAndTheKeypad)
 {
     auto form = open(100);

@@ -37,7 +37,8 @@ void pressKeys(TTouchKeyboard& keyb, const QStringList& captions)
 } // namespace
 
 // A person types amounts with the decimal comma, the keypad's "." key types the separator amounts are shown
-// with, and a point still reads as one; anything else is 0.
+// with, and a point still reads as one. Anything else is refused in Turkish and the window stays open with
+// the entry to correct: text taken for 0 would replace a discount already given.
 TEST(SmallDialogs, QuantityReadsEitherDecimalSeparator)
 {
     const FormatSettings saved = NumberFormat::current();
@@ -45,18 +46,31 @@ TEST(SmallDialogs, QuantityReadsEitherDecimalSeparator)
     struct Case
     {
         const char* typed;
+        bool taken;
         long double value;
     };
-    const Case cases[] = { { "12.5", 12.5L }, { "12,5", 12.5L }, { "1.234,5", 0 }, { "", 0 }, { "abc", 0 },
-        { " 3 ", 3 }, { "-2", -2 } };
+    const Case cases[] = { { "12.5", true, 12.5L }, { "12,5", true, 12.5L }, { " 3 ", true, 3 }, { "-2", true, -2 },
+        { "0", true, 0 }, { "1.234,5", false, 0 }, { "", false, 0 }, { "abc", false, 0 }, { "1,5x", false, 0 } };
     for (const Case& c : cases) {
+        QStringList errors;
+        bool openAfter = false;
+        QString entryAfter;
         whenShown<TmiktarForm>([&](TmiktarForm& f) {
+            f.FErrorBox = [&](const QString&, const QString& text) { errors << text; };
             f.miktarEdit->setText(c.typed);
             f.OnaylaBtn->click();
+            openAfter = f.isVisible();
+            entryAfter = f.miktarEdit->text();
         });
         long double value = 99;
-        EXPECT_TRUE(ShowMiktar(nullptr, "Miktar", value)) << c.typed;
-        EXPECT_EQ(value, c.value) << c.typed;
+        EXPECT_EQ(ShowMiktar(nullptr, "İndirim Tutarı", value), c.taken) << c.typed;
+        EXPECT_EQ(value, c.taken ? c.value : 99) << c.typed;
+        EXPECT_EQ(openAfter, !c.taken) << c.typed;
+        EXPECT_EQ(errors.size(), c.taken ? 0 : 1) << c.typed;
+        if (!c.taken) {
+            EXPECT_EQ(entryAfter, QString::fromUtf8(c.typed)) << c.typed;
+            EXPECT_TRUE(errors.value(0).contains(QStringLiteral("İptal"))) << qPrintable(errors.value(0));
+        }
     }
 
     // The keypad types into the entry: 12 keys in 4 rows of 3, the star key shown as ".".
@@ -143,6 +157,29 @@ TEST(SmallDialogs, DateRangeDestroyedWhileAnEntryHasTheFocus)
     QObject::connect(qApp, &QApplication::focusChanged, &watcher, [&] { ++focusChanges; });
     form.reset();
     EXPECT_GT(focusChanges, 0) << "the fixture must move the focus while the window is torn down";
+}
+
+// The keyboards whose captions are the suite's own speak Turkish: the full keyboards and the date keypad
+// delete with "Sil", which deletes the character before the cursor. (The quantity, payment, collection and
+// login keypads are designed with "Back" and keep it.)
+TEST(SmallDialogs, OwnKeyboardsDeleteInTurkish)
+{
+    for (const QVector<TTouchKey>& keys : { TTouchKeyboard::QwertyKeys(), TbeklemeyeAlForm::FullKeys() }) {
+        QStringList captions;
+        for (const TTouchKey& k : keys)
+            captions << k.Caption;
+        EXPECT_FALSE(captions.contains("Back")) << captions.join(' ').toStdString();
+        EXPECT_TRUE(captions.contains("Sil")) << captions.join(' ').toStdString();
+        EXPECT_TRUE(captions.contains("Boşluk")) << captions.join(' ').toStdString();
+    }
+    whenShown<TreadTarihForm>([](TreadTarihForm& f) {
+        ASSERT_EQ(f.keyb->Keys().size(), 12);
+        EXPECT_EQ(f.keyb->Keys().last()->text(), "Sil");
+        EXPECT_EQ(f.keyb->Keys().last()->Key().KeyCode, int(Qt::Key_Backspace));
+        f.IptalBtn->click();
+    });
+    QDate t1, t2;
+    EXPECT_FALSE(ShowReadTarih(nullptr, t1, t2));
 }
 
 TEST(SmallDialogs, DesignPickerListsTheDesignsOfTheSettings)

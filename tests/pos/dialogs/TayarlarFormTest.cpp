@@ -169,6 +169,51 @@ TEST(TayarlarForm, CancelWritesNothing)
     EXPECT_EQ(file.folder.read("VESKORA.DAT"), QByteArray("[TERVOGENEL]\r\nFILTREDEGER=A\r\n"));
 }
 
+// A number key that holds no number is refused in Turkish before anything is written: the file stays
+// byte for byte as it was and the window stays open on the key's page.
+TEST(TayarlarForm, NumberKeysThatAreNoNumberAreRefused)
+{
+    const struct
+    {
+        const char* section;
+        const char* key;
+        const char* typed;
+    } cases[] = {
+        { "REMOTESERVER", "SQLPORT", "abc" },
+        { "REMOTESERVER", "SQLPORT", "0" },
+        { "REMOTESERVER", "SQLPORT", "65536" },
+        { "REMOTESERVER", "SQLPORT", "-1433" },
+        { "REMOTESERVER", "PORT", "" },
+        { "TERVOSERVER", "PORT", "42 87" },
+        { "TERVOYETKILER", "RISKGUN", "30,5" },
+        { "TERVOYETKILER", "RISKGUN", "99999999999" },
+    };
+    const QByteArray stored("[REMOTESERVER]\r\nSQLPORT=1500\r\n");
+    for (const auto& c : cases) {
+        SettingsFile file(stored);
+        auto form = file.open();
+        auto* edit = qobject_cast<QLineEdit*>(form->Control(c.section, c.key));
+        ASSERT_NE(edit, nullptr) << c.key;
+        form->pages->setCurrentIndex(0);
+        edit->setText(QString::fromUtf8(c.typed));
+        form->KaydetBtn->click();
+        EXPECT_TRUE(form->isVisible()) << c.key << " " << c.typed;
+        ASSERT_EQ(file.errors.size(), 1) << c.key << " " << c.typed;
+        EXPECT_TRUE(file.errors[0].contains(QString("\"%1\"").arg(QString::fromUtf8(c.typed).trimmed())))
+            << file.errors[0].toStdString();
+        EXPECT_TRUE(file.errors[0].contains("geçerli")) << file.errors[0].toStdString();
+        EXPECT_EQ(file.folder.read("VESKORA.DAT"), stored) << c.key << " " << c.typed;
+        EXPECT_TRUE(form->pages->currentWidget()->isAncestorOf(edit)) << c.key;
+    }
+    // A port in range is kept.
+    SettingsFile file(stored);
+    auto form = file.open();
+    qobject_cast<QLineEdit*>(form->Control("REMOTESERVER", "SQLPORT"))->setText(" 1434 ");
+    form->KaydetBtn->click();
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join("\n").toStdString();
+    EXPECT_EQ(file.settings.ReadInteger("REMOTESERVER", "SQLPORT", 0), 1434);
+}
+
 // A stored value the window's list does not hold shows no selection and is saved as the "none" of its kind.
 TEST(TayarlarForm, OutOfListValues)
 {

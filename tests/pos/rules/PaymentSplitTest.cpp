@@ -175,6 +175,22 @@ const SplitCase splitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Payment, PaymentSplitCases, ::testing::ValuesIn(splitCases),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
+// An amount due below 0 is a return's money to hand out: neither an empty nor any payment confirms it,
+// whether the whole amount must be paid or not. Rounding noise below a cent is no such amount.
+TEST(PaymentSplit, AmountDueBelowZeroIsNeverConfirmed)
+{
+    for (const long double due : { -6.0L, -0.01L, -1e9L }) {
+        TPaymentSplit split(due, vz::RoundToDigits);
+        EXPECT_FALSE(split.CanConfirm(true)) << double(due);
+        EXPECT_FALSE(split.CanConfirm(false)) << double(due);
+        split.TakeCash(10);
+        EXPECT_FALSE(split.CanConfirm(true)) << double(due);
+        EXPECT_FALSE(split.CanConfirm(false)) << double(due);
+    }
+    TPaymentSplit noise(-0.004L, vz::RoundToDigits);
+    EXPECT_TRUE(noise.CanConfirm(true));
+}
+
 TEST(PaymentSplit, CardResultsSayWhyNothingWasTaken)
 {
     TPaymentSplit split(100, vz::RoundToDigits);

@@ -857,6 +857,73 @@ TEST_F(Closing, TheKeysDesignReceiptHasItsLinesAndOthersPostWhileItPrints)
 
 // A cash customer of card 0 is no customer: the sale stays an invoice with dispatch notes on, and a till
 // that sells on account only asks for a customer.
+// A sale that comes to less than nothing (an item priced below 0 in the back office) is refused by every
+// closing key before the payment is taken, and a cash sale the payment does not cover is never posted:
+// in both cases the cashier is told why in Turkish, the sale stays on the screen and no table changes.
+TEST_F(Closing, ASaleBelowZeroOrNotPaidInFullIsNeverPosted)
+{
+    exec("INSERT INTO TBLSTOKLAR(KARTNO, STOKKODU, CINSI, KDV, KDVDAHIL, ANABIRIM) VALUES(3, 'S3', 'Eksi', 20, 1, 30)");
+    exec("INSERT INTO TBLBIRIMLEREX(KARTNO, STOKID, BARKOD, BIRIMADI, CARPAN, SATISFIYATI1) "
+         "VALUES(30, 3, '8690003', 'ADET', 1, -6)");
+    open("[TERVOGENEL]\r\nYAZICI=1\r\n");
+    attachDevice();
+    scan(QStringLiteral("8690003"));
+    ASSERT_EQ(window->Sale().Lines().size(), 1);
+    ASSERT_LT(double(window->Sale().Totals().IskT), 0);
+    const QMap<QString, qint64> before = TableRowCounts(window->DataMod()->conn.get());
+    int paymentsShown = 0;
+    window->Closing().ShowPayment = [&](const TOdemeHost&, long double&, bool, TOdeme&, long double, bool, bool) {
+        ++paymentsShown;
+        return true;
+    };
+    for (QPushButton* key :
+        { window->cmdKaydet, window->cmdNakitKapat, window->cmdVISAKapat, window->cmdKaydetYazdir }) {
+        shown.clear();
+        key->click();
+        ASSERT_EQ(shown.size(), 1) << qPrintable(key->text());
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("0'ın altında"))) << qPrintable(shown[0]);
+        EXPECT_EQ(window->Sale().Lines().size(), 1);
+    }
+    EXPECT_EQ(paymentsShown, 0);
+    EXPECT_TRUE(shared.calls.isEmpty()) << qPrintable(shared.calls.join(' '));
+    EXPECT_EQ(TableRowCounts(window->DataMod()->conn.get()), before);
+    EXPECT_EQ(drawer, 0);
+
+    // A cash customer's sale of 51.50 with a payment that does not reach it, whatever window let it through.
+    window->Sale().ClearSale();
+    ringUp();
+    const QMap<QString, qint64> rungUp = TableRowCounts(window->DataMod()->conn.get());
+    for (const long double cash : { 0.0L, 51.49L }) {
+        shown.clear();
+        window->Closing().ShowPayment
+            = [cash](const TOdemeHost&, long double& change, bool all, TOdeme& split, long double, bool, bool) {
+                  EXPECT_TRUE(all);
+                  split = TOdeme {};
+                  split.Nakit = cash;
+                  change = 0;
+                  return true;
+              };
+        window->cmdKaydet->click();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("karşılamıyor"))) << qPrintable(shown[0]);
+        EXPECT_EQ(window->Sale().Lines().size(), 2);
+        EXPECT_EQ(TableRowCounts(window->DataMod()->conn.get()), rungUp);
+    }
+    // Paid in full it posts.
+    shown.clear();
+    window->Closing().ShowPayment
+        = [](const TOdemeHost&, long double& change, bool, TOdeme& split, long double due, bool, bool) {
+              split = TOdeme {};
+              split.Nakit = due;
+              change = 0;
+              return true;
+          };
+    window->cmdKaydet->click();
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join('\n'));
+    EXPECT_EQ(count("TBLSATFATBASLIK"), 1);
+    EXPECT_EQ(rows("SELECT TUTAR FROM TBLCARIGIRISDETAY"), QStringLiteral("51.5"));
+}
+
 TEST_F(Closing, ACashCustomerOfCardZeroIsNoCustomer)
 {
     open("[TERVOGENEL]\r\nYAZICI=1\r\nPESINCARI=0\r\n[TERVOYETKILER]\r\nCARIIRSALIYE=1\r\n");

@@ -79,7 +79,14 @@ TEST(TillMath, BarcodeEntryQuantityPrefix)
         { "99999x11", true, 99999, "11" },
         // A prefix that is no quantity a line can hold adds nothing: the cashier is told why.
         { "ax8690001", false, 0, "" },
-        { "2,5x11", false, 0, "" }, // the quantity is read with '.' only
+        // The till shows quantities with the decimal comma: the cashier types either separator.
+        { "2,5x11", true, 2.5, "11" },
+        { "1.5x11", true, 1.5, "11" },
+        { "0,001*11", true, 0.001, "11" },
+        { "1,000.5x11", false, 0, "" }, // no grouping: two separators are no quantity
+        { "2,,5x11", false, 0, "" },
+        { "-2,5x11", false, 0, "" },
+        { ",x11", false, 0, "" },
         { "1e4000x11", false, 0, "" },
         { "99999999999999999999x11", false, 0, "" },
         { "100000x11", false, 0, "" },
@@ -99,6 +106,16 @@ TEST(TillMath, BarcodeEntryQuantityPrefix)
     }
 }
 
+TEST(TillMath, RefusedPrefixNamesOnlyAReturnKeyOnTheScreen)
+{
+    const TBarcodeEntry hidden = ParseBarcodeEntry(QStringLiteral("-2x11"));
+    EXPECT_FALSE(hidden.Valid);
+    EXPECT_TRUE(hidden.Error.contains(QStringLiteral("\"-2\""))) << qPrintable(hidden.Error);
+    EXPECT_FALSE(hidden.Error.contains(QStringLiteral("tuşu"))) << qPrintable(hidden.Error);
+    const TBarcodeEntry shown = ParseBarcodeEntry(QStringLiteral("-2x11"), QStringLiteral("İade"));
+    EXPECT_TRUE(shown.Error.contains(QStringLiteral("\"İade\" tuşunu"))) << qPrintable(shown.Error);
+}
+
 TEST(TillMath, QuantityOfAnItemFromTheStockList)
 {
     const struct
@@ -113,7 +130,8 @@ TEST(TillMath, QuantityOfAnItemFromTheStockList)
         { "12X", 12 },
         { "x", 1 },
         { "ax", 1 }, // not a number
-        { "2,5", 1 }, // the barcode box's numbers take "." only
+        { "2,5", 2.5 }, // the barcode box reads the decimal comma as it reads the dot
+        { "1,2,5", 1 },
         { "-2", 1 }, // no returns from the list
         { "0x", 1 },
         { "1234", 1234 },

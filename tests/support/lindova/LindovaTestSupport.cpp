@@ -56,6 +56,25 @@ LindovaFixture::~LindovaFixture()
     delete dm;
 }
 
+QMap<QString, qint64> TableRowCounts(db::Connection* conn)
+{
+    QStringList tables;
+    {
+        db::Query q(conn);
+        q.Open("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+               "AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+        for (q.First(); !q.Eof(); q.Next())
+            tables << q.Fields(0).AsString();
+    }
+    QMap<QString, qint64> counts;
+    for (const QString& table : tables) {
+        db::Query q(conn);
+        q.Open("SELECT COUNT(*) FROM \"" + table + "\"");
+        counts.insert(table, q.Fields(0).AsLargeInt());
+    }
+    return counts;
+}
+
 QVariant LindovaFixture::value(const QString& sql) const
 {
     db::Query q(dm->conn.get());

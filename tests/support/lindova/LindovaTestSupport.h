@@ -5,7 +5,16 @@
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
+#include <QMap>
 #include <QVariant>
+
+namespace db {
+class Connection;
+}
+
+// The number of rows of every table of the database as `conn` sees them (its own rows of a global
+// temporary table), by table name: a refused entry must leave every one unchanged.
+QMap<QString, qint64> TableRowCounts(db::Connection* conn);
 
 // A program folder holding a copy of the small edition's database as the setup step builds it
 // (built once per test binary) and the settings file the setup step wrote, plus `extraSettings`.
@@ -35,6 +44,7 @@ struct LindovaFixture
     // The first column of the first row of `sql` on the module's connection.
     QVariant value(const QString& sql) const;
     void exec(const QString& sql) const;
+    QMap<QString, qint64> rowCounts() const { return TableRowCounts(dm->conn.get()); }
 
     LindovaFolder place;
     vz::TLindovaDM* dm = nullptr;
