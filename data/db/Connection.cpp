@@ -616,6 +616,7 @@ void Connection::BeforeStatement()
     }
     if (!m_autoCommit && !m_inTransaction)
         StartTransaction();
+    m_transactionUsed = m_inTransaction;
 }
 
 bool Connection::stepPastDeadNumbers()
@@ -629,10 +630,16 @@ bool Connection::stepPastDeadNumbers()
 
 int Connection::RunStatement(const QString& sql, const std::function<int()>& statement)
 {
-    // Only a creation alone in its transaction can be made again without the caller's other work.
-    if (m_qtDriver != QLatin1String("QIBASE") || !m_autoCommit || m_inTransaction || m_transactionLost
-        || !createsRelation(sql))
+    if (m_qtDriver != QLatin1String("QIBASE") || m_transactionLost || !createsRelation(sql))
         return statement();
+    // Only a creation alone in its transaction can be made again without the caller's other work. First in
+    // a transaction of the caller's, it is refused at the caller's commit: the dead numbers ahead, if any, are
+    // stepped past before it, beside a transaction that holds nothing yet. Later in one, it is not guarded.
+    if (!m_autoCommit || m_inTransaction) {
+        if (!(m_inTransaction && m_transactionUsed))
+            stepPastDeadNumbers();
+        return statement();
+    }
     const QString name = createdRelationName(sql);
     // A view made on a number whose dead rows the attachment read gets no columns and cannot be dropped
     // again, and nothing refuses it: the dead numbers ahead, if any, are stepped past first.
@@ -783,6 +790,7 @@ void Connection::StartTransaction()
         fail(QStringLiteral("İşlem başlatılamadı"), errorText(error));
     }
     m_inTransaction = true;
+    m_transactionUsed = false;
 }
 
 void Connection::Commit()

@@ -82,9 +82,10 @@ public:
     void BeforeStatement();
 
     // Runs `statement`, one whole run of `sql` (BeforeStatement and its own transaction included), and
-    // answers what it answers. A table or view made alone on Firebird that the engine refused, or that landed,
-    // because a killed creation left its relation number dead, is made again past that number
-    // (RelationNumbers.h), a few times at most; otherwise nothing more runs than the statement and one read.
+    // answers what it answers. A table made alone on Firebird that the engine refused, or that landed on a
+    // relation number a killed creation left dead, is made again past that number (RelationNumbers.h), a few
+    // times at most; otherwise nothing more runs than the statement and one read of its page rows. A view, and
+    // a creation first in a transaction of the caller's, are preceded by a look for dead numbers instead.
     int RunStatement(const QString& sql, const std::function<int()>& statement);
 
     // A bound on how long one statement may run on a Firebird connection (0: none). A statement still
@@ -177,6 +178,8 @@ private:
     // tries once more); either way it goes back to the database it had and never creates one.
     bool m_lost = false;
     QSet<Query*> m_queries;
+    // A statement ran in the open transaction.
+    bool m_transactionUsed = false;
     // Relation numbers the attachment of m_passedGeneration skips.
     QSet<int> m_passedRelations;
     quint64 m_passedGeneration = 0;

@@ -89,7 +89,7 @@ CreatorRun creatorRun(const QByteArray& line)
 } // namespace
 
 // One of two programs making tables and views on one file at once, each alone (`guarded`), or, as the baseline,
-// each in a transaction of the caller's, where nothing is made again. Starts on "go".
+// each after a read in a transaction of the caller's, where the connection adds nothing. Starts on "go".
 VZ_CHILD_MAIN(relationCreator)
 {
     try {
@@ -117,9 +117,10 @@ VZ_CHILD_MAIN(relationCreator)
                     ++failed;
                 }
             } else {
-                // In a transaction of the caller's, where the connection makes nothing again.
+                // Later in a transaction of the caller's, where the connection neither looks nor makes again.
                 try {
                     conn.StartTransaction();
+                    number(conn, "SELECT 1 FROM RDB$DATABASE");
                     conn.ExecSQL(sql);
                     conn.Commit();
                 } catch (const vz::Error&) {
@@ -350,6 +351,8 @@ TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
             // A look for dead numbers before each view, and after each refused creation; none for the others.
             if (mode == QLatin1String("guarded"))
                 EXPECT_LE(run.looks, count / 20 + run.failed) << line.constData();
+            else
+                EXPECT_EQ(run.looks, 0) << line.constData();
             both.probes += run.probes;
             both.failed += run.failed;
             both.slowest = std::max(both.slowest, run.slowest);
