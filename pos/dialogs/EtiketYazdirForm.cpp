@@ -215,6 +215,10 @@ TetiketYazdirForm::TetiketYazdirForm(TvzUniversalDataMod* conn, TBaseReaderWrite
 
 TetiketYazdirForm::~TetiketYazdirForm()
 {
+    // The grid's model writes through the label tables, which go before Qt frees its children, and hiding a shown
+    // window makes an open cell editor commit: the edit is dropped unwritten and the grid lets go of the model first.
+    grid->closePersistentEditor(grid->currentIndex());
+    grid->setModel(nullptr);
     if (FTablesMade)
         FTables->DropWorkTables();
 }

@@ -367,42 +367,56 @@ TEST_F(EtiketYazdirFormTest, TheBulkGridShowsWholeBarcodesAndRefusesWhatTheDatab
     NumberFormat::set(before);
 }
 
-// The bulk window destroyed while shown, with a cell's editor open and typed into (a till closed from outside):
-// the editor commits nothing on the way out, when the window's rows are already gone.
-TEST_F(EtiketYazdirFormTest, TheBulkWindowDestroyedWithACellOpenCommitsNothingOnTheWayOut)
+// The label and bulk windows destroyed while shown, each with a cell's editor open and typed into (a till closed
+// from outside): the editor commits nothing on the way out, when the window's rows and tables are already gone.
+TEST_F(EtiketYazdirFormTest, WindowsDestroyedWithACellOpenCommitNothingOnTheWayOut)
 {
-    auto form = std::make_unique<TtopluStokFrm>(shop.dm, settings);
-    form->ErrorBox = [this](const QString& headline, const QString& text) { errors << headline + ": " + text; };
-    form->Message = [this](const QString& text) { messages << text; };
-    form->show();
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->NewRow();
-    form->RefreshGrid();
-    QAbstractItemModel* model = form->grid->model();
-    int cinsi = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == "Cinsi")
-            cinsi = c;
-    ASSERT_GE(cinsi, 0);
-    const QModelIndex cell = model->index(0, cinsi);
-    form->grid->setCurrentIndex(cell);
-    form->grid->edit(cell);
-    QWidget* editor = form->grid->indexWidget(cell);
-    ASSERT_NE(editor, nullptr);
-    ASSERT_EQ(QApplication::focusWidget(), editor) << "the editor must hold the focus, as a cashier typing does";
-    QTest::keyClicks(editor, "Çay");
+    // Opens the editor of the cell in `column` of the first row, types into it and destroys the window: answers
+    // how often the editor committed meanwhile.
+    const auto commitsOnTheWayOut = [](std::unique_ptr<QDialog> form, QTableView* grid, const QString& column) {
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QAbstractItemModel* model = grid->model();
+        int c = 0;
+        while (c < model->columnCount() && model->headerData(c, Qt::Horizontal).toString() != column)
+            ++c;
+        const QModelIndex cell = model->index(0, c);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QWidget* editor = grid->indexWidget(cell);
+        if (!editor || QApplication::focusWidget() != editor) {
+            ADD_FAILURE() << column.toStdString() << ": the editor must hold the focus, as a cashier typing does";
+            return -1;
+        }
+        QTest::keyClicks(editor, "3");
+        bool tearingDown = false;
+        int commits = 0;
+        QObject watcher;
+        QObject::connect(grid->itemDelegate(), &QAbstractItemDelegate::commitData, &watcher, [&] {
+            if (tearingDown)
+                ++commits;
+        });
+        tearingDown = true;
+        form.reset();
+        return commits;
+    };
 
-    bool tearingDown = false;
-    int lateCommits = 0;
-    QObject watcher;
-    QObject::connect(form->grid->itemDelegate(), &QAbstractItemDelegate::commitData, &watcher, [&] {
-        if (tearingDown)
-            ++lateCommits;
-    });
-    tearingDown = true;
-    form.reset();
-    EXPECT_EQ(lateCommits, 0) << "the open editor wrote into the rows of a window being destroyed";
+    auto labels = std::make_unique<TetiketYazdirForm>(shop.dm, settings);
+    labels->ErrorBox = [this](const QString& headline, const QString& text) { errors << headline + ": " + text; };
+    labels->Message = [this](const QString& text) { messages << text; };
+    labels->show();
+    scan(*labels, "8690000000019", "2");
+    QTableView* labelGrid = labels->grid;
+    EXPECT_EQ(commitsOnTheWayOut(std::move(labels), labelGrid, "Adet"), 0);
+
+    auto bulk = std::make_unique<TtopluStokFrm>(shop.dm, settings);
+    bulk->ErrorBox = [this](const QString& headline, const QString& text) { errors << headline + ": " + text; };
+    bulk->Message = [this](const QString& text) { messages << text; };
+    bulk->NewRow();
+    bulk->RefreshGrid();
+    QTableView* bulkGrid = bulk->grid;
+    EXPECT_EQ(commitsOnTheWayOut(std::move(bulk), bulkGrid, "Cinsi"), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
