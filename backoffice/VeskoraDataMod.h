@@ -313,8 +313,6 @@ protected:
     QString concatOperator() const;
     // The condition that keeps `column` after T1 and up to T2, in the module's date-time format.
     QString reportRangeSQL(const QString& column, const QDateTime& T1, const QDateTime& T2);
-    // The sale lines of the X/Z report (XZRaporuSQL's first statement), with their amounts and profit.
-    QString satisLines();
     // The hour of a date-time column.
     virtual QString hourSQL(const QString& column);
     // Sums of TUTARI of a header table per hour of KAYITTARIHI within the range.

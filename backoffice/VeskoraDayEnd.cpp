@@ -20,6 +20,24 @@ QDateTime dayEndOrStart(const QVariant& value)
     return value.isNull() || !value.toDateTime().isValid() ? NoDayEnd() : value.toDateTime();
 }
 
+// A sale line's net amount as the back office reads a document: its net after its own discount
+// (ISKONTOTOPLAMI), then the document's discount percentages of the header B, so the X/Z list's amounts add up
+// to the documents' totals, the document discount included. Worked in double precision: Firebird divides
+// scaled decimals at their scale and would cut a rate of 5.6373 to 0.0563.
+QString lineNetSQL()
+{
+    return QStringLiteral("CAST(H.MIKTARI * H.FIYATI - COALESCE(H.ISKONTOTOPLAMI, 0) AS DOUBLE PRECISION)"
+                          " * (1 - COALESCE(CAST(B.ALTISKONTO1Y AS DOUBLE PRECISION), 0) / 100)"
+                          " * (1 - COALESCE(CAST(B.ALTISKONTO2Y AS DOUBLE PRECISION), 0) / 100)");
+}
+
+// A line's unit cost; a line without one is counted at its price before discounts, as the profit box counts
+// it: it earns nothing and its discounts are lost.
+QString lineCostSQL()
+{
+    return QStringLiteral("CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN H.FIYATI ELSE H.MALIYET END");
+}
+
 } // namespace
 
 QDateTime NoDayEnd()
@@ -48,17 +66,11 @@ QString TvzVeskoraDataMod::concatOperator() const
 void TvzVeskoraDataMod::XZRaporuSQL(
     QString& SatQ, QString& TahsilQ, QString&, QString&, QString&, QString& islemYokQ, QString& FaturaIptalQ)
 {
-    // A line's amounts as the back office reads a document: its net after its own discount
-    // (ISKONTOTOPLAMI), then the document's discount percentages of the header, then its VAT. So the list's
-    // amounts add up to the documents' totals, the document discount included. Worked in double precision:
-    // Firebird divides scaled decimals at their scale and would cut a rate of 5.6373 to 0.0563.
-    const QString net = QStringLiteral("CAST(H.MIKTARI * H.FIYATI - COALESCE(H.ISKONTOTOPLAMI, 0) AS DOUBLE PRECISION)"
-                                       " * (1 - COALESCE(CAST(B.ALTISKONTO1Y AS DOUBLE PRECISION), 0) / 100)"
-                                       " * (1 - COALESCE(CAST(B.ALTISKONTO2Y AS DOUBLE PRECISION), 0) / 100)");
+    // Every line with its amount after every discount, the unit price with VAT that makes it, and its profit,
+    // the one the profit box sums.
+    const QString net = lineNetSQL();
     const QString amount = QStringLiteral("(") + net + QStringLiteral(" + COALESCE(H.KDVTUTARI, 0))");
-    // A line without a cost is counted at its price before discounts, as the summary's profit counts it: it
-    // earns nothing and its discounts are lost.
-    const QString cost = QStringLiteral("CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN H.FIYATI ELSE H.MALIYET END");
+    const QString cost = lineCostSQL();
     // A line of quantity 0 has no unit price: NULLIF keeps its division from failing the whole list.
     SatQ = QStringList { QStringLiteral("SELECT COALESCE(C.FIRMAADI, 'PEŞİN') AS FIRMA, B.KAYITTARIHI, B.TARIH, "
                                         "CAST(B.KAYITTARIHI AS TIME) AS SAAT, B.BELGENO, S.CINSI, H.MIKTARI, "
@@ -110,24 +122,18 @@ QString TvzVeskoraDataMod::hourSQL(const QString& column)
     return QStringLiteral("DATEPART(Hour, ") + column + QLatin1Char(')');
 }
 
-QString TvzVeskoraDataMod::satisLines()
-{
-    QString satis, unused;
-    XZRaporuSQL(satis, unused, unused, unused, unused, unused, unused);
-    return satis;
-}
-
 QString TvzVeskoraDataMod::TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2)
 {
-    // The profit box is the sum of the sales list's profit column over the same documents.
+    // The profit box sums the sales list's profit column (the same line expressions) over the same documents.
     const QString head = reportRangeSQL(QStringLiteral("KAYITTARIHI"), T1, T2);
     QString sql;
     if (DriverName() == QLatin1String("MSSQL"))
         sql = QStringLiteral("SET DATEFORMAT DMY") + kCrLf;
     sql += QStringLiteral("SELECT (SELECT SUM(TUTARI) FROM TBLSATFATBASLIK WHERE ") + head
-        + QStringLiteral(") AS SATIS,") + kCrLf + QStringLiteral(" (SELECT SUM(A.KAR) FROM (") + kCrLf + satisLines()
-        + kCrLf + QStringLiteral(") A WHERE ") + reportRangeSQL(QStringLiteral("A.KAYITTARIHI"), T1, T2)
-        + QStringLiteral(") AS KAR,") + kCrLf
+        + QStringLiteral(") AS SATIS,") + kCrLf + QStringLiteral(" (SELECT SUM(") + lineNetSQL() + QStringLiteral(" - ")
+        + lineCostSQL()
+        + QStringLiteral(" * H.MIKTARI) FROM TBLSATFATHAREKET H JOIN TBLSATFATBASLIK B ON B.KARTNO = H.FATURAID WHERE ")
+        + reportRangeSQL(QStringLiteral("B.KAYITTARIHI"), T1, T2) + QStringLiteral(") AS KAR,") + kCrLf
         + QStringLiteral(" (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN "
                          "(SELECT KARTNO FROM TBLCARIGIRIS WHERE ")
         + head + QStringLiteral(")) AS NAKIT,") + kCrLf

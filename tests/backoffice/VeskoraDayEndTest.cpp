@@ -37,17 +37,22 @@ TEST(VeskoraDayEnd, DayEndDatesAskTheDayEndTable)
 TEST(VeskoraDayEnd, SummaryAndHourlyTextsOnSqlServer)
 {
     VeskoraFixture f;
-    // The profit box sums the profit column of the sales list over the same documents.
+    // The profit box sums the sales list's profit column, the same line expressions, over the same documents.
+    const QString net = "CAST(H.MIKTARI * H.FIYATI - COALESCE(H.ISKONTOTOPLAMI, 0) AS DOUBLE PRECISION) * (1 - "
+                        "COALESCE(CAST(B.ALTISKONTO1Y AS DOUBLE PRECISION), 0) / 100) * (1 - "
+                        "COALESCE(CAST(B.ALTISKONTO2Y AS DOUBLE PRECISION), 0) / 100)";
+    const QString cost = "CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN H.FIYATI ELSE H.MALIYET END";
     QString sat, unused;
     f.dm->XZRaporuSQL(sat, unused, unused, unused, unused, unused, unused);
+    EXPECT_TRUE(sat.contains(net + " - " + cost + " * H.MIKTARI AS KAR")) << qPrintable(sat);
     EXPECT_EQ(f.dm->TERVOOzetSQL(kT1, kT2),
         "SET DATEFORMAT DMY\r\n"
         "SELECT (SELECT SUM(TUTARI) FROM TBLSATFATBASLIK WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= "
         "'16.12.2026 14:00:00') AS SATIS,\r\n"
-        " (SELECT SUM(A.KAR) FROM (\r\n"
-            + sat
-            + "\r\n) A WHERE A.KAYITTARIHI > '16.12.2026 08:00:00' AND A.KAYITTARIHI <= '16.12.2026 14:00:00') AS "
-              "KAR,\r\n"
+        " (SELECT SUM("
+            + net + " - " + cost
+            + " * H.MIKTARI) FROM TBLSATFATHAREKET H JOIN TBLSATFATBASLIK B ON B.KARTNO = H.FATURAID WHERE "
+              "B.KAYITTARIHI > '16.12.2026 08:00:00' AND B.KAYITTARIHI <= '16.12.2026 14:00:00') AS KAR,\r\n"
               " (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN (SELECT KARTNO FROM "
               "TBLCARIGIRIS WHERE KAYITTARIHI > '16.12.2026 08:00:00' AND KAYITTARIHI <= '16.12.2026 14:00:00')) AS "
               "NAKIT,\r\n"
