@@ -224,6 +224,8 @@ public:
     std::function<bool(int& card)> ChooseCustomer;
     // The caption of `key` when the cashier can see and press it, else empty.
     QString KeyOnScreen(const QPushButton* key) const;
+    // The captions of those of `keys` on the screen, quoted, as "a", "b" veya "c"; empty when none is.
+    QString KeysOnScreen(const QList<const QPushButton*>& keys) const;
     // The error sound of a code that was not found ([TERVOYETKILER] HATASESCAL, HATASESDOSYASI), played
     // without waiting for it; "Ses Kapat" ([USERCOMMANDS] STOPSOUND) stops it.
     void PlayErrorSound();

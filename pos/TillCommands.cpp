@@ -136,10 +136,31 @@ QString TTervoMainForm::KeyOnScreen(const QPushButton* key) const
     return shownCaption(key);
 }
 
+QString TTervoMainForm::KeysOnScreen(const QList<const QPushButton*>& keys) const
+{
+    QStringList shown;
+    for (const QPushButton* key : keys)
+        if (const QString caption = KeyOnScreen(key); !caption.isEmpty())
+            shown << QLatin1Char('"') + caption + QLatin1Char('"');
+    if (shown.size() < 2)
+        return shown.value(0);
+    return shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" veya ") + shown.last();
+}
+
 void TTervoMainForm::nameKeysInMessages()
 {
-    FSale->Settings.ReturnKey = KeyOnScreen(cmdIAdeAl);
-    FSale->Settings.ClearKey = KeyOnScreen(cmdTemizle);
+    TSaleSettings& s = FSale->Settings;
+    s.ReturnKey = KeyOnScreen(cmdIAdeAl);
+    s.ClearKey = KeyOnScreen(cmdTemizle);
+    // Where no closing key is on the screen the designed captions stay.
+    const QString closing = KeysOnScreen({ cmdNakitKapat, cmdVISAKapat, cmdKaydet, cmdKaydetYazdir });
+    if (!closing.isEmpty())
+        s.CloseKeys = closing;
+    const QString printing = KeysOnScreen({ cmdNakitKapat, cmdVISAKapat, cmdKaydetYazdir });
+    if (!printing.isEmpty())
+        s.PrintKeys = printing;
+    if (const QString save = KeysOnScreen({ cmdKaydet }); !save.isEmpty())
+        s.SaveKey = save;
 }
 
 void TTervoMainForm::MusteriSecKey()

@@ -44,6 +44,11 @@ struct TSaleSettings
     // none: a message names only a key on the screen.
     QString ReturnKey;
     QString ClearKey;
+    // The closing keys as the cashier sees them ("Nakit, VİSA veya Kaydet" as designed), named where a
+    // sale left on the screen is to be closed again.
+    QString CloseKeys = QStringLiteral("Nakit, VİSA veya Kaydet");
+    QString PrintKeys = QStringLiteral("Nakit, VİSA veya Kaydet & Yazdır"); // the closing keys that print
+    QString SaveKey = QStringLiteral("Kaydet"); // the save key, as shown
 };
 
 // The open sale: its lines in the working table, its discounts and totals, and the operations the

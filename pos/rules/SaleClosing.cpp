@@ -250,8 +250,8 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
         postings.reset();
         if (!committing)
             throw vz::ConnectionLost(e.Message()
-                    + QStringLiteral("\r\n\r\nSatış kaydedilmedi ve ekranda duruyor: Nakit, VİSA veya Kaydet ile "
-                                     "yeniden kapatabilirsiniz."),
+                    + QStringLiteral("\r\n\r\nSatış kaydedilmedi ve ekranda duruyor: %1 ile yeniden kapatabilirsiniz.")
+                          .arg(FSale.Settings.CloseKeys),
                 e.Reconnected());
         // Lost while committing: the commit may have been done. The document's key tells, now or, while the
         // database cannot be reached, at the next closing key; the sale is never posted a second time.
@@ -260,23 +260,25 @@ bool TSaleClosing::startClosing(bool print, bool cash, bool card)
         if (!e.Reconnected())
             throw vz::ConnectionLost(e.Message()
                     + QStringLiteral("\r\n\r\nSatışın kaydedilip kaydedilmediği bağlantı gelince anlaşılacak; satış "
-                                     "ekranda duruyor. Bağlantı gelince Nakit, VİSA veya Kaydet'e basın: satış "
-                                     "kaydedilmişse yeniden kaydedilmez, kalan adımlar tamamlanır."),
+                                     "ekranda duruyor. Bağlantı gelince %1 tuşlarından birine basın: satış "
+                                     "kaydedilmişse yeniden kaydedilmez, kalan adımlar tamamlanır.")
+                          .arg(FSale.Settings.CloseKeys),
                 false);
         bool closed = false;
         if (settleUncertain(print, closed, e.Message()))
             return closed;
         throw vz::ConnectionLost(e.Message()
                 + QStringLiteral("\r\n\r\nBağlantı yeniden kurulduktan sonra bakıldı: satış kaydedilmemiş ve ekranda "
-                                 "duruyor. Nakit, VİSA veya Kaydet ile yeniden kapatabilirsiniz."),
+                                 "duruyor. %1 ile yeniden kapatabilirsiniz.")
+                      .arg(FSale.Settings.CloseKeys),
             true);
     } catch (const vz::Error& e) {
         if (!oneUnit)
             throw;
         backOut();
         throw vz::Error(e.Message()
-            + QStringLiteral("\r\n\r\nSatış kaydedilmedi ve ekranda duruyor. Sorunu giderip Nakit, VİSA veya "
-                             "Kaydet ile yeniden kapatın."));
+            + QStringLiteral("\r\n\r\nSatış kaydedilmedi ve ekranda duruyor. Sorunu giderip %1 ile yeniden kapatın.")
+                  .arg(FSale.Settings.CloseKeys));
     } catch (...) {
         if (oneUnit)
             backOut();
@@ -419,8 +421,10 @@ bool TSaleClosing::askRetry(const TPosted& p, const QString& error)
     text += QStringLiteral("Satış belgesi kaydedildi ve yeniden kaydedilmeyecek.\r\n");
     text += receipt ? QStringLiteral("Yazıcıyı kontrol edin. Fiş yeniden yazdırılsın mı?")
                     : QStringLiteral("Bağlantıyı kontrol edin. Kalan adımlar yeniden denensin mi?");
-    text += QStringLiteral("\r\n\r\nHayır derseniz satış ekranda kalır: Nakit, VİSA veya Kaydet && Yazdır kalan "
-                           "adımları tamamlayıp fişi yazdırır, Kaydet fişsiz bitirir.");
+    // The keys by their captions on the screen ("&&" is one "&" only on a key).
+    text += QStringLiteral("\r\n\r\nHayır derseniz satış ekranda kalır: %1 kalan adımları tamamlayıp fişi yazdırır, "
+                           "%2 fişsiz bitirir.")
+                .arg(FSale.Settings.PrintKeys, FSale.Settings.SaveKey);
     return AskFor(headline, text);
 }
 

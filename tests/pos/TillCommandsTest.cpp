@@ -434,6 +434,8 @@ TEST_F(TillCommands, KeysTheSettingsShowAreOnTheScreenAndMessagesNameThem)
     EXPECT_EQ(window->cmdIAdeAl->text(), "İade");
     EXPECT_EQ(window->cmdMusteriSec->parentWidget(), window->Panel19);
     EXPECT_EQ(window->KeyOnScreen(window->cmdIAdeAl), "İade");
+    // A sale left on the screen is to be closed again with the closing keys as they are captioned.
+    EXPECT_EQ(window->Sale().Settings.CloseKeys, "\"Nakit\", \"VİSA\", \"Kaydet\" veya \"Kaydet & Yazdır\"");
 
     // A prefix that is no quantity names the return key as shown; the last line's deletion names "Temizle".
     scan("-2x8690001");
@@ -485,7 +487,8 @@ TEST_F(TillCommands, WithoutTheSecondColumnItsKeysFollowTheThirdRowAndHiddenKeys
 {
     open(kFreshButtons.left(kFreshButtons.indexOf("[IADEALBUTTON]")).replace("BUTTONGRUP2=1", "BUTTONGRUP2=0")
         + "[IADEALBUTTON]\r\nVISIBLE=0\r\n[MUSTERIBUTTON]\r\nALIGN=1\r\n[FIYATSECBUTTON]\r\nALIGN=1\r\n"
-          "[TEMIZLEBUTTON]\r\nCAPTION=Belgeyi &Sil\r\n");
+          "[TEMIZLEBUTTON]\r\nCAPTION=Belgeyi &Sil\r\n[NAKITBUTTON]\r\nCAPTION=NAKİT\r\n"
+          "[VISABUTTON]\r\nVISIBLE=0\r\n[KAYDETYAZDIRBUTTON]\r\nVISIBLE=0\r\n");
     EXPECT_FALSE(window->Panel19->isVisible());
     for (QPushButton* key : { window->cmdMusteriSec, window->cmdFiyatSec }) {
         EXPECT_TRUE(onScreen(key, window)) << key->objectName().toStdString();
@@ -493,6 +496,8 @@ TEST_F(TillCommands, WithoutTheSecondColumnItsKeysFollowTheThirdRowAndHiddenKeys
     }
     EXPECT_FALSE(onScreen(window->cmdIAdeAl, window));
     EXPECT_TRUE(window->KeyOnScreen(window->cmdIAdeAl).isEmpty());
+    EXPECT_EQ(window->Sale().Settings.CloseKeys, "\"NAKİT\" veya \"Kaydet\"");
+    EXPECT_EQ(window->Sale().Settings.PrintKeys, "\"NAKİT\"");
     scan("0x8690001");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_FALSE(shown[0].contains("tuşunu")) << shown[0].toStdString();
