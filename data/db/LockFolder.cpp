@@ -194,8 +194,12 @@ void ensureFolder(const QString& folder, const QString& databasePath)
         ::chmod(name.constData(), (st.st_mode & 07777) | 02770);
     if (::access(name.constData(), R_OK | W_OK | X_OK) != 0)
         folderError(folder, systemError(errno));
-    for (const char* file : kSharedFiles)
+    for (const char* file : kSharedFiles) {
+        // The repair's own files are made only where the repair is on: switched off, it leaves the folder alone.
+        if (!engineLockRepair() && std::strcmp(file, "fb_init") != 0 && std::strcmp(file, kGuardFile) != 0)
+            continue;
         ensureSharedFile(folder + QLatin1Char('/') + QLatin1String(file), st.st_gid);
+    }
 }
 
 // The engine gives its shared files to a "firebird" group where one exists, which the shop's users need

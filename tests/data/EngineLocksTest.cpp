@@ -1,6 +1,7 @@
 // A process killed while it holds one of the engine's shared mutexes used to stop every later user of
 // the lock folder. Each case runs its engine processes in a lock folder of its own.
 #include "data/db/EngineLocks.h"
+#include "data/db/LockFolder.h"
 
 #include "data/Error.h"
 #include "data/FirebirdAdmin.h"
@@ -45,8 +46,9 @@ namespace {
 // database `path`.
 QString lockFolderFor(const QString& runtime, const QString& path)
 {
-    Q_UNUSED(path);
-    return runtime + QStringLiteral("/veskora-firebird/lock");
+    // The lock folder follows the database file, whatever the session's runtime folder.
+    Q_UNUSED(runtime);
+    return db::firebirdLockFolderFor(path);
 }
 
 // The one lock table of `folder`, mapped for reading its mutex; unmapped when it goes.
@@ -667,8 +669,10 @@ TEST(EngineLocks, WithTheRepairOffNothingInTheFolderIsTouched)
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
     const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
     const QStringList before = QDir(folder).entryList(QDir::Files, QDir::Name);
+    // Only the attach turn's guard, which keeps two lock tables off one file whatever the setting, is there.
     for (const QString& name : before)
-        EXPECT_FALSE(name.startsWith(QLatin1String("veskora"))) << name.toStdString();
+        EXPECT_TRUE(!name.startsWith(QLatin1String("veskora")) || name == QLatin1String("veskora.attach"))
+            << name.toStdString();
 
     auto taker = startChild("mutexTaker", { folder, "unclaimed" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*taker, "taken", 10000));
