@@ -9,6 +9,9 @@ namespace db {
 bool createsRelation(const QString& sql);
 // Whether `sql` makes a view.
 bool createsView(const QString& sql);
+// Whether `sql` makes a table with a key, a unique column or a foreign key: one whose indexes the engine makes
+// at its commit, which it refuses on a dead number whose rows the attachment read.
+bool createsKeyedTable(const QString& sql);
 // The name of the table or view `sql` makes, as the engine stores it (a name in double quotes as written,
 // any other in capitals); empty when `sql` makes none.
 QString createdRelationName(const QString& sql);
