@@ -641,6 +641,7 @@ int Connection::RunStatement(const QString& sql, const std::function<int()>& sta
         return statement();
     }
     const QString name = createdRelationName(sql);
+    const bool keyed = createsKeyedTable(sql);
     // A view made on a number whose dead rows the attachment read gets no columns and cannot be dropped
     // again, and nothing refuses it: the dead numbers ahead, if any, are stepped past first.
     if (createsView(sql))
@@ -666,12 +667,15 @@ int Connection::RunStatement(const QString& sql, const std::function<int()>& sta
                 refused = std::make_exception_ptr(vz::Error(QStringLiteral("İşlem kaydedilemedi: ") + refusal));
         }
         if (refused) {
-            // Refused: worth another try only when dead numbers lie ahead, which the attachment then skips.
-            if (attempt >= kCreationTries || !stepPastDeadNumbers())
+            // Refused: worth another try only when dead numbers lie ahead, which the attachment then skips. Two
+            // creations that met at commit are no such case: the later one fails, as it would anyway.
+            if (attempt >= kCreationTries || refusal.contains(QLatin1String("update conflicts with concurrent update"))
+                || !stepPastDeadNumbers())
                 std::rethrow_exception(refused);
             continue;
         }
-        if (!landedOnDeadRelation(firebirdHandle(), name))
+        // A keyed table is refused on a dead number; one without a key is made there and must be looked at.
+        if (keyed || !landedOnDeadRelation(firebirdHandle(), name))
             return result;
         // Made, but on a dead number: it goes, and is made again on a sound one.
         if (attempt < kCreationTries && dropLandedRelation(firebirdHandle(), name)) {

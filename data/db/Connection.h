@@ -84,8 +84,9 @@ public:
     // Runs `statement`, one whole run of `sql` (BeforeStatement and its own transaction included), and
     // answers what it answers. A table made alone on Firebird that the engine refused, or that landed on a
     // relation number a killed creation left dead, is made again past that number (RelationNumbers.h), a few
-    // times at most; otherwise nothing more runs than the statement and one read of its page rows. A view, and
-    // a creation first in a transaction of the caller's, are preceded by a look for dead numbers instead.
+    // times at most. On the good path a keyed table runs alone; a table without a key is followed by one read of
+    // its page rows; a view, and a creation first in a transaction of the caller's, are preceded by a look for
+    // dead numbers instead.
     int RunStatement(const QString& sql, const std::function<int()>& statement);
 
     // A bound on how long one statement may run on a Firebird connection (0: none). A statement still

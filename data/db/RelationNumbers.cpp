@@ -186,6 +186,26 @@ bool createsView(const QString& sql)
     return words.hasMatch() && words.captured(0).endsWith(QLatin1String("VIEW"), Qt::CaseInsensitive);
 }
 
+bool createsKeyedTable(const QString& sql)
+{
+    if (!createsRelation(sql) || createsView(sql))
+        return false;
+    // The words outside quotes and comments only.
+    QString words;
+    for (int pos = 0; pos < sql.size();) {
+        const int after = skipQuoteOrComment(sql, pos);
+        if (after >= 0) {
+            words += QLatin1Char(' ');
+            pos = after;
+        } else {
+            words += sql.at(pos++);
+        }
+    }
+    static const QRegularExpression key(
+        QStringLiteral("\\b(?:PRIMARY\\s+KEY|UNIQUE|REFERENCES)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return key.match(words).hasMatch();
+}
+
 QString createdRelationName(const QString& sql)
 {
     const QString text = sql.mid(firstWord(sql));

@@ -9,6 +9,9 @@ namespace db {
 bool createsRelation(const QString& sql);
 // Whether `sql` makes a view.
 bool createsView(const QString& sql);
+// Whether `sql` makes a table with a key, a unique column or a foreign key: one whose indexes the engine makes
+// at its commit, which it refuses on a dead number whose rows the attachment read.
+bool createsKeyedTable(const QString& sql);
 // The name of the table or view `sql` makes, as the engine stores it (a name in double quotes as written,
 // any other in capitals); empty when `sql` makes none.
 QString createdRelationName(const QString& sql);
@@ -21,14 +24,16 @@ QString createdRelationName(const QString& sql);
 // defined", "Column unknown") or shares its number's page rows with the dead ones, which later attachments
 // may take for its own.
 //
-// Nothing of this runs before a creation. After one that failed, stepPastDeadRelations lets a throwaway keyed
-// table fail on each dead number ahead of the attachment `handle` (the client library's): the failed creation
-// leaves the number marked as gone in the attachment, whose later creations skip it, and the first one that
-// commits moves the file's next number past it for good. `passed` holds the numbers the attachment skips
-// already. Answers whether it found a dead number it had not passed yet, that is whether the creation is worth
-// a new try. Every step runs in a transaction of its own beside whatever transaction the caller has open, and
-// is undone on the same attachment when it fails; a step that fails for another reason (a lost connection, a
-// lock) ends the stepping. A throwaway table a program killed in that moment left behind goes first.
+// Nothing of this runs before a table made alone (Connection::RunStatement says when it does). After a creation
+// that failed, stepPastDeadRelations lets a throwaway keyed table fail on each dead number ahead of the
+// attachment `handle` (the client library's): the failed creation leaves the number marked as gone in the
+// attachment, whose later creations skip it, and the first one that commits moves the file's next number past it
+// for good. `passed` holds the numbers the attachment skips already. Answers whether it found a dead number it
+// had not passed yet, that is whether the creation is worth a new try. Every step runs in a transaction of its
+// own beside whatever transaction the caller has open, and is undone on the same attachment when it fails; a
+// step that fails for another reason (a lost connection, a lock) ends the stepping. The look waits for a creation
+// of another program still in its commit, whose new rows are no dead ones. A throwaway table a program killed in
+// that moment left behind goes first.
 bool stepPastDeadRelations(unsigned int handle, QSet<int>& passed);
 
 // After a creation of `name` committed on the attachment `handle`: whether it landed on a number a killed

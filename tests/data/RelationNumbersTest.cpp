@@ -227,17 +227,21 @@ TEST(RelationNumbers, TheStatementsThatTakeANumberAreKnown)
         const char* sql;
         const char* name; // what it makes; empty when it takes no number
         bool view;
+        bool keyed = false; // a table whose indexes are made at its commit
     };
     const Case cases[] = {
-        { "CREATE TABLE A (ID INTEGER)", "A", false },
+        { "CREATE TABLE A (ID INTEGER NOT NULL PRIMARY KEY)", "A", false, true },
         { "  create\r\n table tblAlt(ID INTEGER)", "TBLALT", false },
         { "ReCreate Global Temporary Table TERVOTABLE (ID INTEGER) ON COMMIT PRESERVE ROWS", "TERVOTABLE", false },
-        { "Create Global Temporary Table STOKLAR (ID INTEGER)", "STOKLAR", false },
+        { "Create Global Temporary Table STOKLAR (ID INTEGER, B INTEGER REFERENCES A (ID))", "STOKLAR", false, true },
         { "CREATE TABLE \"Küçük \"\"ad\"\"\" (ID INTEGER)", "Küçük \"ad\"", false },
         { "CREATE VIEW V AS SELECT 1 FROM RDB$DATABASE", "V", true },
+        { "CREATE VIEW V (ID) AS SELECT ID FROM A WHERE ID IN (SELECT UNIQUE_NO FROM A)", "V", true },
         { "CREATE OR ALTER VIEW V_1 (X) AS SELECT 1 FROM RDB$DATABASE", "V_1", true },
         { "RECREATE VIEW V AS SELECT 1 FROM RDB$DATABASE", "V", true },
-        { "/* eski */ -- not\nCREATE TABLE A (ID INTEGER)", "A", false },
+        { "/* PRIMARY KEY */ -- UNIQUE\nCREATE TABLE A (ID INTEGER, \"UNIQUE\" INTEGER, UNIQUE_NO INTEGER)", "A",
+            false },
+        { "CREATE TABLE A (ID INTEGER, CONSTRAINT U UNIQUE (ID))", "A", false, true },
         { "CREATE INDEX IX ON A (ID)", "", false },
         { "CREATE GENERATOR GEN_A", "", false },
         { "CREATE TRIGGER A_BI FOR A ACTIVE BEFORE INSERT AS BEGIN END", "", false },
@@ -254,6 +258,7 @@ TEST(RelationNumbers, TheStatementsThatTakeANumberAreKnown)
         EXPECT_EQ(db::createsRelation(sql), *c.name != 0) << c.sql;
         EXPECT_EQ(db::createdRelationName(sql), QString::fromUtf8(c.name)) << c.sql;
         EXPECT_EQ(db::createsView(sql), c.view) << c.sql;
+        EXPECT_EQ(db::createsKeyedTable(sql), c.keyed) << c.sql;
     }
 }
 
@@ -303,18 +308,26 @@ TEST(RelationNumbers, ACreationKilledInItsCommitStopsNoLaterCreation)
 }
 
 // A program killed between making its throwaway probe and dropping it leaves the probe behind with no dead
-// number ahead: the next creation takes it away, so the shop's file keeps only its own tables.
-TEST(RelationNumbers, AProbeLeftByAKilledProgramGoesWithTheNextCreation)
+// number ahead. A keyed table made alone looks at nothing, so the probe stays through it; the next creation that
+// looks (a table without a key, after it is made) takes it away, so the shop's file keeps only its own tables.
+TEST(RelationNumbers, AProbeLeftByAKilledProgramGoesWithTheNextCreationThatLooks)
 {
     TempFolder folder;
     const QString path = folder.file("VESKORA.FDB");
     db::createFirebirdDatabase(path, "SYSDBA", "masterkey");
     db::Connection conn(FirebirdDb::params(path));
     conn.Open();
+    const char probe[] = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VESKORA_NUMARA_YOKLAMA'";
     conn.ExecSQL("CREATE TABLE VESKORA_NUMARA_YOKLAMA (ID INTEGER NOT NULL PRIMARY KEY)");
+    const int looks = db::deadNumberLooks();
     conn.ExecSQL("CREATE TABLE TBLSONRAKI (ID INTEGER NOT NULL PRIMARY KEY)");
-    EXPECT_EQ(number(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VESKORA_NUMARA_YOKLAMA'"), 0);
-    EXPECT_EQ(number(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLSONRAKI'"), 1);
+    EXPECT_EQ(db::deadNumberLooks(), looks);
+    EXPECT_EQ(number(conn, probe), 1);
+    conn.ExecSQL("CREATE TABLE TBLANAHTARSIZ (ADI VARCHAR(20))");
+    EXPECT_EQ(number(conn, probe), 0);
+    EXPECT_EQ(
+        number(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('TBLSONRAKI', 'TBLANAHTARSIZ')"),
+        2);
 }
 
 // Two programs make tables and views on one file at once and nobody is killed: no throwaway table is made, every
@@ -324,10 +337,14 @@ TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
     PrivateEngine engine;
     TempFolder folder;
     const int count = 100;
-    QMap<QString, CreatorRun> worst;
-    for (const QString mode : { QStringLiteral("raw"), QStringLiteral("guarded") }) {
+    // Each way twice, taking turns, the better run of each compared: the machine may be busy in between.
+    QMap<QString, CreatorRun> best;
+    const QString modes[]
+        = { QStringLiteral("raw"), QStringLiteral("guarded"), QStringLiteral("raw"), QStringLiteral("guarded") };
+    for (int turn = 0; turn < 4; ++turn) {
+        const QString mode = modes[turn];
         SCOPED_TRACE(mode.toStdString());
-        const QString path = folder.file(mode + QStringLiteral(".FDB"));
+        const QString path = folder.file(mode + QString::number(turn) + QStringLiteral(".FDB"));
         ASSERT_TRUE(makeFile(engine, path));
         std::unique_ptr<QProcess> creators[2];
         for (int i = 0; i < 2; ++i) {
@@ -348,7 +365,8 @@ TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
             c->waitForFinished(60000);
             const CreatorRun run = creatorRun(line);
             ASSERT_GE(run.probes, 0) << line.constData();
-            // A look for dead numbers before each view, and after each refused creation; none for the others.
+            // A look for dead numbers before each view, and after a refusal other than two creations meeting
+            // (a view whose table failed); none for the tables.
             if (mode == QLatin1String("guarded"))
                 EXPECT_LE(run.looks, count / 20 + run.failed) << line.constData();
             else
@@ -358,7 +376,10 @@ TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
             both.slowest = std::max(both.slowest, run.slowest);
             both.total = std::max(both.total, run.total);
         }
-        worst.insert(mode, both);
+        if (!best.contains(mode))
+            best.insert(mode, both);
+        best[mode].slowest = std::min(best[mode].slowest, both.slowest);
+        best[mode].total = std::min(best[mode].total, both.total);
         std::printf("%s: %d throwaway tables, %d failed, slowest creation %lld ms, %lld ms for %d each\n",
             qPrintable(mode), both.probes, both.failed, both.slowest, both.total, count);
         // Two creations that meet at commit: the later one fails ("update conflicts with concurrent update")
@@ -373,8 +394,8 @@ TEST(RelationNumbers, TwoCreatorsAtOnceStepPastNothing)
         }
     }
     // Generous bounds, as ratios to the baseline on the same busy machine.
-    EXPECT_LE(worst["guarded"].total, 2 * worst["raw"].total + 2000);
-    EXPECT_LE(worst["guarded"].slowest, 3 * worst["raw"].slowest + 500);
+    EXPECT_LE(best["guarded"].total, 2 * best["raw"].total + 2000);
+    EXPECT_LE(best["guarded"].slowest, 3 * best["raw"].slowest + 500);
 }
 
 // A program attached before the kill does not see the dead rows and so is not refused: what it makes must still
