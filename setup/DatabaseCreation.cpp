@@ -146,6 +146,14 @@ const FirstRow kFirstRows[] = {
         "VALUES (1, :KAYITTARIHI, 'MERKEZ', 'MERKEZ KASA', 0)" },
 };
 
+// The embedded database `path` opened as the engine's administrator.
+QStringList adminConnectionParams(const QString& path, const QString& password)
+{
+    return { QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"), QStringLiteral("CharacterSet=WIN1254"),
+        QStringLiteral("Database=") + path, QStringLiteral("user_Name=") + vz::firebirdAdminUser(),
+        QStringLiteral("password=") + password };
+}
+
 } // namespace
 
 DatabaseCreation::DatabaseCreation(QString programFolder)
@@ -238,9 +246,7 @@ void DatabaseCreation::checkExistingDatabase(const QString& path) const
     // Attaching reads the header; the counts read the system tables, so a cut file fails too.
     try {
         TDM dm(m_folder);
-        db::Connection conn({ QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"),
-            QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + path,
-            QStringLiteral("user_Name=") + vz::firebirdAdminUser(), QStringLiteral("password=") + dm.adminPassword() });
+        db::Connection conn(adminConnectionParams(path, dm.adminPassword()));
         conn.Open();
         db::Query q(&conn);
         q.Open(
@@ -261,9 +267,7 @@ void DatabaseCreation::addMissingFirstRows(const QString& path) const
 {
     try {
         TDM dm(m_folder);
-        db::Connection conn({ QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=LOCAL"),
-            QStringLiteral("CharacterSet=WIN1254"), QStringLiteral("Database=") + path,
-            QStringLiteral("user_Name=") + vz::firebirdAdminUser(), QStringLiteral("password=") + dm.adminPassword() });
+        db::Connection conn(adminConnectionParams(path, dm.adminPassword()));
         conn.Open();
         db::Query q(&conn);
         q.Open(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TBLKASAISLEMLER'"));

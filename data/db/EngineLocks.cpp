@@ -819,15 +819,6 @@ void leaveIfEngineHangs()
     }
 }
 
-[[noreturn]] void notAnswering(const QString& path, int ms)
-{
-    throw vz::Error(QStringLiteral("Veritabanı motoru yanıt vermiyor: %1 veritabanı %2 saniyede açılamadı. Bu "
-                                   "bilgisayarda veritabanını kullanan bütün programları (kasa, güncelleme, "
-                                   "kurulum) kapatın, kapanmayanı sonlandırın ve programı yeniden başlatın; "
-                                   "düzelmezse bilgisayarı yeniden başlatın.")
-                        .arg(path)
-                        .arg((ms + 999) / 1000));
-}
 
 } // namespace
 
@@ -885,6 +876,16 @@ int releaseDeadEngineLocks(const QString& lockFolder)
     return lockFolder.isEmpty() ? 0 : releaseDead(QFile::encodeName(lockFolder).toStdString());
 }
 
+void raiseFirebirdNotAnswering(const QString& path, int ms)
+{
+    throw vz::Error(QStringLiteral("Veritabanı motoru yanıt vermiyor: %1 veritabanı %2 saniyede açılamadı. Bu "
+                                   "bilgisayarda veritabanını kullanan bütün programları (kasa, güncelleme, "
+                                   "kurulum) kapatın, kapanmayanı sonlandırın ve programı yeniden başlatın; "
+                                   "düzelmezse bilgisayarı yeniden başlatın.")
+                        .arg(path)
+                        .arg((ms + 999) / 1000));
+}
+
 int firebirdResponseBound()
 {
     return responseBound.load();
@@ -930,7 +931,7 @@ void runWithinFirebirdBound(const QString& path, std::function<void()> work)
             break;
         if (std::chrono::steady_clock::now() >= deadline) {
             std::call_once(exitGuard, [] { std::atexit(leaveIfEngineHangs); });
-            notAnswering(path, bound);
+            raiseFirebirdNotAnswering(path, bound);
         }
         // Waiting this long usually means a dead process's lock; freeing it lets the work go on.
         lock.unlock();

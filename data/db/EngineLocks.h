@@ -41,6 +41,10 @@ void claimFirebirdLockFolder(const QString& lockFolder);
 int releaseDeadEngineLocks(const QString& lockFolder);
 
 // How long an attach or create may take before it is reported as not answering, in milliseconds.
+// Raises the Turkish "Veritabanı motoru yanıt vermiyor…" error for the database `path` that did not open within
+// `ms` milliseconds, with what to do.
+[[noreturn]] void raiseFirebirdNotAnswering(const QString& path, int ms);
+
 int firebirdResponseBound();
 void setFirebirdResponseBound(int ms);
 

@@ -74,16 +74,6 @@ void setLockPrefix(const QString& folder)
         folderError(folder, QStringLiteral("veritabanı motoru bu klasörü kabul etmedi"));
 }
 
-[[noreturn]] void notAnswering(const QString& path, int ms)
-{
-    throw vz::Error(QStringLiteral("Veritabanı motoru yanıt vermiyor: %1 veritabanı %2 saniyede açılamadı. Bu "
-                                   "bilgisayarda veritabanını kullanan bütün programları (kasa, güncelleme, "
-                                   "kurulum) kapatın, kapanmayanı sonlandırın ve programı yeniden başlatın; "
-                                   "düzelmezse bilgisayarı yeniden başlatın.")
-                        .arg(path)
-                        .arg((ms + 999) / 1000));
-}
-
 // The file's real path; for one not there yet, its real folder and its name.
 QString realPath(const QString& path)
 {
@@ -405,7 +395,7 @@ FirebirdAttachScope::FirebirdAttachScope(const QString& databasePath)
     const int bound = firebirdResponseBound();
     const auto deadline = Clock::now() + std::chrono::milliseconds(bound);
     if (!m_turn->lock.try_lock_until(deadline))
-        notAnswering(databasePath, bound);
+        raiseFirebirdNotAnswering(databasePath, bound);
     const QString folder = prepareFirebirdLockFolder(databasePath);
     m_turn->folder = folder;
     if (!heldFolders.contains(folder)) {
@@ -415,7 +405,7 @@ FirebirdAttachScope::FirebirdAttachScope(const QString& databasePath)
             folderError(folder, systemError(errno));
         if (!lockWithin(fd, LOCK_EX, deadline, folder)) {
             ::close(fd);
-            notAnswering(databasePath, bound);
+            raiseFirebirdNotAnswering(databasePath, bound);
         }
         m_turn->guardFd = fd;
         heldFolders.append(folder);
