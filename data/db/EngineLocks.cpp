@@ -819,7 +819,6 @@ void leaveIfEngineHangs()
     }
 }
 
-
 } // namespace
 
 void setEngineLockRepair(bool on)
