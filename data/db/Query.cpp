@@ -253,7 +253,9 @@ int Query::runStatement(bool wantRows)
         try {
             result = fetch(*q, wantRows, error);
         } catch (...) {
-            Connection::LetGoOfQuery(std::move(q), q->lastError());
+            // The error is read before the query is handed on: the order of a call's arguments is not fixed.
+            const QSqlError lastError = q->lastError();
+            Connection::LetGoOfQuery(std::move(q), lastError);
             throw;
         }
         Connection::LetGoOfQuery(std::move(q), error);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <ibase.h>
 #include <sys/resource.h>
@@ -368,4 +369,49 @@ TEST(ConnectionFaults, ASingleRowAnswerWhoseAttachmentGoesIsNotReadForEver)
     EXPECT_EQ(lines[1], "again 1 8");
     // The lost statement's row went with its attachment's transaction.
     EXPECT_EQ(lines[2], "rows 1");
+}
+
+// A statement prepared on an attachment the engine then ends: its run is refused as lost, and dropping it
+// afterwards must not free the engine's statement a second time. Over and over in a process of its own, so
+// that a damaged heap ends it rather than the test binary.
+VZ_CHILD_MAIN(preparedThenLost)
+{
+    (void)args;
+    try {
+        FirebirdDb fb;
+        Connection& conn = fb.conn();
+        refusingTable(conn);
+        Connection killer(FirebirdDb::params(fb.path()));
+        killer.Open();
+        int lost = 0;
+        for (int round = 0; round < 10; ++round) {
+            auto update = std::make_unique<db::PreparedStatement>(conn, "UPDATE T SET V = :V WHERE ID = 1");
+            update->Exec({ round });
+            const qint64 id = value(conn, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+            killer.ExecSQL("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID", { { "ID", id } });
+            try {
+                update->Exec({ -1 });
+            } catch (const vz::ConnectionLost&) {
+                ++lost;
+            }
+            update.reset();
+            value(conn, "SELECT V FROM T WHERE ID = 1");
+        }
+        std::printf("lost %d\n", lost);
+        return 0;
+    } catch (const std::exception& e) {
+        std::printf("failed %s\n", e.what());
+        return 1;
+    }
+}
+
+TEST(ConnectionFaults, AStatementPreparedBeforeItsAttachmentEndedIsDroppedWithoutHarm)
+{
+    auto child = startChild("preparedThenLost", {}, true);
+    ASSERT_TRUE(child->waitForFinished(120000));
+    const QByteArray out = child->readAllStandardOutput();
+    ASSERT_EQ(child->exitStatus(), QProcess::NormalExit) << "ended by signal " << child->exitCode() << ": "
+                                                         << out.constData();
+    EXPECT_EQ(child->exitCode(), 0) << out.constData();
+    EXPECT_EQ(out.trimmed(), "lost 10");
 }
