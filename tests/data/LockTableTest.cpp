@@ -287,8 +287,9 @@ TEST(LockTable, WhatAProgramKilledInsideTheTableLeftHalfDoneIsMendedBeforeAnybod
         // Nobody has entered the table since: what the dead worker left is there as it left it.
         if (!faultsOfLockFolder(engine.lockFolder(path), false).isEmpty())
             ++leftHalfDone;
-        // What a living program of the suite does within seconds.
-        EXPECT_GT(db::releaseDeadEngineLocks(engine.lockFolder(path)), 0);
+        // What a living program of the suite does within seconds: this process's own two-second watch may have
+        // done it already, so what counts is the table found whole afterwards, not who freed the lock.
+        db::releaseDeadEngineLocks(engine.lockFolder(path));
         const QStringList faults = faultsOfLockFolder(engine.lockFolder(path), true);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
         EXPECT_TRUE(user.answers(20000));
