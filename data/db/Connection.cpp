@@ -6,6 +6,7 @@
 #include "data/db/EngineLocks.h"
 #include "data/db/Firebird.h"
 #include "data/db/FirebirdRoot.h"
+#include "data/db/IndexBuilds.h"
 #include "data/db/LockFolder.h"
 #include "data/db/Query.h"
 #include "data/db/RelationNumbers.h"
@@ -534,12 +535,16 @@ void Connection::openFirebird(QSqlDatabase& db)
     db.setConnectOptions(options);
     if (local)
         probeFirebirdAttach(path, user, password); // a hanging engine is reported, not waited for
-    // An embedded attach takes its turn in the database file's lock folder (a server keeps its own).
-    std::optional<FirebirdAttachScope> turn;
+    {
+        // An embedded attach takes its turn in the database file's lock folder (a server keeps its own).
+        std::optional<FirebirdAttachScope> turn;
+        if (local)
+            turn.emplace(path);
+        if (!db.open(user, password))
+            fail(QStringLiteral("Veritabanı bağlantısı açılamadı (%1)").arg(path), errorText(db.lastError()));
+    }
     if (local)
-        turn.emplace(path);
-    if (!db.open(user, password))
-        fail(QStringLiteral("Veritabanı bağlantısı açılamadı (%1)").arg(path), errorText(db.lastError()));
+        settleIndexBuildMarks(db, firebirdHandle(), path);
 }
 
 void Connection::openOdbc(QSqlDatabase& db)
