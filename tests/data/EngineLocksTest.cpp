@@ -42,15 +42,6 @@
 
 namespace {
 
-// The engine's lock folder that children started with `runtime` as their runtime folder use for the
-// database `path`.
-QString lockFolderFor(const QString& runtime, const QString& path)
-{
-    // The lock folder follows the database file, whatever the session's runtime folder.
-    Q_UNUSED(runtime);
-    return db::firebirdLockFolderFor(path);
-}
-
 // The one lock table of `folder`, mapped for reading its mutex; unmapped when it goes.
 class MappedLockTable
 {
@@ -511,7 +502,7 @@ TEST(EngineLocks, AStoppedHolderIsLeftAloneOnEveryFileSystem)
         ASSERT_TRUE(QDir().mkpath(runtime));
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString path = t.mount->path() + QStringLiteral("/VESKORA.FDB");
-        t.lockFolder = lockFolderFor(runtime, path);
+        t.lockFolder = db::firebirdLockFolderFor(path);
         const QProcessEnvironment env = envWithRuntime(engine, runtime);
         t.user = startChild("engineUser", { path, "create" }, true, env);
         ASSERT_TRUE(waitForLine(*t.user, "ready", 60000));
@@ -564,7 +555,7 @@ TEST(EngineLocks, AHolderInAnotherPidNamespaceIsLeftAlone)
     const QString path = data.file("VESKORA.FDB");
     auto user = startChild("engineUser", { path, "create" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
-    const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
+    const QString folder = db::firebirdLockFolderFor(path);
 
     // A thread id no thread of this namespace has, so that here it reads as a thread that is gone.
     int tid = 30000;
@@ -628,7 +619,7 @@ TEST(EngineLocks, AProgramEndedByItsAttachBoundLeavesNothingTaken)
     auto user = startChild("engineUser", { path, "create" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
     ASSERT_TRUE(waitForLine(*user, "w", 10000));
-    const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
+    const QString folder = db::firebirdLockFolderFor(path);
 
     // The user's signal held: whoever must signal it for its pages waits inside the lock table.
     auto taker
@@ -667,7 +658,7 @@ TEST(EngineLocks, WithTheRepairOffNothingInTheFolderIsTouched)
     const QString path = data.file("VESKORA.FDB");
     auto user = startChild("engineUser", { path, "create", "repairoff" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
-    const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
+    const QString folder = db::firebirdLockFolderFor(path);
     const QStringList before = QDir(folder).entryList(QDir::Files, QDir::Name);
     // Only the attach turn's guard, which keeps two lock tables off one file whatever the setting, is there.
     for (const QString& name : before)
@@ -774,7 +765,7 @@ TEST(EngineLocks, TheWatchCoversEveryClaimedFolder)
     // The database's own user frees nothing itself.
     auto user = startChild("engineUser", { path, "create", "repairoff" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
-    const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
+    const QString folder = db::firebirdLockFolderFor(path);
 
     auto watcher = startChild("folderWatcher", { other.path(), folder }, true, engine.env());
     ASSERT_TRUE(waitForLine(*watcher, "claimed", 10000));
@@ -815,7 +806,7 @@ TEST(EngineLocks, AnUnknownEngineBuildIsLeftAloneAndSaidOnce)
     const QString path = data.file("VESKORA.FDB");
     auto user = startChild("engineUser", { path, "create", "repairoff" }, true, engine.env());
     ASSERT_TRUE(waitForLine(*user, "ready", 30000));
-    const QString folder = lockFolderFor(engine.env().value(QStringLiteral("XDG_RUNTIME_DIR")), path);
+    const QString folder = db::firebirdLockFolderFor(path);
     ASSERT_TRUE(QDir().mkpath(otherRoot.file("plugins")));
     QFile library(otherRoot.file("plugins/libEngine12.so"));
     ASSERT_TRUE(library.open(QIODevice::WriteOnly));
