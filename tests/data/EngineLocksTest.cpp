@@ -493,7 +493,7 @@ TEST(EngineLocks, AStoppedHolderIsLeftAloneOnEveryFileSystem)
     PrivateEngine engine;
     std::vector<Trial> trials;
     for (const char* type : { "ext4", "btrfs", "tmpfs" })
-        trials.push_back({ QString::fromLatin1(type) });
+        trials.emplace_back().type = QString::fromLatin1(type);
     for (Trial& t : trials) {
         SCOPED_TRACE(t.type.toStdString());
         t.mount = std::make_unique<MountedFolder>(t.type);
