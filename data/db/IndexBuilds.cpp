@@ -200,8 +200,9 @@ QStringList settleIndexBuildMarks(const QSqlDatabase& db, unsigned int handle, c
             = sql.isEmpty() ? QStringLiteral("satır değişikliği kurulamadı") : runAndUndo(handle, sql);
         if (failure.isEmpty()) {
             changed << table;
-            qWarning("%s tablosunda yarıda kalmış bir indeks yapımının izi temizlendi (%s).", qUtf8Printable(table),
-                qUtf8Printable(path));
+            qWarning("%s tablosunda yarıda kalmış bir indeks yapımının izi bulundu; motorun kaldırması için bir satır "
+                     "değiştirilip geri alındı (%s).",
+                qUtf8Printable(table), qUtf8Printable(path));
         } else {
             qWarning("%s tablosunda yarıda kalmış bir indeks yapımının izi temizlenemedi (%s): %s",
                 qUtf8Printable(table), qUtf8Printable(path), qUtf8Printable(failure));
