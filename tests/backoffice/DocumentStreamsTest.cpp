@@ -27,6 +27,10 @@ template <class R> R filledRecord()
         case FieldKind::Text65:
             record.*(f.text) = QStringLiteral("Şğİ-%1").arg(n);
             break;
+        case FieldKind::F32:
+        case FieldKind::U8:
+            ADD_FAILURE() << "a document stream record has no field of this kind";
+            break;
         }
         ++n;
     }
@@ -115,6 +119,10 @@ public:
                               row.kind == FieldKind::Text256 ? kText256Units : kText65Units),
                     row.text)
                     << "offset " << row.offset;
+                break;
+            case FieldKind::F32:
+            case FieldKind::U8:
+                ADD_FAILURE() << "a document stream record has no field of this kind";
                 break;
             }
             covered.replace(row.offset, fieldWidth(row.kind), QByteArray(fieldWidth(row.kind), '\1'));

@@ -319,6 +319,7 @@ TEST(ConnectionFaults, AnEndedAttachmentIsToldInTurkish)
 // what each did. Its memory is capped: an answer read for ever fills it and the child fails.
 VZ_CHILD_MAIN(returningLost)
 {
+    Q_UNUSED(args);
     const rlim_t cap = rlim_t(1) << 30;
     const struct rlimit limit = { cap, cap };
     ::setrlimit(RLIMIT_AS, &limit);

@@ -37,7 +37,8 @@ TEST(SaleGridView, TheNameTakesWhatTheOthersLeaveAndNeverLessThanItsReadableWidt
         ASSERT_FALSE(widths.isEmpty());
         EXPECT_GE(widths.first(), c.NameNeed);
         const int total = std::accumulate(widths.begin(), widths.end(), 0);
-        if (c.Available >= c.NameNeed + std::accumulate(c.Needed.begin(), c.Needed.end(), 0))
+        if (c.Available >= c.NameNeed + std::accumulate(c.Needed.begin(), c.Needed.end(), 0)) {
             EXPECT_EQ(total, c.Available);
+        }
     }
 }
