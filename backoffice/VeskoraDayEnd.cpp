@@ -38,6 +38,12 @@ QString lineCostSQL()
     return QStringLiteral("CASE WHEN COALESCE(H.MALIYET, 0) = 0 THEN H.FIYATI ELSE H.MALIYET END");
 }
 
+// A line's profit: the sales list's KAR column and the profit box sum the same expression.
+QString lineProfitSQL()
+{
+    return lineNetSQL() + QStringLiteral(" - ") + lineCostSQL() + QStringLiteral(" * H.MIKTARI");
+}
+
 } // namespace
 
 QDateTime NoDayEnd()
@@ -79,8 +85,7 @@ void TvzVeskoraDataMod::XZRaporuSQL(
         QStringLiteral("  ") + net + QStringLiteral(" / NULLIF(H.MIKTARI, 0) AS NETFIYAT,"),
         QStringLiteral("  ") + amount + QStringLiteral(" / NULLIF(H.MIKTARI, 0) AS KDVDAHILFIYAT,"),
         QStringLiteral("  ") + amount + QStringLiteral(" AS TUTARI,"),
-        QStringLiteral("  ") + net + QStringLiteral(" - ") + cost + QStringLiteral(" * H.MIKTARI AS KAR"),
-        QStringLiteral("FROM TBLSATFATHAREKET H"),
+        QStringLiteral("  ") + lineProfitSQL() + QStringLiteral(" AS KAR"), QStringLiteral("FROM TBLSATFATHAREKET H"),
         QStringLiteral("LEFT JOIN TBLSATFATBASLIK B ON B.KARTNO = H.FATURAID"),
         QStringLiteral("LEFT JOIN TBLCARI C ON C.KARTNO = B.CARIID"),
         QStringLiteral("LEFT JOIN TBLSTOKLAR S ON S.KARTNO = H.STOKID") }
@@ -130,9 +135,8 @@ QString TvzVeskoraDataMod::TERVOOzetSQL(const QDateTime& T1, const QDateTime& T2
     if (DriverName() == QLatin1String("MSSQL"))
         sql = QStringLiteral("SET DATEFORMAT DMY") + kCrLf;
     sql += QStringLiteral("SELECT (SELECT SUM(TUTARI) FROM TBLSATFATBASLIK WHERE ") + head
-        + QStringLiteral(") AS SATIS,") + kCrLf + QStringLiteral(" (SELECT SUM(") + lineNetSQL() + QStringLiteral(" - ")
-        + lineCostSQL()
-        + QStringLiteral(" * H.MIKTARI) FROM TBLSATFATHAREKET H JOIN TBLSATFATBASLIK B ON B.KARTNO = H.FATURAID WHERE ")
+        + QStringLiteral(") AS SATIS,") + kCrLf + QStringLiteral(" (SELECT SUM(") + lineProfitSQL()
+        + QStringLiteral(") FROM TBLSATFATHAREKET H JOIN TBLSATFATBASLIK B ON B.KARTNO = H.FATURAID WHERE ")
         + reportRangeSQL(QStringLiteral("B.KAYITTARIHI"), T1, T2) + QStringLiteral(") AS KAR,") + kCrLf
         + QStringLiteral(" (SELECT SUM(D.TUTAR) FROM TBLCARIGIRISDETAY D WHERE D.ISLEM = 0 AND D.BASLIKID IN "
                          "(SELECT KARTNO FROM TBLCARIGIRIS WHERE ")

@@ -1,5 +1,8 @@
 #include "data/db/IndexBuilds.h"
 
+#include "data/db/Firebird.h"
+#include "data/db/SqlText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -26,40 +29,6 @@ constexpr quint8 kRootPageType = 6;
 constexpr quint16 kOds12 = 0x8000 | 12;
 constexpr int kSlot = 12;
 constexpr quint8 kInProgress = 4;
-
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-} // namespace
-
-QString runAndUndo(unsigned int handle, const QString& sql)
-{
-    static const char tpb[]
-        = { isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait };
-    ISC_STATUS_ARRAY status = {};
-    isc_db_handle db = handle;
-    isc_tr_handle tr = 0;
-    QString failure;
-    const QByteArray text = sql.toUtf8();
-    if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb) == 0
-        && isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr) == 0) {
-        isc_rollback_transaction(status, &tr);
-        return {};
-    }
-    char line[512];
-    const ISC_STATUS* vector = status;
-    while (fb_interpret(line, sizeof line, &vector))
-        failure += (failure.isEmpty() ? QString() : QStringLiteral(" - ")) + QString::fromUtf8(line);
-    if (tr) {
-        ISC_STATUS_ARRAY ignored = {};
-        isc_rollback_transaction(ignored, &tr);
-    }
-    return failure.isEmpty() ? QStringLiteral("?") : failure;
-}
-
-namespace {
 
 // A value of the column type `type` (the engine's type number) that any column of it takes, or empty.
 QString plainValue(int type)
@@ -92,11 +61,32 @@ QString plainValue(int type)
 
 } // namespace
 
+QString runAndUndo(unsigned int handle, const QString& sql)
+{
+    static const char tpb[]
+        = { isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait };
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = handle;
+    isc_tr_handle tr = 0;
+    const QByteArray text = sql.toUtf8();
+    if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb) == 0
+        && isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr) == 0) {
+        isc_rollback_transaction(status, &tr);
+        return {};
+    }
+    const QString failure = firebirdStatusText(status);
+    if (tr) {
+        ISC_STATUS_ARRAY ignored = {};
+        isc_rollback_transaction(ignored, &tr);
+    }
+    return failure.isEmpty() ? QStringLiteral("?") : failure;
+}
+
 QString indexWalkingRowChange(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT FIRST 1 1 FROM %1").arg(quotedName(table))))
+    if (!q.exec(QStringLiteral("SELECT FIRST 1 1 FROM %1").arg(quotedIdentifier(table))))
         return {};
     const bool hasRow = q.next();
     q.finish();
@@ -121,18 +111,33 @@ QString indexWalkingRowChange(const QSqlDatabase& db, const QString& table)
         const QString value = plainValue(q.value(1).toInt());
         if (value.isEmpty())
             return {};
-        names << quotedName(name);
+        names << quotedIdentifier(name);
         values << value;
     }
     q.finish();
     if (first.isEmpty())
         return {};
     if (hasRow)
-        return QStringLiteral("UPDATE %1 SET %2 = %2 ROWS 1").arg(quotedName(table), quotedName(first));
+        return QStringLiteral("UPDATE %1 SET %2 = %2 ROWS 1").arg(quotedIdentifier(table), quotedIdentifier(first));
     if (names.isEmpty())
-        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table));
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedIdentifier(table));
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quotedName(table), names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        .arg(quotedIdentifier(table), names.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+QList<IndexRoot> indexRoots(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QList<IndexRoot> roots;
+    if (!q.exec(QStringLiteral(
+            "SELECT TRIM(R.RDB$RELATION_NAME), R.RDB$RELATION_ID, P.RDB$PAGE_NUMBER FROM RDB$PAGES P "
+            "JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+            "WHERE P.RDB$PAGE_TYPE = 6 AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL")))
+        return roots;
+    while (q.next())
+        roots.append({ q.value(0).toString(), quint16(q.value(1).toUInt()), q.value(2).toUInt() });
+    return roots;
 }
 
 QStringList tablesWithIndexBuildMarks(const QString& path, const QList<IndexRoot>& roots)
@@ -181,18 +186,7 @@ QStringList settleIndexBuildMarks(const QSqlDatabase& db, unsigned int handle, c
             return {};
         looked.insert(key);
     }
-    QList<IndexRoot> roots;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral(
-                "SELECT TRIM(R.RDB$RELATION_NAME), R.RDB$RELATION_ID, P.RDB$PAGE_NUMBER FROM RDB$PAGES P "
-                "JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
-                "WHERE P.RDB$PAGE_TYPE = 6 AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL")))
-            return {};
-        while (q.next())
-            roots.append({ q.value(0).toString(), quint16(q.value(1).toUInt()), q.value(2).toUInt() });
-    }
+    const QList<IndexRoot> roots = indexRoots(db);
     QStringList changed;
     for (const QString& table : tablesWithIndexBuildMarks(path, roots)) {
         const QString sql = indexWalkingRowChange(db, table);

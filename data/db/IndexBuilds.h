@@ -22,6 +22,9 @@ struct IndexRoot
     quint32 page = 0;
 };
 
+// Each user table's index root page, as the database `db` lists them; empty when the list cannot be read.
+QList<IndexRoot> indexRoots(const QSqlDatabase& db);
+
 // The tables among `roots` whose index root page in the database file `path` carries such a mark. Reads the
 // file only, and only a database of the engine's on-disk structure 12 whose page is where and what the root
 // says; anything else is answered as no mark.

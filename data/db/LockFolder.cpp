@@ -422,9 +422,4 @@ FirebirdAttachScope::FirebirdAttachScope(const QString& databasePath)
 
 FirebirdAttachScope::~FirebirdAttachScope() = default;
 
-const QString& FirebirdAttachScope::lockFolder() const
-{
-    return m_turn->folder;
-}
-
 } // namespace db

@@ -48,8 +48,6 @@ public:
     FirebirdAttachScope(const FirebirdAttachScope&) = delete;
     FirebirdAttachScope& operator=(const FirebirdAttachScope&) = delete;
 
-    const QString& lockFolder() const;
-
 private:
     struct Turn;
     std::unique_ptr<Turn> m_turn;

@@ -1,5 +1,6 @@
 #include "data/db/RelationNumbers.h"
 
+#include "data/db/Firebird.h"
 #include "data/db/SqlText.h"
 
 #include <QAtomicInt>
@@ -67,15 +68,7 @@ public:
         return m_ok;
     }
     // The engine's words for the last failure.
-    QString errorText() const
-    {
-        QString text;
-        char line[512];
-        const ISC_STATUS* status = m_status;
-        while (fb_interpret(line, sizeof line, &status))
-            text += (text.isEmpty() ? QString() : QStringLiteral(" - ")) + QString::fromUtf8(line);
-        return text;
-    }
+    QString errorText() const { return firebirdStatusText(m_status); }
     // The numbers a singleton SELECT of `count` columns answers (-1 for a null); empty when it fails.
     QList<qint64> numbers(const QString& sql, int count)
     {
@@ -306,8 +299,7 @@ bool dropLandedRelation(unsigned int handle, const QString& name)
 {
     if (handle == 0 || name.isEmpty())
         return false;
-    const QString quoted
-        = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    const QString quoted = quotedIdentifier(name);
     qint64 view = 0;
     {
         OwnTransaction look(handle, OwnTransaction::Look);

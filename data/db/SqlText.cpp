@@ -112,4 +112,9 @@ int rowsAffected(QSqlQuery& q, const QString& sql)
     return q.numRowsAffected();
 }
 
+QString quotedIdentifier(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 } // namespace db

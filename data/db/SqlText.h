@@ -25,6 +25,9 @@ QVariant paramValue(const QVariantMap& params, const QString& name);
 // (the text's length when it is not closed); otherwise -1.
 int skipQuoteOrComment(const QString& text, int pos);
 
+// `name` as a quoted name of the engine ("a""b" for a"b), as the engine stores it: letter case kept.
+QString quotedIdentifier(const QString& name);
+
 // The rows a finished statement changed; -1 when the driver cannot tell (Firebird definition statements).
 int rowsAffected(QSqlQuery& q, const QString& sql);
 

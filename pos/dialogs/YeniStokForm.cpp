@@ -6,6 +6,7 @@
 #include "data/UniversalDataMod.h"
 #include "data/db/Query.h"
 #include "pos/rules/NewStokCheck.h"
+#include "pos/rules/TillDb.h"
 #include "pos/rules/TillMath.h"
 
 #include <QCheckBox>
@@ -172,8 +173,8 @@ bool TyeniStokForm::kaydet()
     card.FKod4 = OzelKod[3]->currentText();
     card.FKod5 = OzelKod[4]->currentText();
     // Checked against the columns as the database declares them, before anything is written.
-    const TNewStokCheck::TRefusal refusal = TNewStokCheck::Check(
-        card, [this](const QString& table) { return TNewStokCheck::ModuleLengths(*FConn, table); });
+    const TNewStokCheck::TRefusal refusal
+        = TNewStokCheck::Check(card, [this](const QString& table) { return TModuleTillDb(FConn).textLengths(table); });
     if (!refusal.Text.isEmpty())
         return refuse(entryOf(int(refusal.Field)), refusal.Text);
     FConn->addNewStok(card);

@@ -46,13 +46,6 @@ TSqlRows ReadRows(TvzUniversalDataMod& dm, const QString& sql)
     return rows;
 }
 
-int LabelCountOf(const QString& text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : 1;
-}
-
 QString ReadLabelCount(const QString& text, int& count)
 {
     const QString t = text.trimmed();

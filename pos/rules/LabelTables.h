@@ -18,9 +18,6 @@ class TvzUniversalDataMod;
 // Every row of `sql` on the module's connection, read through the module's own port when it has one.
 TSqlRows ReadRows(TvzUniversalDataMod& dm, const QString& sql);
 
-// The label count typed in the "Adet" box: a whole number, 1 when the text is none.
-int LabelCountOf(const QString& text);
-
 // The most labels one print queues.
 constexpr qint64 kMaxLabelsAtOnce = 10000;
 

@@ -1,10 +1,7 @@
 #include "NewStokCheck.h"
 
 #include "data/ColumnText.h"
-#include "data/UniversalDataMod.h"
-#include "data/db/Query.h"
 
-#include <QMutexLocker>
 #include <cmath>
 
 namespace vz {
@@ -68,14 +65,6 @@ TNewStokCheck::TRefusal TNewStokCheck::Check(const TStokKart& card, const TLengt
         return { TField::SatisFiyati,
             QStringLiteral("Satış fiyatı çok büyük; en fazla 14 basamaklı bir fiyat girin.") };
     return {};
-}
-
-QHash<QString, int> TNewStokCheck::ModuleLengths(TvzUniversalDataMod& module, const QString& table)
-{
-    QMutexLocker lock(&module.connectionLock());
-    db::Query q(module.conn.get());
-    q.Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
-    return TextColumnLengths(q);
 }
 
 } // namespace vz

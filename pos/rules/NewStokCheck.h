@@ -8,8 +8,6 @@
 
 namespace vz {
 
-class TvzUniversalDataMod;
-
 // What a new item card must be before it is handed to the back office: each text fits the column it is
 // written to, as the database declares the column (never cut to fit: a barcode cut short is another
 // barcode), the sale price is above 0 (a return goes through its own way) and the VAT rate is a rate.
@@ -46,8 +44,6 @@ public:
 
     // `lengths` is asked once per table the card's texts go to.
     static TRefusal Check(const TStokKart& card, const TLengths& lengths);
-    // The declared lengths of `table` on the module's connection.
-    static QHash<QString, int> ModuleLengths(TvzUniversalDataMod& module, const QString& table);
 };
 
 } // namespace vz

@@ -322,7 +322,7 @@ bool TSale::DeleteLine(int index, int personelID)
         // The key that cancels the document is named as the cashier sees it.
         message(QStringLiteral("Hatalı Kullanım"), QStringLiteral("Hatalı Kullanım"),
             Settings.ClearKey.isEmpty()
-                ? QStringLiteral("Listedeki Son Satırı Silmek İçin\r\r\nBelgeyi İptal Etmelisiniz")
+                ? QStringLiteral("Listedeki Son Satırı Silmek İçin\r\r\nBelge İptal Etmelisiniz")
                 : QStringLiteral("Listedeki Son Satırı Silmek İçin\r\r\n\"%1\" Tuşu İle Belgeyi İptal Etmelisiniz")
                       .arg(Settings.ClearKey));
         return false;

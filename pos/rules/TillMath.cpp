@@ -154,10 +154,8 @@ bool ReadQuantityPrefix(const QString& prefix, long double& quantity)
 {
     // The till shows amounts with the decimal comma, so the cashier types it too; the dot still reads.
     QString t = prefix;
-    if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1)
-        return false;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return IsNumeric(t) && TryStrToFloat(t, quantity, FixedFormat()) && ValidQuantity(quantity);
+    return IsNumeric(t) && ReadTypedAmount(prefix, quantity) && ValidQuantity(quantity);
 }
 
 bool ValidQuantity(long double quantity)

@@ -28,18 +28,6 @@ qint64 number(db::Connection& conn, const QString& sql)
     return q.Eof() ? -1 : q.Fields(0).AsLargeInt();
 }
 
-QList<db::IndexRoot> indexRoots(db::Connection& conn)
-{
-    db::Query q(&conn);
-    q.Open(QStringLiteral("SELECT TRIM(R.RDB$RELATION_NAME), R.RDB$RELATION_ID, P.RDB$PAGE_NUMBER FROM RDB$PAGES P "
-                          "JOIN RDB$RELATIONS R ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
-                          "WHERE P.RDB$PAGE_TYPE = 6 AND R.RDB$SYSTEM_FLAG = 0"));
-    QList<db::IndexRoot> roots;
-    for (; !q.Eof(); q.Next())
-        roots.append({ q.Fields(0).AsString(), quint16(q.Fields(1).AsInteger()), quint32(q.Fields(2).AsInteger()) });
-    return roots;
-}
-
 } // namespace
 
 // Builds an index on the table, saying so first; the parent kills it part way.
@@ -92,7 +80,7 @@ TEST(IndexBuildsKilled, ARowAddedAfterTheSweepToATableWhoseBuildWasKilledEndsNoP
         conn.ExecSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 300000) DO BEGIN "
                                     "INSERT INTO DOLU (ID, A, KOD, ZAMAN) VALUES (:I, MOD(:I * 7919, 100003), "
                                     "'K' || :I, CURRENT_TIMESTAMP); I = I + 1; END END"));
-        roots = indexRoots(conn);
+        roots = db::indexRoots(QSqlDatabase::database(conn.ConnectionName()));
     }
     ASSERT_TRUE(db::tablesWithIndexBuildMarks(path, roots).isEmpty());
 
