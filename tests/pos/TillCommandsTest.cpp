@@ -117,8 +117,9 @@ TEST_F(TillCommands, ExitAsksAndEndsOrShowsTheLoginAgain)
         window->cmdCikis->click();
         EXPECT_EQ(shown, QStringList({ "Danışma|Danışma|Program Sonlanacaktır\r\n\r\nEmin misiniz?\r\n" }));
         EXPECT_EQ(logins, c.loginAnswer < 0 ? 0 : 1);
-        if (logins)
+        if (logins) {
             EXPECT_TRUE(hiddenDuringLogin);
+        }
         EXPECT_EQ(window->isVisible(), c.visibleAfter);
         delete window;
         window = nullptr;
@@ -200,11 +201,13 @@ TEST_F(TillCommands, NoteAdminAndNewStockKeys)
         window->cmdAdmin->click();
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(adminShown, login.opens ? 1 : 0);
-        if (login.opens)
+        if (login.opens) {
             EXPECT_EQ(adminModule, window->DataMod());
+        }
         EXPECT_EQ(shown.size(), login.given && !login.opens ? 1 : 0) << shown.join("\n").toStdString();
-        if (!shown.isEmpty())
+        if (!shown.isEmpty()) {
             EXPECT_TRUE(shown.first().contains("Yanlış Kullanıcı Adı")) << shown.first().toStdString();
+        }
     }
     shown.clear();
 
