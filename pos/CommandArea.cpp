@@ -374,9 +374,9 @@ QList<TCommandKey*> TSecondColumn::shownKeys() const
     return shown;
 }
 
-int TSecondColumn::ColumnWidth() const
+int TSecondColumn::ColumnWidth(int least) const
 {
-    int width = kDesignedWidth;
+    int width = least;
     for (TCommandKey* key : shownKeys())
         width = qMax(width, key->NeededWidth(key->DesignedWidth));
     return width;
@@ -391,14 +391,9 @@ int TSecondColumn::WidthFor(int height) const
         return 0;
     int columns = 0;
     ColumnPlaces(heights, height, &columns);
-    if (columns <= 1)
-        return columns * ColumnWidth();
     // Split over several columns the keys take only what their captions need, so that the sale grid
     // beside them keeps its room on a low screen.
-    int need = kSmallestKeypadKey;
-    for (TCommandKey* key : shownKeys())
-        need = qMax(need, key->NeededWidth(key->DesignedWidth));
-    return columns * need;
+    return columns * ColumnWidth(columns <= 1 ? kDesignedWidth : kSmallestKeypadKey);
 }
 
 void TSecondColumn::Arrange()

@@ -107,8 +107,8 @@ public:
 
     void SetKeys(const QList<TCommandKey*>& keys);
     QList<TCommandKey*> Keys() const { return FKeys; }
-    // Width of one column: the designed one, or what the widest caption needs.
-    int ColumnWidth() const;
+    // Width of one column: `least`, or what the widest caption needs.
+    int ColumnWidth(int least) const;
     // The width the keys take in a column `height` high; 0 without keys.
     int WidthFor(int height) const;
     void Arrange();

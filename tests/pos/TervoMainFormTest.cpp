@@ -373,9 +373,11 @@ TEST_F(TillWindow, TheItemNameTakesTheWidthTheEmptyColumnsDoNotNeed)
     QCoreApplication::processEvents();
     const QTableView* view = window->urunlerView;
     const int name = view->columnWidth(TSaleModel::Cinsi);
-    for (int c = TSaleModel::Minus; c < TSaleModel::ColumnCount; ++c)
-        if (!view->isColumnHidden(c))
+    for (int c = TSaleModel::Minus; c < TSaleModel::ColumnCount; ++c) {
+        if (!view->isColumnHidden(c)) {
             EXPECT_GT(name, view->columnWidth(c)) << c;
+        }
+    }
     for (int c : { TSaleModel::Modeli, TSaleModel::Renk, TSaleModel::Beden }) {
         const QString caption = view->model()->headerData(c, Qt::Horizontal).toString();
         EXPECT_GE(view->columnWidth(c), view->horizontalHeader()->fontMetrics().horizontalAdvance(caption)) << c;
@@ -730,8 +732,9 @@ TEST_F(TillWindow, EveryKeyFitsTheScreensTillsHave)
             // The settings act: the bottom area's height, the keypad's width where the screen has room,
             // the keys of the first row and of the second column in their order.
             EXPECT_EQ(window->btnPanel->height(), c.MenuPanelHeight);
-            if (size.width() == 1920 && c.KeypadWidth > 0)
+            if (size.width() == 1920 && c.KeypadWidth > 0) {
                 EXPECT_EQ(window->keyb->width(), c.KeypadWidth);
+            }
             EXPECT_EQ(Captions(KeysOf(window->btnPanel->Panel6)), c.Row1.join(QStringLiteral(" | ")).toStdString());
             QList<QWidget*> column;
             for (TCommandKey* key : window->Panel19->Keys())
